@@ -1,0 +1,94 @@
+// ZORSysSimpleHashTable.cpp - open-addressing set of untyped pointers.
+#include "ZORSysSimpleHashTable.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+constexpr std::size_t kMinSlots = 16;
+// A size hint never reserves more than this many slots up front.
+constexpr std::size_t kMaxHintedSlots = std::size_t(1) << 22;
+
+std::size_t SlotCountForHint(int iSize)
+{
+    std::size_t slots = kMinSlots;
+    const std::size_t wanted = iSize > 0 ? static_cast<std::size_t>(iSize) * 2 : 0;
+    while (slots < wanted && slots < kMaxHintedSlots)
+        slots *= 2;
+    return slots;
+}
+
+template <typename T>
+T* AllocateZeroed(std::size_t iCount)
+{
+    void* block = std::calloc(iCount, sizeof(T));
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return static_cast<T*>(block);
+}
+
+}  // namespace
+
+ZORSysSimpleHashTable::ZORSysSimpleHashTable(int iSize,
+                                             unsigned int (*iHash)(void*),
+                                             int (*iCompare)(void*, void*))
+    : _pSlots(nullptr), _Mask(SlotCountForHint(iSize) - 1), _Count(0), _Hash(iHash), _Compare(iCompare)
+{
+    _pSlots = AllocateZeroed<Slot>(_Mask + 1);
+}
+
+ZORSysSimpleHashTable::~ZORSysSimpleHashTable() { std::free(_pSlots); }
+
+int ZORSysSimpleHashTable::Insert(void* iElement)
+{
+    const unsigned int hash = _Hash(iElement);
+    if (LocateWithHash(iElement, hash) != nullptr)
+        return 0;
+    // Keep the table at most half full so that misses stay short.
+    if ((_Count + 1) * 2 > _Mask + 1)
+        Grow();
+    PlaceWithoutCheck(iElement, hash);
+    ++_Count;
+    return 1;
+}
+
+void* ZORSysSimpleHashTable::Locate(void* iKey) const { return LocateWithHash(iKey, _Hash(iKey)); }
+
+void* ZORSysSimpleHashTable::LocateWithHash(void* iKey, unsigned int iHash) const
+{
+    for (std::size_t index = iHash & _Mask;; index = (index + 1) & _Mask) {
+        const Slot& slot = _pSlots[index];
+        if (slot._pElement == nullptr)
+            return nullptr;
+        if (slot._Hash == iHash && _Compare(iKey, slot._pElement) != 0)
+            return slot._pElement;
+    }
+}
+
+void ZORSysSimpleHashTable::RemoveAll()
+{
+    for (std::size_t index = 0; index <= _Mask; ++index)
+        _pSlots[index] = Slot{nullptr, 0};
+    _Count = 0;
+}
+
+void ZORSysSimpleHashTable::Grow()
+{
+    Slot* const oldSlots = _pSlots;
+    const std::size_t oldCount = _Mask + 1;
+    _pSlots = AllocateZeroed<Slot>(oldCount * 2);
+    _Mask = oldCount * 2 - 1;
+    for (std::size_t index = 0; index < oldCount; ++index)
+        if (oldSlots[index]._pElement != nullptr)
+            PlaceWithoutCheck(oldSlots[index]._pElement, oldSlots[index]._Hash);
+    std::free(oldSlots);
+}
+
+void ZORSysSimpleHashTable::PlaceWithoutCheck(void* iElement, unsigned int iHash)
+{
+    std::size_t index = iHash & _Mask;
+    while (_pSlots[index]._pElement != nullptr)
+        index = (index + 1) & _Mask;
+    _pSlots[index] = Slot{iElement, iHash};
+}

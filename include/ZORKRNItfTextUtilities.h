@@ -1,0 +1,140 @@
+// ZORKRNItfTextUtilities.h - free functions and constants of the module.
+//
+// The module migrates C++ source texts: the class names of listed classes
+// ("letters") become the names of their interfaces, "new" of a letter becomes
+// a call of its creation function, and listed words are replaced.
+//
+// The road of one migration:
+//
+//   ZORSysSimpleHashTable substs(0, ZORKRNWordToReplace::SimpleHash,
+//                                   ZORKRNWordToReplace::SimpleCompare);
+//   ZORKRNReplaceParamReader reader("migration.par", substs);
+//   ReadParamFile("migration.par", reader);   // exits with status 1 on error
+//   ZORSysSimpleHashTable noSubsts(0, ZORKRNLetterAndItf::SimpleHash,
+//                                     ZORKRNLetterAndItf::SimpleCompare);
+//   reader.FillLetterNotToSubstHTab(noSubsts);
+//   MigrateToItf(text, noSubsts, substs, &Write, /*protected*/ 0, /*always*/ 1);
+//
+// where Write(const char* piece, int length) receives the migrated text piece
+// by piece; a length of -1 means "up to the terminating NUL".
+#ifndef ZORKRNITFTEXTUTILITIES_H
+#define ZORKRNITFTEXTUTILITIES_H
+
+// The module is built with hidden visibility; only what carries this macro
+// is exported from libZORKRNItfTextUtilities.so.
+#define ZORKRN_API __attribute__((visibility("default")))
+
+class ZORSysSimpleHashTable;
+class ZORKRNParamReader;
+class ZORKRNLetterAndItf;
+class ZORKRNWordToReplace;
+
+// ---------------------------------------------------------------------------
+// Constants and the shared line buffer
+// ---------------------------------------------------------------------------
+
+// Largest number of characters FillLine copies.
+extern ZORKRN_API const int LineSize;
+// LineSize + 1 characters: FillLine's copy and its NUL. One buffer for the
+// whole process: take its contents before anything else may fill it.
+extern ZORKRN_API char Line[1000 + 1];
+
+extern ZORKRN_API const char* const PublicStr;     // "Public"
+extern ZORKRN_API const int PublicStrLength;       // 6
+extern ZORKRN_API const char* const ProtectedStr;  // "Protected"
+extern ZORKRN_API const int ProtectedStrLength;    // 9
+
+// ---------------------------------------------------------------------------
+// Text primitives
+// ---------------------------------------------------------------------------
+
+// Copies iText into Line up to and including its first newline, its NUL, or
+// its first iCount characters (1000 when iCount is not in 1..1000), then a NUL.
+ZORKRN_API void FillLine(const char* iText, int iCount);
+
+// 1 for the 63 keyword characters 0-9, A-Z, a-z and '_', else 0.
+ZORKRN_API unsigned char IsAKeywordChar(char iChar);
+
+// Cursor operations over a NUL-terminated text; they only move forward and
+// never pass the NUL.
+ZORKRN_API void SkipSpaces(const char*& ioCursor);     // over spaces and tabs
+ZORKRN_API void SkipNonSpaces(const char*& ioCursor);  // up to NUL, tab, newline or space
+ZORKRN_API void SkipWord(const char*& ioCursor);       // over keyword characters
+ZORKRN_API void SkipNonWord(const char*& ioCursor);    // up to a keyword character or NUL
+
+// 1 when the iLength characters at iText are "Public" (flag := 1) or
+// "Protected" (flag := 0); otherwise 0 and the flag is left alone.
+ZORKRN_API unsigned char SetPubItfOrProItf(const char* iText, int iLength, unsigned char& oPublic);
+
+// ---------------------------------------------------------------------------
+// Parameter file
+// ---------------------------------------------------------------------------
+
+// Reads the parameter file at iPath and hands each entry, in file order, to
+// ioReader. A file that cannot be read, or a syntax error, prints one line on
+// standard error and ends the process with exit status 1.
+ZORKRN_API void ReadParamFile(const char* iPath, ZORKRNParamReader& ioReader);
+
+// ---------------------------------------------------------------------------
+// Words to replace and string tables
+// ---------------------------------------------------------------------------
+
+// The head of the chain of substitution records whose key is iKeyword1.
+ZORKRN_API ZORKRNWordToReplace* FindFirstWordToReplace(const char* iKeyword1,
+                                                       const ZORSysSimpleHashTable& iSubstHTab);
+
+// Hash and compare callbacks for tables whose elements are ZORString objects.
+ZORKRN_API unsigned int SimpleHashString(void* iString);
+ZORKRN_API int SimpleCompareString(void* iString1, void* iString2);
+
+// ---------------------------------------------------------------------------
+// Class-name analysis
+// ---------------------------------------------------------------------------
+
+// Positions just behind the prefix ("ZOR", "HYD", "HYDBRS"), the tag ("GM",
+// "KRN") and the Create marker of iWord; null where a landmark is absent.
+ZORKRN_API void CutWord(const char* iWord,
+                        const char*& oAfterPrefix,
+                        const char*& oAfterTag,
+                        const char*& oAfterCreate);
+
+// 1 when iWord names a letter: by the whole word, behind its prefix, or
+// behind its Create marker (oMatched tells which).
+ZORKRN_API unsigned char WordToRename(const char* iWord,
+                                      const char*& oAfterPrefix,
+                                      const char*& oAfterTag,
+                                      const char*& oAfterCreate,
+                                      const char*& oMatched,
+                                      unsigned char& oInterfaceName,
+                                      unsigned char& oPublic,
+                                      const ZORKRNLetterAndItf*& oLetter);
+ZORKRN_API unsigned char WordToRename(const char* iWord,
+                                      const char*& oAfterPrefix,
+                                      const char*& oAfterTag,
+                                      const char*& oAfterCreate,
+                                      const char*& oMatched,
+                                      unsigned char& oInterfaceName,
+                                      unsigned char& oPublic);
+
+// ---------------------------------------------------------------------------
+// Text migration
+// ---------------------------------------------------------------------------
+
+// Migrates the NUL-terminated iText and hands the result to iOutput in
+// pieces, in text order. Nothing is handed over for a text that needs no
+// change unless iAlwaysOutput is nonzero.
+ZORKRN_API void MigrateToItf(const char* iText,
+                             const ZORSysSimpleHashTable& iNoSubstHTab,
+                             const ZORSysSimpleHashTable& iSubstHTab,
+                             void (*iOutput)(const char*, int),
+                             unsigned char iProtectedMode,
+                             unsigned char iAlwaysOutput);
+
+// ---------------------------------------------------------------------------
+// Module marker
+// ---------------------------------------------------------------------------
+
+// Exported undecorated; tells a loader that this is the module. Returns 1.
+extern "C" ZORKRN_API int ORBENTIS_QUV2_INTERNAL_ZORKRNItfTextUtilities();
+
+#endif

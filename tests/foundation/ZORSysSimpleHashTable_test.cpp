@@ -1,0 +1,151 @@
+// Tests of ZORSysSimpleHashTable: insertion, refusal, probe keys, growth.
+#include "ZORString.h"
+#include "ZORSysSimpleHashTable.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Elements are ZORStrings; the callbacks count their calls.
+int gHashCalls = 0;
+int gCompareCalls = 0;
+
+unsigned int HashString(void* iObj)
+{
+    ++gHashCalls;
+    return static_cast<ZORString*>(iObj)->ComputeHashKey();
+}
+
+int CompareStrings(void* iObj1, void* iObj2)
+{
+    ++gCompareCalls;
+    return *static_cast<ZORString*>(iObj1) == *static_cast<ZORString*>(iObj2);
+}
+
+// Every key collides: the table must still tell elements apart.
+unsigned int ConstantHash(void*) { return 42; }
+
+struct HashTableTest : ::testing::Test {
+    void SetUp() override { gHashCalls = gCompareCalls = 0; }
+};
+
+TEST_F(HashTableTest, InsertThenLocate)
+{
+    ZORSysSimpleHashTable table(0, HashString, CompareStrings);
+    ZORString body("Body"), face("Face");
+    EXPECT_NE(table.Insert(&body), 0);
+    EXPECT_NE(table.Insert(&face), 0);
+    EXPECT_EQ(table.Locate(&body), &body);
+    EXPECT_EQ(table.Locate(&face), &face);
+    EXPECT_EQ(table.GetCount(), 2u);
+}
+
+TEST_F(HashTableTest, RefusesAnEqualElementAndLeavesTheTableUnchanged)
+{
+    ZORSysSimpleHashTable table(0, HashString, CompareStrings);
+    ZORString first("Body"), second("Body");
+    ASSERT_NE(table.Insert(&first), 0);
+    EXPECT_EQ(table.Insert(&second), 0);
+    EXPECT_EQ(table.GetCount(), 1u);
+    EXPECT_EQ(table.Locate(&second), &first);
+}
+
+TEST_F(HashTableTest, LocatesByAProbeKeyThatIsNoElement)
+{
+    ZORSysSimpleHashTable table(3, HashString, CompareStrings);
+    ZORString body("Body");
+    table.Insert(&body);
+    ZORString probe("Body"), missing("Bodies");
+    EXPECT_EQ(table.Locate(&probe), &body);
+    EXPECT_EQ(table.Locate(&missing), nullptr);
+}
+
+TEST_F(HashTableTest, CallsTheHashOnceAndComparesOnlyEqualHashes)
+{
+    ZORSysSimpleHashTable table(0, HashString, CompareStrings);
+    std::vector<std::unique_ptr<ZORString>> words;
+    for (int i = 0; i < 100; ++i) {
+        words.push_back(std::make_unique<ZORString>(("w" + std::to_string(i)).c_str()));
+        table.Insert(words.back().get());
+    }
+    gHashCalls = gCompareCalls = 0;
+    ZORString missing("absent");
+    EXPECT_EQ(table.Locate(&missing), nullptr);
+    EXPECT_EQ(gHashCalls, 1);
+    EXPECT_EQ(gCompareCalls, 0);  // cached hashes spare the compare on a miss
+}
+
+TEST_F(HashTableTest, ComparesTheArgumentFirst)
+{
+    struct Probe {
+        static int Compare(void* iArgument, void* iElement)
+        {
+            // The element is always the long-lived string; the argument the probe.
+            EXPECT_EQ(std::string(*static_cast<ZORString*>(iElement)), "element");
+            return *static_cast<ZORString*>(iArgument) == ZORString("probe") ||
+                   *static_cast<ZORString*>(iArgument) == ZORString("element");
+        }
+    };
+    ZORSysSimpleHashTable table(0, ConstantHash, Probe::Compare);
+    ZORString element("element"), probe("probe");
+    table.Insert(&element);
+    EXPECT_EQ(table.Locate(&probe), &element);
+}
+
+TEST_F(HashTableTest, AcceptsAnySizeArgument)
+{
+    for (int size : {0, -1, -2147483647 - 1, 1, 17, 2147483647}) {
+        ZORSysSimpleHashTable table(size, HashString, CompareStrings);
+        ZORString word("x");
+        EXPECT_NE(table.Insert(&word), 0) << size;
+        EXPECT_EQ(table.Locate(&word), &word) << size;
+    }
+}
+
+TEST_F(HashTableTest, GrowsToAHundredThousandElements)
+{
+    ZORSysSimpleHashTable table(0, HashString, CompareStrings);
+    std::vector<ZORString> words;
+    words.reserve(100000);
+    for (int i = 0; i < 100000; ++i)
+        words.emplace_back(("Word" + std::to_string(i)).c_str());
+    for (ZORString& word : words)
+        ASSERT_NE(table.Insert(&word), 0);
+    EXPECT_EQ(table.GetCount(), 100000u);
+    for (int i = 0; i < 100000; i += 7) {
+        ZORString probe(("Word" + std::to_string(i)).c_str());
+        ASSERT_EQ(table.Locate(&probe), &words[static_cast<size_t>(i)]);
+    }
+    ZORString missing("Word100000");
+    EXPECT_EQ(table.Locate(&missing), nullptr);
+}
+
+TEST_F(HashTableTest, KeepsCollidingElementsApart)
+{
+    ZORSysSimpleHashTable table(0, ConstantHash, CompareStrings);
+    std::vector<ZORString> words;
+    for (int i = 0; i < 50; ++i)
+        words.emplace_back(std::to_string(i).c_str());
+    for (ZORString& word : words)
+        ASSERT_NE(table.Insert(&word), 0);
+    for (ZORString& word : words)
+        EXPECT_EQ(table.Locate(&word), &word);
+}
+
+TEST_F(HashTableTest, RemoveAllDropsPointersButNotElements)
+{
+    ZORSysSimpleHashTable table(0, HashString, CompareStrings);
+    ZORString body("Body");
+    table.Insert(&body);
+    table.RemoveAll();
+    EXPECT_EQ(table.GetCount(), 0u);
+    EXPECT_EQ(table.Locate(&body), nullptr);
+    EXPECT_STREQ(body, "Body");
+    EXPECT_NE(table.Insert(&body), 0);
+}
+
+}  // namespace

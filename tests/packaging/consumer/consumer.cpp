@@ -1,0 +1,26 @@
+// Uses the installed headers by their plain names and calls into both libraries.
+#include "ZORKRNItfTextUtilities.h"
+#include "ZORKRNLetterAndItf.h"
+#include "ZORKRNParamReader.h"
+#include "ZORKRNReplaceParamReader.h"
+#include "ZORKRNWordToReplace.h"
+#include "ZORFatalError.h"
+#include "ZORListValZORString.h"
+#include "ZORString.h"
+#include "ZORSysSimpleHashTable.h"
+
+#include <cstdio>
+
+int main()
+{
+    const char* cursor = "  word";
+    SkipSpaces(cursor);
+    ZORString word(cursor);
+    if (ORBENTIS_QUV2_INTERNAL_ZORKRNItfTextUtilities() != 1 || word.GetLengthInChar() != 4 ||
+        LineSize != 1000) {
+        std::puts("consumer: unexpected result");
+        return 1;
+    }
+    std::puts("consumer: ok");
+    return 0;
+}
