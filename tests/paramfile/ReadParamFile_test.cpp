@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,8 @@ struct MessageCase {
     std::string content;
     std::string excerpt;  // what follows "Syntax error in <path>: "
 };
+
+void PrintTo(const MessageCase& iCase, std::ostream* oStream) { *oStream << iCase.name; }
 
 class SyntaxErrorMessage : public ReadParamFileTest, public ::testing::WithParamInterface<MessageCase> {};
 
