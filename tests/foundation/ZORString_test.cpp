@@ -50,7 +50,8 @@ TEST(ZORString, AssignmentFromItsOwnCharacters)
     ZORString text("a string that is certainly longer than the inline part");
     text = static_cast<const char*>(text) + 2;
     EXPECT_STREQ(text, "string that is certainly longer than the inline part");
-    text = text;
+    const ZORString& same = text;
+    text = same;
     EXPECT_STREQ(text, "string that is certainly longer than the inline part");
     ZORString shortText("abcdef");
     shortText = static_cast<const char*>(shortText) + 3;

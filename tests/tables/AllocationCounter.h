@@ -1,11 +1,11 @@
-// AllocationCounter.h - counts the calls of the global operator delete in
-// the test program (and in the module, which uses the program's operators).
+// AllocationCounter.h - counts the deletions of heap blocks in the test
+// program, the module's included.
 #ifndef ZORKRN_TESTS_ALLOCATIONCOUNTER_H
 #define ZORKRN_TESTS_ALLOCATIONCOUNTER_H
 
 namespace zorkrn_test {
 
-// Deletions of non-null pointers since the program started.
+// Blocks freed since the program started.
 long DeleteCount();
 
 }  // namespace zorkrn_test
