@@ -274,13 +274,26 @@ ParamScanResult ScanParamText(const char* iText, ZORKRNParamReader& ioReader)
 
 int DropCarriageReturnsBeforeNewlines(char* ioText, int iLength)
 {
-    int kept = 0;
-    for (int i = 0; i < iLength; ++i) {
-        if (ioText[i] == '\r' && i + 1 < iLength && ioText[i + 1] == '\n')
-            continue;
-        ioText[kept++] = ioText[i];
+    // Most files hold no carriage return at all: one memchr finds that out.
+    const char* const end = ioText + iLength;
+    const char* from = static_cast<const char*>(std::memchr(ioText, '\r', static_cast<size_t>(iLength)));
+    if (from == nullptr)
+        return iLength;
+    char* to = ioText + (from - ioText);
+    // Each piece runs from one carriage return to the next; the return is
+    // kept unless a newline follows it.
+    while (from < end) {
+        const char* keepFrom = (from + 1 < end && from[1] == '\n') ? from + 1 : from;
+        const char* next =
+            static_cast<const char*>(std::memchr(from + 1, '\r', static_cast<size_t>(end - from - 1)));
+        if (next == nullptr)
+            next = end;
+        const size_t kept = static_cast<size_t>(next - keepFrom);
+        std::memmove(to, keepFrom, kept);
+        to += kept;
+        from = next;
     }
-    return kept;
+    return static_cast<int>(to - ioText);
 }
 
 }  // namespace zorkrn

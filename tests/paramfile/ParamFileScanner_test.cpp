@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ struct GoodCase {
     Calls calls;
 };
 
+void PrintTo(const GoodCase& iCase, std::ostream* oStream) { *oStream << iCase.name; }
+
 class ScansToTheEnd : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(ScansToTheEnd, WithTheseCalls)
@@ -141,6 +144,8 @@ struct BrokenCase {
     Calls calls;
     std::string excerpt;
 };
+
+void PrintTo(const BrokenCase& iCase, std::ostream* oStream) { *oStream << iCase.name; }
 
 class StopsAtASyntaxError : public ::testing::TestWithParam<BrokenCase> {};
 
@@ -219,6 +224,8 @@ struct LineEndCase {
     std::string text;
     std::string expected;
 };
+
+void PrintTo(const LineEndCase& iCase, std::ostream* oStream) { *oStream << iCase.name; }
 
 class DropsCarriageReturns : public ::testing::TestWithParam<LineEndCase> {};
 
