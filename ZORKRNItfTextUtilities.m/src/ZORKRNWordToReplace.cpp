@@ -4,6 +4,7 @@
 
 #include "KeywordCharClass.h"
 #include "ProbeKey.h"
+#include "SubstChainEnd.h"
 #include "SubstLookup.h"
 #include "ZORKRNItfTextUtilities.h"
 
@@ -63,6 +64,7 @@ ZORKRNWordToReplace& ZORKRNWordToReplace::operator=(const ZORKRNWordToReplace& i
 // length takes no deep recursion.
 ZORKRNWordToReplace::~ZORKRNWordToReplace()
 {
+    zorkrn::NoteRecordDestroyed();
     ZORKRNWordToReplace* next = _pNext;
     _pNext = nullptr;
     while (next != nullptr) {

@@ -6,6 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -89,6 +96,36 @@ void ReadAndForget(const std::string& iPath)
     ReadParamFile(iPath.c_str(), receiver);
 }
 
+// The file being read, for the exit handler below.
+std::string gPathBeingRead;
+
+// Runs as the process ends: says so on standard error when the parameter
+// file is still open, which the exact stderr comparison then catches.
+void ReportParamFileStillOpen()
+{
+    char wanted[PATH_MAX];
+    if (realpath(gPathBeingRead.c_str(), wanted) == nullptr)
+        return;
+    DIR* fds = opendir("/proc/self/fd");
+    for (dirent* fd = fds ? readdir(fds) : nullptr; fd != nullptr; fd = readdir(fds)) {
+        char target[PATH_MAX];
+        const std::string link = std::string("/proc/self/fd/") + fd->d_name;
+        const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+        if (length > 0 && std::string(target, static_cast<size_t>(length)) == wanted)
+            std::fputs("the parameter file is still open\n", stderr);
+    }
+    if (fds != nullptr)
+        closedir(fds);
+}
+
+// As ReadAndForget, checking at exit that the file was closed.
+void ReadAndCheckClosed(const std::string& iPath)
+{
+    gPathBeingRead = iPath;
+    std::atexit(ReportParamFileStillOpen);
+    ReadAndForget(iPath);
+}
+
 TEST_F(ReadParamFileDeathTest, AMissingFileGivesTheFopenMessage)
 {
     const std::string path = ::testing::TempDir() + "zorkrn_param_no/such.par";
@@ -99,7 +136,7 @@ TEST_F(ReadParamFileDeathTest, AFileOfAMillionCharactersIsRefused)
 {
     for (size_t size : {1000000u, 1000001u, 2500000u}) {
         const std::string path = WriteFile("big" + std::to_string(size), TextOfSize(size));
-        EXPECT_EXIT(ReadAndForget(path), ExitedWithCode(1),
+        EXPECT_EXIT(ReadAndCheckClosed(path), ExitedWithCode(1),
                     ::testing::StrEq("fread(" + path + ") failed (more than 1000000 bytes?)\n"))
             << size;
     }
@@ -126,7 +163,7 @@ TEST_P(SyntaxErrorMessage, NamesThePathAndShowsTheExcerpt)
 {
     const MessageCase& c = GetParam();
     const std::string path = WriteFile(c.name, c.content);
-    EXPECT_EXIT(ReadAndForget(path), ExitedWithCode(1),
+    EXPECT_EXIT(ReadAndCheckClosed(path), ExitedWithCode(1),
                 ::testing::StrEq("Syntax error in " + path + ": " + c.excerpt));
 }
 
