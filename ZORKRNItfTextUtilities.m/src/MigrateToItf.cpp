@@ -1,0 +1,12 @@
+// MigrateToItf.cpp - the exported entry point of the text migration.
+#include "MigrationRun.h"
+#include "ZORKRNItfTextUtilities.h"
+
+void MigrateToItf(const char* iText, const ZORSysSimpleHashTable& iNoSubstHTab,
+                  const ZORSysSimpleHashTable& iSubstHTab, void (*iOutput)(const char*, int),
+                  unsigned char iProtectedMode, unsigned char iAlwaysOutput)
+{
+    zorkrn::MigrationRun run(iText, iNoSubstHTab, iSubstHTab, iOutput, iProtectedMode);
+    run.Scan();
+    run.HandOverRest(iAlwaysOutput != 0);
+}

@@ -1,0 +1,106 @@
+// MigrationRun.h - the state of one migration of a text, and what its three
+// rules share: the lookups, the word buffer and the hand-over of pieces.
+//
+//   zorkrn::MigrationRun run(text, noSubsts, substs, &Write, protectedMode);
+//   run.Scan();
+//   run.HandOverRest(alwaysOutput);
+#ifndef ZORKRN_MIGRATIONRUN_H
+#define ZORKRN_MIGRATIONRUN_H
+
+#include "ClassNameLandmarks.h"
+#include "ZORString.h"
+
+#include <climits>
+#include <cstddef>
+
+class ZORKRNLetterAndItf;
+class ZORKRNWordToReplace;
+class ZORSysSimpleHashTable;
+
+namespace zorkrn {
+
+// A word of this many characters or more is passed over unchanged.
+constexpr std::size_t kWordBufferSize = 4096;
+// The output function takes an int length: longer runs go in several pieces.
+constexpr std::size_t kLongestPiece = INT_MAX;
+
+// The constant pieces of the replacements.
+extern const char kZorPiece[];     // "ZOR"
+extern const char kZoriPiece[];    // "ZORI"
+extern const char kKrnPiece[];     // "KRN"
+extern const char kVrnPiece[];     // "VRN"
+extern const char kCreatePiece[];  // "Create"
+
+class MigrationRun {
+public:
+    typedef void (*Output)(const char*, int);
+
+    MigrationRun(const char* iText, const ZORSysSimpleHashTable& iNoSubstHTab,
+                 const ZORSysSimpleHashTable& iSubstHTab, Output iOutput, unsigned char iProtectedMode,
+                 std::size_t iLongestPiece = kLongestPiece);
+    MigrationRun(const MigrationRun&) = delete;
+    MigrationRun& operator=(const MigrationRun&) = delete;
+
+    // Walks the text word by word and hands every replacement over.
+    void Scan();
+    // The end call: the rest from the flush position, when anything was
+    // replaced or iAlways is set.
+    void HandOverRest(bool iAlways);
+
+    // -- for the rules ---------------------------------------------------
+    bool ProtectedMode() const { return _ProtectedMode; }
+    // "VRN" for a protected letter or in protected mode, else "KRN".
+    const char* TagPiece(const ZORKRNLetterAndItf& iLetter) const;
+
+    // The head of the chain keyed by the word, or null.
+    ZORKRNWordToReplace* FindChain(const char* iWord, std::size_t iLength);
+    // The letter the word names (whole, behind its prefix, behind its Create
+    // marker), unless the no-substitution table holds it.
+    LetterMatch FindLetterToRename(const char* iWord, std::size_t iLength,
+                                   const ClassNameLandmarks& iMarks);
+
+    // Starts a replacement at iStart: hands over the pending text before it.
+    void BeginReplacement(const char* iStart);
+    // A NUL-terminated piece of a replacement.
+    void HandOverPiece(const char* iPiece) { _Output(iPiece, -1); }
+    // A piece of the caller's text, with its length (one call when empty).
+    void HandOverTextPiece(const char* iBegin, const char* iEnd);
+    // Ends a replacement: the text up to iEnd counts as handed over.
+    void EndReplacement(const char* iEnd) { _pFlush = iEnd; }
+    // A NUL-terminated copy of the word in the word buffer.
+    const char* CopyToWordBuffer(const char* iWord, std::size_t iLength);
+
+private:
+    ZORKRNLetterAndItf* FindLetterWithCutName(const char* iText, int iLength);
+    bool IsNotToSubst(ZORKRNLetterAndItf* iLetter) const;
+
+    const char* const _pText;
+    const char* _pFlush;
+    bool _Replaced = false;
+    const bool _ProtectedMode;
+    const Output _Output;
+    const std::size_t _LongestPiece;
+    const ZORSysSimpleHashTable& _NoSubstHTab;
+    const ZORSysSimpleHashTable& _SubstHTab;
+    const ZORSysSimpleHashTable& _LetterHTab;
+    // This thread's probe-key pointers, looked up once per run.
+    const ZORString** const _ppKeyword1Criteria;
+    const ZORString** const _ppClassNameCriteria;
+    // Reused for every lookup, so a short key never touches the heap.
+    ZORString _Probe;
+    char _WordBuffer[kWordBufferSize];
+};
+
+// The three rules, in the order the scan tries them. Each gives the position
+// where the scan goes on.
+//
+// At "new" followed by a blank: the new rule, always.
+const char* ApplyNewRule(MigrationRun& ioRun, const char* iNew);
+// At a word: the end of the replaced text, or null when no record matches.
+const char* ApplySubstitutionRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength);
+// At a word that the substitution rule left: replaces it or not.
+void ApplyLetterRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength);
+
+}  // namespace zorkrn
+
+#endif

@@ -1,0 +1,70 @@
+// ZORKRNLetterAndItf.cpp - letters and the process-wide letter table.
+#include "ZORKRNLetterAndItf.h"
+
+#include "ProbeKey.h"
+#include "ZORKRNItfTextUtilities.h"
+
+#include <cstdio>
+#include <cstring>
+
+// Constructed when the module is loaded, before any exported function can
+// run; destroyed at unload. The letters in it are never deleted.
+ZORSysSimpleHashTable ZORKRNLetterAndItf::_LetterHTabOnClassNameExcZOR(
+    0, &ZORKRNLetterAndItf::SimpleHash, &ZORKRNLetterAndItf::SimpleCompare);
+
+thread_local const ZORString* ZORKRNLetterAndItf::_pClassNameCriteriaAddr = nullptr;
+
+ZORKRNLetterAndItf::ZORKRNLetterAndItf(const char* iClassName, unsigned char iInterfaced,
+                                       unsigned char iPublic)
+    : _ClassName(iClassName), _Interfaced(iInterfaced), _Public(iPublic)
+{
+    // Only one leading "ZOR" is cut; strncmp fails on a shorter name.
+    const bool cut = std::strncmp(iClassName, "ZOR", 3) == 0;
+    _ClassNameExcZOR = cut ? iClassName + 3 : iClassName;
+}
+
+ZORKRNLetterAndItf::ZORKRNLetterAndItf(const ZORKRNLetterAndItf& iOther) = default;
+
+ZORKRNLetterAndItf& ZORKRNLetterAndItf::operator=(const ZORKRNLetterAndItf& iOther) = default;
+
+ZORKRNLetterAndItf::~ZORKRNLetterAndItf() = default;
+
+void ZORKRNLetterAndItf::AddLetter(const char* iPath, const char* iClassName, int iLength,
+                                   unsigned char iInterfaced, unsigned char iPublic)
+{
+    FillLine(iClassName, iLength);
+    ZORKRNLetterAndItf* letter = new ZORKRNLetterAndItf(Line, iInterfaced, iPublic);
+    if (_LetterHTabOnClassNameExcZOR.Insert(letter) == 0) {
+        std::fprintf(stderr, "Parameter file %s: the letter %s is found twice\n", iPath, Line);
+        delete letter;
+    }
+}
+
+ZORKRNLetterAndItf* ZORKRNLetterAndItf::FindLetterWithCutName(const ZORString& iCutName)
+{
+    const ZORString*& probe = _pClassNameCriteriaAddr;
+    probe = &iCutName;
+    // The hash is the one SimpleHash gives for the probe key.
+    void* found = _LetterHTabOnClassNameExcZOR.LocateWithHash(const_cast<ZORString*>(&iCutName),
+                                                              iCutName.ComputeHashKey());
+    probe = nullptr;
+    return static_cast<ZORKRNLetterAndItf*>(found);
+}
+
+const ZORString& ZORKRNLetterAndItf::GetClassNameExcZOROrCriteria(void* iObj)
+{
+    if (const ZORString* probe = zorkrn::AsProbeKey(iObj, _pClassNameCriteriaAddr,
+                                                    "ZORKRNItfTextUtilities.m/src/ZORKRNLetterAndItf", 25))
+        return *probe;
+    return static_cast<const ZORKRNLetterAndItf*>(iObj)->_ClassNameExcZOR;
+}
+
+unsigned int ZORKRNLetterAndItf::SimpleHash(void* iObj)
+{
+    return zorkrn::HashOfKey<GetClassNameExcZOROrCriteria>(iObj);
+}
+
+int ZORKRNLetterAndItf::SimpleCompare(void* iObj1, void* iObj2)
+{
+    return zorkrn::KeysEqual<GetClassNameExcZOROrCriteria>(iObj1, iObj2);
+}

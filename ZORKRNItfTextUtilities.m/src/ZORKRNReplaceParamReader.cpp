@@ -1,0 +1,88 @@
+// ZORKRNReplaceParamReader.cpp - the receiver that fills the migration tables
+// from the entries of a parameter file.
+#include "ZORKRNReplaceParamReader.h"
+
+#include "SubstChainEnd.h"
+#include "ZORFatalError.h"
+#include "ZORKRNItfTextUtilities.h"
+#include "ZORKRNLetterAndItf.h"
+#include "ZORKRNWordToReplace.h"
+
+#include <cstdio>
+#include <cstring>
+
+ZORKRNReplaceParamReader::ZORKRNReplaceParamReader(const char* iParamFileName,
+                                                   ZORSysSimpleHashTable& ioSubstHTab)
+    : _ParamFileName(iParamFileName), _SubstHTab(&ioSubstHTab)
+{
+}
+
+ZORKRNReplaceParamReader::~ZORKRNReplaceParamReader() { _SubstHTab = nullptr; }
+
+void ZORKRNReplaceParamReader::AddFramework(const char*, int, const char*, int, const char*, int) {}
+
+void ZORKRNReplaceParamReader::AddLetter(const char* iName, int iLength, unsigned char iInterfaced,
+                                         unsigned char iPublic)
+{
+    ZORKRNLetterAndItf::AddLetter(_ParamFileName, iName, iLength, iInterfaced, iPublic);
+}
+
+void ZORKRNReplaceParamReader::AddNoSubst(const char* iName, int iLength)
+{
+    FillLine(iName, iLength);
+    _LetterNoSubstList.Append(ZORString(Line));
+}
+
+void ZORKRNReplaceParamReader::AddSubst(const char* iWord, int iLength, const char* iNewWord, int iNewLength)
+{
+    ZORKRNWordToReplace* const record = new ZORKRNWordToReplace(iWord, iLength, iNewWord, iNewLength);
+    if (record->_Keyword1.GetLengthInChar() == 0) {
+        FillLine(iWord, iLength);
+        std::fprintf(stderr, "Parameter file %s: the word to replace %s doesn't begin with a C++ keyword\n",
+                     static_cast<const char*>(_ParamFileName), Line);
+        delete record;
+        return;
+    }
+    if (_SubstHTab->Insert(record) != 0)
+        return;
+    // A head with the same key is in the table: the record joins its chain.
+    ZORKRNWordToReplace* const head = static_cast<ZORKRNWordToReplace*>(_SubstHTab->Locate(record));
+    if (head == nullptr)
+        ZORFatalError("AssertionFailed:pWordToReplace2 != NULL", nullptr, nullptr, nullptr,
+                      "ZORKRNItfTextUtilities.m/src/ZORKRNReplaceParamReader", 63);
+    zorkrn::AppendToChain(*_SubstHTab, head, record);
+}
+
+namespace {
+
+// The letter that a [letter_no_subst] name stands for: the name less a
+// leading "ZOR", or failing that, less "ZOR" and "Create" as well.
+ZORKRNLetterAndItf* FindNamedLetter(const ZORString& iName)
+{
+    const char* rest = iName;
+    if (std::strncmp(rest, "ZOR", 3) == 0)
+        rest += 3;
+    ZORString probe(rest);
+    ZORKRNLetterAndItf* letter = ZORKRNLetterAndItf::FindLetterWithCutName(probe);
+    if (letter == nullptr && std::strncmp(rest, "Create", 6) == 0) {
+        probe = rest + 6;
+        letter = ZORKRNLetterAndItf::FindLetterWithCutName(probe);
+    }
+    return letter;
+}
+
+}  // namespace
+
+void ZORKRNReplaceParamReader::FillLetterNotToSubstHTab(ZORSysSimpleHashTable& ioNoSubstHTab) const
+{
+    ioNoSubstHTab.RemoveAll();
+    for (int index = 1; index <= _LetterNoSubstList.Size(); ++index) {
+        const ZORString& name = _LetterNoSubstList[index];
+        ZORKRNLetterAndItf* const letter = FindNamedLetter(name);
+        if (letter != nullptr)
+            ioNoSubstHTab.Insert(letter);  // a letter named twice stays in once
+        else
+            std::fprintf(stderr, "Parameter file %s: the letter %s is not known\n",
+                         static_cast<const char*>(_ParamFileName), static_cast<const char*>(name));
+    }
+}
