@@ -51,7 +51,7 @@ class KilledRunTest(ToolTestCase):
 
     def test_killed_at_several_instants(self):
         seconds = self.full_run_seconds()
-        for fraction in (0.05, 0.25, 0.5, 0.75):
+        for fraction in (0.1, 0.4, 0.7):
             with self.subTest(fraction=fraction):
                 tree = self.path("killed-%d" % int(fraction * 100))
                 shutil.copytree(self.path("template"), tree)

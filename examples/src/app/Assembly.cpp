@@ -30,7 +30,7 @@ int main() {
     bodies.ZORBodyList::Append(MakeBox());
 
     HYDBRSShell shell;
-    shell._pOwner = new  ZORBody;
+    shell._pOwner = new  ZORBody();
 
     std::printf("%d bodies\n", bodies.GetBodyCount());
     return 0;
