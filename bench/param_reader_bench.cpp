@@ -4,21 +4,31 @@
 // into the migration tables, are measured against it in the same run.
 //
 // Letters are never removed from the process-wide letter table, so reading
-// the same file twice makes every letter of the second read a duplicate
-// (reported on standard error, the new letter dropped). BM_ReadIntoTables
-// therefore reads a file with fresh names in each iteration (written while
-// the timer is paused), and BM_ReReadIntoTables measures the duplicate road
-// on its own, with standard error sent to /dev/null.
+// the same file again makes every letter a duplicate (reported on standard
+// error, the new letter dropped). BM_ReadIntoTables measures the first read
+// of a process: after each iteration, with the timer paused, it takes the
+// file's letters out of the table again and deletes the substitution
+// records. BM_ReReadIntoTables measures the duplicate road on its own, with
+// standard error sent to /dev/null.
 #include "ZORKRNItfTextUtilities.h"
+#include "ZORKRNLetterAndItf.h"
 #include "ZORKRNParamReader.h"
+#include "ZORKRNReplaceParamReader.h"
+#include "ZORKRNWordToReplace.h"
+#include "ZORString.h"
+#include "ZORSysSimpleHashTable.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,45 +38,53 @@ constexpr int kTextCapacity = 1000000;
 
 // Of every 20 entries: 5 interfaced and 4 renamed letters, 9 substs, one
 // letter not to substitute and one framework entry.
+constexpr int kGroups = kEntries / 20;
+constexpr int kLetters = kGroups * 9;
+constexpr int kNoSubsts = kGroups;
+constexpr int kSubsts = kGroups * 9;
+
 struct ParamText {
     std::string _Text;
+    std::vector<std::string> _LetterCutNames;
     std::vector<std::string> _SubstKeys;
 };
 
-// Names carry iTag, so texts made with different tags share no letter;
-// iPad lengthens every name to bring the text to its size.
-void AppendEntries(const std::string& iTag, const std::string& iPad, ParamText& ioText)
+// iPad lengthens every name, to bring the text to its size.
+ParamText MakeEntries(const std::string& iPad)
 {
-    std::string& text = ioText._Text;
-    const int groups = kEntries / 20;
+    ParamText param;
+    std::string& text = param._Text;
     text += "// generated for the reading benchmark\n[interfaced]\n";
-    for (int i = 0; i < groups * 5; ++i)
-        text += "ZORI" + iTag + std::to_string(i) + iPad + (i % 3 ? " Public\n" : " Protected\n");
+    for (int i = 0; i < kGroups * 5; ++i) {
+        param._LetterCutNames.push_back("Body" + std::to_string(i) + iPad);
+        text += "ZOR" + param._LetterCutNames.back() + (i % 3 ? " Public\n" : " Protected\n");
+    }
     text += "\n[renamed]\n";
-    for (int i = 0; i < groups * 4; ++i)
-        text += "ZORR" + iTag + std::to_string(i) + iPad + (i % 2 ? " Public\n" : "\tProtected\n");
+    for (int i = 0; i < kGroups * 4; ++i) {
+        param._LetterCutNames.push_back("Edge" + std::to_string(i) + iPad);
+        text += "ZOR" + param._LetterCutNames.back() + (i % 2 ? " Public\n" : "\tProtected\n");
+    }
     text += "\n[letter_no_subst] // the first letters stay as they are\n";
-    for (int i = 0; i < groups; ++i)
-        text += "ZORI" + iTag + std::to_string(i) + iPad + "\n";
+    for (int i = 0; i < kNoSubsts; ++i)
+        text += "ZORBody" + std::to_string(i) + iPad + "\n";
     text += "\n[framework]\n";
-    for (int i = 0; i < groups; ++i)
+    for (int i = 0; i < kGroups; ++i)
         text += "Fw" + std::to_string(i) + " Kind Base+Ext\n";
     text += "\n/* words to replace,\n   one a line */\n[subst]\n";
-    for (int i = 0; i < groups * 9; ++i) {
-        const std::string key = "Get" + iTag + std::to_string(i) + iPad;
-        ioText._SubstKeys.push_back(key);
-        text += key + "() New" + iTag + std::to_string(i) + "()\n";
+    for (int i = 0; i < kSubsts; ++i) {
+        param._SubstKeys.push_back("GetPart" + std::to_string(i) + iPad);
+        text += param._SubstKeys.back() + "() NewPart" + std::to_string(i) + "()\n";
     }
+    return param;
 }
 
 // The longest padding that keeps the entries within kFileSize characters;
 // a closing comment fills the text up to exactly kFileSize.
-ParamText MakeParamText(const std::string& iTag)
+ParamText MakeParamText()
 {
-    ParamText best;
-    for (std::string pad;; pad += 'x') {
-        ParamText candidate;
-        AppendEntries(iTag, pad, candidate);
+    ParamText best = MakeEntries("");
+    for (std::string pad = "x";; pad += 'x') {
+        ParamText candidate = MakeEntries(pad);
         if (candidate._Text.size() + 4 > kFileSize)
             break;
         best = std::move(candidate);
@@ -75,20 +93,17 @@ ParamText MakeParamText(const std::string& iTag)
     return best;
 }
 
-// A tag of four name characters per number, so all texts have one size.
-std::string TagOf(int iNumber)
-{
-    std::string tag = "0000";
-    for (size_t i = tag.size(); i-- > 0; iNumber /= 26)
-        tag[i] = static_cast<char>('a' + iNumber % 26);
-    return tag;
-}
+struct SharedFile {
+    ParamText _Param = MakeParamText();
+    std::string _Path = "/tmp/zorkrn_param_reader_bench.par";
 
-std::string WriteTemporaryFile(const std::string& iText)
+    SharedFile() { std::ofstream(_Path, std::ios::binary) << _Param._Text; }
+};
+
+const SharedFile& File()
 {
-    const std::string path = "/tmp/zorkrn_param_reader_bench.par";
-    std::ofstream(path, std::ios::binary) << iText;
-    return path;
+    static const SharedFile file;
+    return file;
 }
 
 class CountingReceiver : public ZORKRNParamReader {
@@ -100,15 +115,49 @@ public:
     long _Count = 0;
 };
 
-const std::string& SharedFile()
+// The substitution table and its records, which belong to the caller.
+class SubstTable {
+public:
+    SubstTable() : _HTab(0, ZORKRNWordToReplace::SimpleHash, ZORKRNWordToReplace::SimpleCompare) {}
+    ~SubstTable()
+    {
+        std::vector<ZORKRNWordToReplace*> heads;
+        for (const std::string& key : File()._Param._SubstKeys)
+            heads.push_back(FindFirstWordToReplace(key.c_str(), _HTab));
+        _HTab.RemoveAll();
+        for (ZORKRNWordToReplace* head : heads)
+            delete head;
+    }
+    ZORSysSimpleHashTable _HTab;
+};
+
+// Takes the letters of the file out of the process-wide table and deletes
+// them, as if the process had just started.
+void ForgetTheFilesLetters()
 {
-    static const std::string path = WriteTemporaryFile(MakeParamText(TagOf(0))._Text);
-    return path;
+    std::vector<ZORKRNLetterAndItf*> letters;
+    for (const std::string& cutName : File()._Param._LetterCutNames)
+        letters.push_back(ZORKRNLetterAndItf::FindLetterWithCutName(ZORString(cutName.c_str())));
+    ZORKRNLetterAndItf::_LetterHTabOnClassNameExcZOR.RemoveAll();
+    for (ZORKRNLetterAndItf* letter : letters)
+        delete letter;
+}
+
+// Reads the file into fresh tables; false when not every entry arrived.
+bool ReadIntoTables()
+{
+    SubstTable substs;
+    ZORKRNReplaceParamReader reader(File()._Path.c_str(), substs._HTab);
+    ReadParamFile(File()._Path.c_str(), reader);
+    ZORSysSimpleHashTable noSubsts(0, ZORKRNLetterAndItf::SimpleHash, ZORKRNLetterAndItf::SimpleCompare);
+    reader.FillLetterNotToSubstHTab(noSubsts);
+    return substs._HTab.GetCount() == static_cast<size_t>(kSubsts) &&
+           noSubsts.GetCount() == static_cast<size_t>(kNoSubsts);
 }
 
 void BM_PlainRead(benchmark::State& state)
 {
-    const std::string& path = SharedFile();
+    const std::string& path = File()._Path;
     std::unique_ptr<char[]> buffer(new char[kTextCapacity]);
     size_t read = 0;
     for (auto _ : state) {
@@ -124,7 +173,7 @@ void BM_PlainRead(benchmark::State& state)
 
 void BM_ScanWithCountingReceiver(benchmark::State& state)
 {
-    const std::string& path = SharedFile();
+    const std::string& path = File()._Path;
     CountingReceiver receiver;
     for (auto _ : state)
         ReadParamFile(path.c_str(), receiver);
@@ -133,13 +182,53 @@ void BM_ScanWithCountingReceiver(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kEntries);
 }
 
+void BM_ReadIntoTables(benchmark::State& state)
+{
+    ForgetTheFilesLetters();
+    bool complete = true;
+    for (auto _ : state) {
+        complete = ReadIntoTables() && complete;
+        state.PauseTiming();
+        complete = ZORKRNLetterAndItf::_LetterHTabOnClassNameExcZOR.GetCount() == kLetters && complete;
+        ForgetTheFilesLetters();
+        state.ResumeTiming();
+    }
+    if (!complete)
+        state.SkipWithError("the tables did not receive every entry");
+    state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
+// Every letter is already known: each one is reported and dropped.
+void BM_ReReadIntoTables(benchmark::State& state)
+{
+    ForgetTheFilesLetters();
+    ReadIntoTables();
+    std::fflush(stderr);
+    const int savedStderr = dup(STDERR_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDERR_FILENO);
+    for (auto _ : state)
+        ReadIntoTables();
+    std::fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    close(devNull);
+    close(savedStderr);
+    ForgetTheFilesLetters();
+    state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanWithCountingReceiver)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadIntoTables)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReReadIntoTables)->Unit(benchmark::kMicrosecond);
 
 // Prints, after the usual table, each benchmark's time per iteration as a
-// multiple of the plain read's.
+// multiple of the plain read's, and per entry (all times are microseconds).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, as the library's own reporter does.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& iRuns) override
     {
         for (const Run& run : iRuns) {
@@ -154,9 +243,11 @@ public:
         const auto plain = _RealTimes.find("BM_PlainRead");
         if (plain == _RealTimes.end() || plain->second <= 0)
             return;
-        std::printf("\nTime per file as a multiple of BM_PlainRead (same run):\n");
-        for (const auto& entry : _RealTimes)
-            std::printf("  %-40s %8.2f\n", entry.first.c_str(), entry.second / plain->second);
+        std::printf("\nPer file, as a multiple of BM_PlainRead (same run), and per entry:\n");
+        for (const auto& entry : _RealTimes) {
+            std::printf("  %-30s %8.2f x %10.1f ns/entry\n", entry.first.c_str(), entry.second / plain->second,
+                        entry.second * 1000.0 / kEntries);
+        }
     }
 
 private:

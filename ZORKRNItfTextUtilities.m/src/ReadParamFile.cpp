@@ -13,9 +13,9 @@ namespace {
 // buffer cannot tell whether the file ended there.
 const int kParamTextCapacity = 1000000;
 
-// Reads the whole file into oText (kParamTextCapacity characters) and stores
-// a NUL behind it; returns the number of characters read. Ends the process
-// when the file cannot be opened or read whole.
+// Reads the whole file into oText (kParamTextCapacity characters) and
+// returns the number of characters read. Ends the process when the file
+// cannot be opened or read whole.
 int ReadWholeFile(const char* iPath, char* oText)
 {
     std::FILE* file = std::fopen(iPath, "r");
@@ -30,9 +30,7 @@ int ReadWholeFile(const char* iPath, char* oText)
         std::fprintf(stderr, "fread(%s) failed (more than %d bytes?)\n", iPath, kParamTextCapacity);
         std::exit(1);
     }
-    const int length = static_cast<int>(read);
-    oText[length] = '\0';
-    return length;
+    return static_cast<int>(read);
 }
 
 }  // namespace

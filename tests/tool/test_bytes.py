@@ -1,0 +1,129 @@
+"""Text is bytes: diffs that apply, line ends and high bytes kept, NUL files
+left alone, the same output for any number of jobs, a second run that
+changes nothing."""
+import os
+import shutil
+import subprocess
+import unittest
+
+from tool_test_support import SOURCE_DIR, ToolTestCase, make_tree, migrated, mtimes, read_tree
+
+# Lines that change far apart, so the diff has several hunks.
+LONG = b"".join(b"line %d ZORBody\n" % i if i in (2, 30, 36) else b"line %d\n" % i
+                for i in range(1, 60))
+TREE = {
+    "plain.cpp": b"ZORBody b;\nint Alpha;\n",
+    "long.cpp": LONG,
+    "crlf.cpp": b"// windows\r\nZORBody b;\r\nint Alpha;\r\nint x;\r\n",
+    "no_newline.cpp": b"int x;\nint Alpha;",
+    "no_newline_context.cpp": b"int Alpha;\nint x;\nint y;",
+    "high_bytes.cpp": b"// caf\xc3\xa9 \xff\xfe\nconst char* s = \"\xe9ZORBody\xe9\";\nZORBody\x80x;\n",
+    "unchanged.cpp": b"int x;\n",
+    "empty.cpp": b"",
+}
+
+
+class DiffTest(ToolTestCase):
+    def setUp(self):
+        super().setUp()
+        make_tree(self.path("tree"), TREE)
+
+    def expected_output(self):
+        self.assertStatus(self.run_tool("-q", "-o", "out", "tree"), 0)
+        return read_tree(self.path("out"))
+
+    def test_migration_keeps_line_ends_and_high_bytes_byte_for_byte(self):
+        output = self.expected_output()
+        self.assertEqual(output, {name: migrated(text) for name, text in TREE.items()})
+
+    def test_diff_applies_with_git_apply_and_patch(self):
+        expected = self.expected_output()
+        diff = self.run_tool("-j", "3", "tree")
+        self.assertStatus(diff, 0)
+        self.assertIn(b"\\ No newline at end of file\n", diff.stdout)
+        self.assertEqual(diff.stdout.count(b"\n@@ -"), 7)
+        for applier in (["git", "apply", "--whitespace=nowarn", "-"],
+                        ["patch", "-p1", "--quiet"]):
+            with self.subTest(applier=applier[0]):
+                copy = self.path("copy-" + applier[0])
+                shutil.copytree(self.path("tree"), os.path.join(copy, "tree"))
+                applied = subprocess.run(applier, cwd=copy, input=diff.stdout,
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                self.assertEqual(applied.returncode, 0, applied.stderr)
+                self.assertEqual(read_tree(os.path.join(copy, "tree")), expected)
+
+    def test_hunks_carry_three_lines_of_context(self):
+        result = self.run_tool("tree/long.cpp")
+        hunks = result.stdout.split(b"\n@@ ")[1:]
+        self.assertEqual(len(hunks), 2)  # lines 30 and 36 share a hunk, 2 has its own
+        self.assertTrue(hunks[0].startswith(b"-1,5 +1,5 @@\n line 1\n-line 2 ZORBody\n"))
+        self.assertTrue(hunks[1].startswith(b"-27,13 +27,13 @@\n line 27\n line 28\n line 29\n"))
+        self.assertTrue(hunks[1].endswith(b" line 37\n line 38\n line 39\n"))
+
+
+class NulFileTest(ToolTestCase):
+    TEXT = b"ZORBody a;\n\0ZORBody b;\n"
+
+    def setUp(self):
+        super().setUp()
+        make_tree(self.path("tree"), {"nul.cpp": self.TEXT, "ok.cpp": b"ZORBody c;\n"})
+
+    def test_in_place_skips_it_untouched(self):
+        before = mtimes(self.path("tree"))["nul.cpp"]
+        result = self.run_tool("-i", "tree")
+        self.assertStatus(result, 0)
+        self.assertIn(b"zorkrn-migrate: tree/nul.cpp holds a NUL byte; skipped\n", result.stderr)
+        self.assertIn(b"2 files scanned, 1 changed, 1 skipped", result.stderr)
+        self.assertEqual(read_tree(self.path("tree")),
+                         {"nul.cpp": self.TEXT, "ok.cpp": b"ZORIKRNBody c;\n"})
+        self.assertEqual(mtimes(self.path("tree"))["nul.cpp"], before)
+
+    def test_output_dir_copies_it_unchanged(self):
+        result = self.run_tool("-o", "out", "tree")
+        self.assertStatus(result, 0)
+        self.assertIn(b"tree/nul.cpp holds a NUL byte; copied unchanged\n", result.stderr)
+        self.assertEqual(read_tree(self.path("out"))["nul.cpp"], self.TEXT)
+
+    def test_stdout_gives_it_back_unchanged(self):
+        result = self.run_tool("--stdout", "-", input=self.TEXT)
+        self.assertEqual(result.stdout, self.TEXT)
+
+
+class DeterminismTest(ToolTestCase):
+    def test_one_job_and_eight_jobs_print_the_same_bytes(self):
+        files = {}
+        for i in range(300):
+            # Sizes that differ a lot, so later files often finish first.
+            filler = b"int x;\n" * (4000 if i % 7 == 0 else 1)
+            body = b"ZORBody v%d;\n" % i if i % 3 else b"int unchanged;\n"
+            files["d%02d/f%03d.cpp" % (i % 10, i)] = filler + body
+        files["d03/nul.cpp"] = b"\0"
+        make_tree(self.path("tree"), files)
+        for mode in ([], ["--check"], ["-v", "--check"]):
+            with self.subTest(mode=mode):
+                runs = [self.run_tool(*mode, "-j", jobs, "tree") for jobs in ("1", "8")]
+                self.assertEqual(runs[0].returncode, runs[1].returncode)
+                self.assertEqual(runs[0].stdout, runs[1].stdout)
+                self.assertGreater(len(runs[0].stdout), 1000)
+                # The summary's last line holds the time: compare what comes before.
+                self.assertEqual(runs[0].stderr.rsplit(b" in ", 1)[0],
+                                 runs[1].stderr.rsplit(b" in ", 1)[0])
+
+
+class IdempotenceTest(ToolTestCase):
+    def test_a_second_run_on_the_bundled_example_changes_nothing(self):
+        example = os.path.join(SOURCE_DIR, "examples")
+        params = os.path.join(example, "migration.par")
+        shutil.copytree(os.path.join(example, "src"), self.path("src"))
+        first = self.run_tool("-p", params, "-i", "src", params=False)
+        self.assertStatus(first, 0)
+        self.assertRegex(first.stderr, rb"[1-9][0-9]* changed")
+        migrated_once = read_tree(self.path("src"))
+        second = self.run_tool("-p", params, "--check", "src", params=False)
+        self.assertStatus(second, 0)
+        self.assertEqual(second.stdout, b"")
+        self.assertEqual(read_tree(self.path("src")), migrated_once)
+
+
+if __name__ == "__main__":
+    unittest.main()

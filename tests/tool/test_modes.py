@@ -1,0 +1,151 @@
+"""The modes of zorkrn-migrate, its exit statuses and what it prints."""
+import os
+import re
+import stat
+import unittest
+
+from tool_test_support import ToolTestCase, make_tree, migrated, mtimes, read_tree
+
+TREE = {
+    "src/a.cpp": b"ZORBody* b = MakeBody();\nint Alpha = 1;\n",
+    "src/b.h": b"// nothing to change here\nint x;\n",
+    "src/sub/c.cc": b"ZOREdge e;\n",
+    "src/notes.txt": b"ZORBody in a text file\n",
+}
+CHANGED = ["src/a.cpp", "src/sub/c.cc"]
+
+
+class ModesTest(ToolTestCase):
+    def setUp(self):
+        super().setUp()
+        make_tree(self.dir, TREE)
+        self.before = mtimes(self.path("src"))
+
+    def assertTreeUntouched(self):
+        self.assertEqual(read_tree(self.path("src")), {k[4:]: v for k, v in TREE.items()})
+        self.assertEqual(mtimes(self.path("src")), self.before)
+
+    def test_preview_prints_a_diff_and_writes_nothing(self):
+        result = self.run_tool("src")
+        self.assertStatus(result, 0)
+        self.assertEqual(result.stdout,
+                         b"--- a/src/a.cpp\n+++ b/src/a.cpp\n@@ -1,2 +1,2 @@\n"
+                         b"-ZORBody* b = MakeBody();\n-int Alpha = 1;\n"
+                         b"+ZORIKRNBody* b = MakeBody();\n+int Omega = 1;\n"
+                         b"--- a/src/sub/c.cc\n+++ b/src/sub/c.cc\n@@ -1,1 +1,1 @@\n"
+                         b"-ZOREdge e;\n+ZORKRNEdge e;\n")
+        self.assertNotIn(b"b.h", result.stdout)
+        self.assertNotIn(b"notes.txt", result.stdout)  # not a C++ extension
+        self.assertTreeUntouched()
+
+    def test_in_place_rewrites_only_the_changed_files(self):
+        os.chmod(self.path("src/a.cpp"), 0o640)
+        os.chmod(self.path("src/sub/c.cc"), 0o755)
+        os.utime(self.path("src/b.h"), ns=(1, 1_000_000_000))
+        result = self.run_tool("-i", "src")
+        self.assertStatus(result, 0)
+        self.assertEqual(result.stdout, b"")
+        tree = read_tree(self.path("src"))
+        for relative in CHANGED:
+            self.assertEqual(tree[relative[4:]], migrated(TREE[relative]))
+        self.assertEqual(tree["b.h"], TREE["src/b.h"])
+        self.assertEqual(os.stat(self.path("src/b.h")).st_mtime_ns, 1_000_000_000)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("src/a.cpp")).st_mode), 0o640)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("src/sub/c.cc")).st_mode), 0o755)
+        self.assertEqual(sorted(os.listdir(self.path("src"))), ["a.cpp", "b.h", "notes.txt", "sub"])
+
+    def test_output_dir_writes_every_selected_file(self):
+        result = self.run_tool("-o", "out", "src")
+        self.assertStatus(result, 0)
+        self.assertEqual(read_tree(self.path("out")), {
+            "a.cpp": migrated(TREE["src/a.cpp"]),
+            "b.h": TREE["src/b.h"],
+            "sub/c.cc": migrated(TREE["src/sub/c.cc"]),
+        })
+        self.assertTreeUntouched()
+
+    def test_check_lists_the_files_to_change_and_fails(self):
+        result = self.run_tool("--check", "src")
+        self.assertStatus(result, 1)
+        self.assertEqual(result.stdout, b"".join(p.encode() + b"\n" for p in CHANGED))
+        self.assertTreeUntouched()
+
+    def test_check_passes_once_migrated(self):
+        self.assertStatus(self.run_tool("-i", "-q", "src"), 0)
+        result = self.run_tool("--check", "src")
+        self.assertStatus(result, 0)
+        self.assertEqual(result.stdout, b"")
+
+    def test_stdout_gives_the_whole_text_of_a_file_or_of_standard_input(self):
+        for args, given in ((["src/a.cpp"], None), (["-"], TREE["src/a.cpp"])):
+            result = self.run_tool("--stdout", *args, input=given)
+            self.assertStatus(result, 0)
+            self.assertEqual(result.stdout, migrated(TREE["src/a.cpp"]))
+        unchanged = self.run_tool("--stdout", "src/b.h")
+        self.assertEqual(unchanged.stdout, TREE["src/b.h"])
+        self.assertTreeUntouched()
+
+    def test_summary_verbose_and_quiet(self):
+        summary = self.run_tool("--check", "src").stderr
+        self.assertRegex(summary, rb"^zorkrn-migrate: 3 files scanned, 2 changed, 0 skipped, "
+                                  rb"0\.0 MB in [0-9.]+ s\n$")
+        verbose = self.run_tool("--check", "-v", "src").stderr
+        self.assertIn(b"zorkrn-migrate: changed src/a.cpp\n", verbose)
+        self.assertIn(b"zorkrn-migrate: changed src/sub/c.cc\n", verbose)
+        self.assertEqual(self.run_tool("--check", "-q", "src").stderr, b"")
+
+    def test_version_and_help(self):
+        version = self.run_tool("--version", params=False)
+        self.assertStatus(version, 0)
+        self.assertRegex(version.stdout, rb"^zorkrn-migrate \d+\.\d+\.\d+")
+        help_text = self.run_tool("--help", params=False)
+        self.assertStatus(help_text, 0)
+        for option in (b"--params", b"--in-place", b"--output-dir", b"--check", b"--stdout",
+                       b"--jobs", b"--shard", b"--files-from", b"--exclude", b"--ext"):
+            self.assertIn(option, help_text.stdout)
+
+
+class ExitStatusTest(ToolTestCase):
+    def setUp(self):
+        super().setUp()
+        make_tree(self.dir, TREE)
+
+    def test_usage_errors_give_2_and_the_usage_line(self):
+        cases = [
+            (False, []),                                # no -p
+            (False, ["src"]),                           # no -p
+            (True, []),                                 # no PATH
+            (True, ["--no-such-option", "src"]),
+            (True, ["-i", "--check", "src"]),           # two modes
+            (True, ["-i", "-o", "out", "src"]),
+            (True, ["--shard", "0/3", "src"]),
+            (True, ["--shard", "4/3", "src"]),
+            (True, ["--shard", "x", "src"]),
+            (True, ["--jobs", "0", "src"]),
+            (True, ["--stdout", "src/a.cpp", "src/b.h"]),
+            (True, ["-i", "-"]),
+        ]
+        for params, args in cases:
+            with self.subTest(args=args):
+                result = self.run_tool(*args, params=params)
+                self.assertStatus(result, 2)
+                self.assertIn(b"Usage: zorkrn-migrate -p PARAMS", result.stderr)
+                self.assertEqual(read_tree(self.path("src"))["a.cpp"], TREE["src/a.cpp"])
+        self.assertFalse(os.path.exists(self.path("out")))
+
+    def test_broken_parameter_file_gives_1_before_any_source_is_read(self):
+        missing = self.run_tool("-p", self.path("missing.par"), "-i", "src", params=False)
+        self.assertStatus(missing, 1)
+        self.assertIn(("fopen(%s) failed" % self.path("missing.par")).encode(), missing.stderr)
+        self.assertEqual(read_tree(self.path("src"))["a.cpp"], TREE["src/a.cpp"])
+
+    def test_a_second_parameter_file_adds_to_the_first(self):
+        with open(self.path("more.par"), "wb") as file:
+            file.write(b"[subst]\nint long\n")
+        result = self.run_tool("-p", self.path("more.par"), "--stdout", "src/a.cpp")
+        self.assertStatus(result, 0)
+        self.assertEqual(result.stdout, migrated(TREE["src/a.cpp"]).replace(b"int", b"long"))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,75 @@
+"""Which files a run takes: extensions, exclusions, hidden names, lists of
+paths, and shards that share one migration."""
+import subprocess
+import unittest
+
+from tool_test_support import ToolTestCase, make_tree
+
+TREE = {
+    "src/a.cpp": b"ZORBody a;\n",
+    "src/b.h": b"ZORBody b;\n",
+    "src/c.txt": b"ZORBody c;\n",
+    "src/gen/d.cc": b"ZORBody d;\n",
+    "src/.hidden.cpp": b"ZORBody e;\n",
+    "src/.git/f.cpp": b"ZORBody f;\n",
+    "src/z/y/x.hpp": b"ZORBody g;\n",
+    "src/Upper.CPP": b"ZORBody h;\n",
+}
+
+
+class SelectionTest(ToolTestCase):
+    def setUp(self):
+        super().setUp()
+        make_tree(self.dir, TREE)
+
+    def selected(self, *args, input=None):
+        result = self.run_tool("--check", "-q", *args, input=input)
+        self.assertIn(result.returncode, (0, 1), result.stderr)
+        return result.stdout.decode().splitlines()
+
+    def test_folders_are_walked_in_sorted_order_by_extension(self):
+        self.assertEqual(self.selected("src"),
+                         ["src/a.cpp", "src/b.h", "src/gen/d.cc", "src/z/y/x.hpp"])
+
+    def test_ext_sets_the_extensions(self):
+        self.assertEqual(self.selected("--ext", "txt,.CPP", "src"), ["src/Upper.CPP", "src/c.txt"])
+        self.assertEqual(self.selected("--ext", "h", "--ext", "hpp", "src"),
+                         ["src/b.h", "src/z/y/x.hpp"])
+
+    def test_exclude_matches_names_and_paths(self):
+        self.assertEqual(self.selected("--exclude", "gen", "--exclude", "*.h", "src"),
+                         ["src/a.cpp", "src/z/y/x.hpp"])
+        self.assertEqual(self.selected("--exclude", "src/z/*", "src"),
+                         ["src/a.cpp", "src/b.h", "src/gen/d.cc"])
+
+    def test_hidden_names_are_taken_only_when_named(self):
+        self.assertEqual(self.selected("src/.hidden.cpp", "src/.git"),
+                         ["src/.hidden.cpp", "src/.git/f.cpp"])
+
+    def test_files_from_composes_with_git_ls_files(self):
+        subprocess.run(["git", "init", "-q", "src"], cwd=self.dir, check=True)
+        with open(self.path("src/.gitignore"), "w") as ignore:
+            ignore.write("gen/\n")
+        subprocess.run(["git", "add", "."], cwd=self.path("src"), check=True)
+        listed = subprocess.run(["git", "ls-files"], cwd=self.path("src"), check=True,
+                                stdout=subprocess.PIPE).stdout
+        result = self.run_tool("--check", "-q", "--files-from", "-", input=listed,
+                               cwd=self.path("src"))
+        self.assertEqual(result.stdout.decode().splitlines(),
+                         [".hidden.cpp", "a.cpp", "b.h", "z/y/x.hpp"])
+
+    def test_shards_cover_every_file_once(self):
+        files = {"many/f%03d.cpp" % i: b"ZORBody x;\n" for i in range(60)}
+        make_tree(self.dir, files)
+        everything = self.selected("many")
+        self.assertEqual(len(everything), 60)
+        slices = [self.selected("--shard", "%d/3" % k, "many") for k in (1, 2, 3)]
+        self.assertEqual(sorted(sum(slices, [])), sorted(everything))
+        for files_of_slice in slices:
+            self.assertGreater(len(files_of_slice), 5)
+            self.assertEqual(files_of_slice, sorted(files_of_slice))
+        self.assertEqual(slices[1], self.selected("--shard", "2/3", "many"))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,88 @@
+"""Helpers of the end-to-end tests of zorkrn-migrate: fixture trees in a
+temporary folder and runs of the built program."""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+TOOL = os.environ.get("ZORKRN_MIGRATE", "zorkrn-migrate")
+SOURCE_DIR = os.environ.get("ZORKRN_SOURCE_DIR",
+                            os.path.join(os.path.dirname(__file__), "..", ".."))
+
+# Letters and words of the fixtures, with what they become.
+PARAMS = b"""// fixture tables
+[interfaced]
+ZORBody Public
+[renamed]
+ZOREdge Public
+[subst]
+Alpha Omega
+"""
+RENAMES = [(b"ZORBody", b"ZORIKRNBody"), (b"ZOREdge", b"ZORKRNEdge"), (b"Alpha", b"Omega")]
+
+
+def migrated(text):
+    """What the fixture tables make of a text that holds the fixture words
+    only as whole words."""
+    for old, new in RENAMES:
+        text = text.replace(old, new)
+    return text
+
+
+def make_tree(root, files):
+    """Writes files (relative path -> bytes) under root."""
+    for relative, content in files.items():
+        path = os.path.join(root, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as file:
+            file.write(content)
+
+
+def read_tree(root):
+    """Relative path -> bytes of every file under root."""
+    tree = {}
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as file:
+                tree[os.path.relpath(path, root)] = file.read()
+    return tree
+
+
+def mtimes(root):
+    return {relative: os.stat(os.path.join(root, relative)).st_mtime_ns
+            for relative in read_tree(root)}
+
+
+class ToolTestCase(unittest.TestCase):
+    """Each test gets a fresh folder with the fixture parameter file."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="zorkrn-migrate-test-")
+        self.addCleanup(self._remove_dir)
+        self.params = os.path.join(self.dir, "fixture.par")
+        with open(self.params, "wb") as file:
+            file.write(PARAMS)
+
+    def _remove_dir(self):
+        for folder, subfolders, names in os.walk(self.dir):
+            for name in subfolders + names:
+                path = os.path.join(folder, name)
+                if not os.path.islink(path):
+                    os.chmod(path, 0o755)
+        shutil.rmtree(self.dir)
+
+    def path(self, *parts):
+        return os.path.join(self.dir, *parts)
+
+    def run_tool(self, *args, cwd=None, input=None, params=True, **kwargs):
+        command = [TOOL] + (["-p", self.params] if params else []) + list(args)
+        return subprocess.run(command, cwd=cwd or self.dir, input=input,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=60, **kwargs)
+
+    def assertStatus(self, result, status):
+        self.assertEqual(result.returncode, status,
+                         "stdout:\n%s\nstderr:\n%s" % (result.stdout.decode(errors="replace"),
+                                                       result.stderr.decode(errors="replace")))

@@ -1,0 +1,77 @@
+// FileMigration.cpp - reading a file and handing it to MigrateToItf.
+#include "FileMigration.h"
+
+#include "ZORKRNItfTextUtilities.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zorkrn_migrate {
+
+namespace {
+
+// MigrateToItf's output function carries no user pointer, so each thread
+// points it at the string of the file it is migrating.
+thread_local std::string* tMigratedText = nullptr;
+
+void AppendPiece(const char* iPiece, int iLength) {
+    tMigratedText->append(iPiece, iLength < 0 ? std::strlen(iPiece) : static_cast<std::size_t>(iLength));
+}
+
+}  // namespace
+
+int ReadAll(int iFd, FileText& oText) {
+    if (fstat(iFd, &oText.status) != 0) return errno;
+    std::size_t capacity = S_ISREG(oText.status.st_mode)
+                               ? static_cast<std::size_t>(oText.status.st_size) + 1
+                               : 65536;
+    oText.bytes.reset(new char[capacity + 1]);
+    oText.size = 0;
+    for (;;) {
+        if (oText.size == capacity) {  // grown since fstat, or a pipe
+            std::unique_ptr<char[]> larger(new char[2 * capacity + 1]);
+            std::memcpy(larger.get(), oText.bytes.get(), oText.size);
+            oText.bytes = std::move(larger);
+            capacity *= 2;
+        }
+        const ssize_t count = read(iFd, oText.bytes.get() + oText.size, capacity - oText.size);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (count == 0) break;
+        oText.size += static_cast<std::size_t>(count);
+    }
+    oText.bytes[oText.size] = '\0';
+    return 0;
+}
+
+int ReadFileText(const char* iPath, FileText& oText) {
+    const int fd = open(iPath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int failure = ReadAll(fd, oText);
+    close(fd);
+    return failure;
+}
+
+MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTables,
+                             std::string& oMigrated) {
+    oMigrated.clear();
+    if (std::memchr(iText.bytes.get(), '\0', iText.size)) return MigrationOutcome::HoldsNul;
+    oMigrated.reserve(iText.size + iText.size / 8 + 64);
+    tMigratedText = &oMigrated;
+    // Always-output 0: no call at all means the text needs no change.
+    MigrateToItf(iText.bytes.get(), *iTables.noSubsts, *iTables.substs, &AppendPiece,
+                 iTables.protectedMode, 0);
+    tMigratedText = nullptr;
+    if (oMigrated.size() == iText.size &&
+        std::memcmp(oMigrated.data(), iText.bytes.get(), iText.size) == 0)
+        oMigrated.clear();  // replacements that gave back the same words
+    // A replacement always hands over at least one character.
+    return oMigrated.empty() ? MigrationOutcome::Unchanged : MigrationOutcome::Changed;
+}
+
+}  // namespace zorkrn_migrate

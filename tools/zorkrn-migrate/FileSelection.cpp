@@ -1,0 +1,244 @@
+// FileSelection.cpp - walking the PATHs and the --files-from list.
+#include "FileSelection.h"
+
+#include "Messages.h"
+#include "PathNames.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+namespace zorkrn_migrate {
+
+namespace {
+
+// "./src/" and "src" name the same folder; paths are kept in the short form.
+std::string Normalised(std::string iPath) {
+    while (iPath.size() > 2 && iPath.compare(0, 2, "./") == 0) {
+        iPath.erase(0, 2);
+        while (iPath.size() > 1 && iPath[0] == '/') iPath.erase(0, 1);
+    }
+    while (iPath.size() > 1 && iPath.back() == '/') iPath.pop_back();
+    return iPath;
+}
+
+class Walker {
+public:
+    Walker(const Options& iOptions, Selection& ioSelection)
+        : _Options(iOptions), _Selection(ioSelection) {}
+
+    // A path named on the command line (iFromList false) or in the list.
+    void TakeNamed(const std::string& iGivenPath, bool iFromList) {
+        const std::string path = Normalised(iGivenPath);
+        struct stat status;
+        if (lstat(path.c_str(), &status) != 0) {
+            Fail(SystemFailure("read", path, errno));
+            return;
+        }
+        if (S_ISLNK(status.st_mode)) {
+            Skip(path + " is a symbolic link; not followed");
+        } else if (S_ISDIR(status.st_mode)) {
+            WalkFolder(path, iFromList ? Joined(path, "") : std::string());
+        } else if (!S_ISREG(status.st_mode)) {
+            Skip(path + " is not a regular file; skipped");
+        } else if (!iFromList || IsWanted(path, BaseNameOf(path))) {
+            Add(path, iFromList ? path : BaseNameOf(path), status);
+        }
+    }
+
+private:
+    void WalkFolder(const std::string& iFolder, const std::string& iRelativeBase) {
+        DIR* folder = opendir(iFolder.c_str());
+        if (!folder) {
+            Fail(SystemFailure("read", iFolder, errno));
+            return;
+        }
+        std::vector<std::string> names;
+        while (const dirent* entry = readdir(folder))
+            if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            const std::string path = Joined(iFolder, name);
+            struct stat status;
+            if (fstatat(dirfd(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                Fail(SystemFailure("read", path, errno));
+                continue;
+            }
+            if (IsExcluded(path, name)) continue;
+            if (S_ISDIR(status.st_mode))
+                WalkFolder(path, iRelativeBase + name + "/");
+            else if (S_ISREG(status.st_mode) && HasWantedExtension(name))
+                Add(path, iRelativeBase + name, status);
+        }
+        closedir(folder);
+    }
+
+    bool IsExcluded(const std::string& iPath, const std::string& iName) const {
+        for (const std::string& glob : _Options.excludes)
+            if (fnmatch(glob.c_str(), iPath.c_str(), 0) == 0 ||
+                fnmatch(glob.c_str(), iName.c_str(), 0) == 0)
+                return true;
+        return false;
+    }
+
+    bool HasWantedExtension(const std::string& iName) const {
+        for (const std::string& extension : _Options.extensions)
+            if (iName.size() > extension.size() &&
+                iName.compare(iName.size() - extension.size(), extension.size(), extension) == 0)
+                return true;
+        return false;
+    }
+
+    bool IsWanted(const std::string& iPath, const std::string& iName) const {
+        return HasWantedExtension(iName) && !IsExcluded(iPath, iName);
+    }
+
+    void Add(const std::string& iPath, const std::string& iRelativePath, const struct stat& iStatus) {
+        if (!_Seen.insert({iStatus.st_dev, iStatus.st_ino}).second) return;
+        _Selection.files.push_back({iPath, iRelativePath, iStatus.st_dev, iStatus.st_ino});
+    }
+
+    void Fail(const std::string& iMessage) {
+        std::fputs(iMessage.c_str(), stderr);
+        ++_Selection.failed;
+    }
+
+    void Skip(const std::string& iText) {
+        if (!_Options.quiet) PrintError(iText);
+        ++_Selection.skipped;
+    }
+
+    const Options& _Options;
+    Selection& _Selection;
+    std::set<std::pair<dev_t, ino_t>> _Seen;
+};
+
+// Reads the --files-from list; false (after a message) when it cannot.
+bool ReadList(const std::string& iListPath, std::vector<std::string>& oLines) {
+    std::ifstream file;
+    if (iListPath != "-") {
+        file.open(iListPath, std::ios::binary);
+        if (!file) {
+            std::fputs(SystemFailure("read", iListPath, errno).c_str(), stderr);
+            return false;
+        }
+    }
+    std::istream& list = iListPath == "-" ? std::cin : file;
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty()) oLines.push_back(line);
+    return true;
+}
+
+// The path with symbolic links and dots resolved, also for a path whose last
+// components do not exist yet.
+std::string Resolved(const std::string& iPath) {
+    const auto withRest = [](const std::string& iFolder, const std::string& iRest) {
+        return iRest.empty() ? iFolder : Joined(iFolder, iRest);
+    };
+    std::string existing = iPath;
+    std::string rest;
+    for (;;) {
+        char buffer[PATH_MAX];
+        if (realpath(existing.c_str(), buffer)) return withRest(buffer, rest);
+        if (existing == "." || existing == "/") return withRest(existing, rest);
+        rest = withRest(BaseNameOf(existing), rest);
+        existing = FolderOf(existing);
+    }
+}
+
+bool LiesInside(const std::string& iInner, const std::string& iOuter) {
+    if (iOuter == "/") return true;
+    return iInner == iOuter ||
+           (iInner.size() > iOuter.size() && iInner.compare(0, iOuter.size(), iOuter) == 0 &&
+            iInner[iOuter.size()] == '/');
+}
+
+bool LeavesFolder(const std::string& iRelativePath) {
+    if (iRelativePath.empty() || iRelativePath[0] == '/') return true;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = iRelativePath.find('/', start);
+        const std::string component = iRelativePath.substr(start, slash - start);
+        if (component == "..") return true;
+        if (slash == std::string::npos) return false;
+        start = slash + 1;
+    }
+}
+
+}  // namespace
+
+Selection SelectFiles(const Options& iOptions) {
+    Selection selection;
+    Walker walker(iOptions, selection);
+    for (const std::string& path : iOptions.paths) walker.TakeNamed(path, false);
+    if (!iOptions.filesFrom.empty()) {
+        std::vector<std::string> lines;
+        if (ReadList(iOptions.filesFrom, lines))
+            for (const std::string& line : lines) walker.TakeNamed(line, true);
+        else
+            ++selection.failed;
+    }
+    if (iOptions.shardCount > 1) {
+        std::vector<SelectedFile> slice;
+        for (SelectedFile& file : selection.files)
+            if (ShardOf(file.path, iOptions.shardCount) == iOptions.shardIndex)
+                slice.push_back(std::move(file));
+        selection.files = std::move(slice);
+    }
+    return selection;
+}
+
+unsigned ShardOf(const std::string& iPath, unsigned iShardCount) {
+    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+    for (const char character : iPath) {
+        hash ^= static_cast<unsigned char>(character);
+        hash *= 1099511628211ULL;
+    }
+    return static_cast<unsigned>(hash % iShardCount);
+}
+
+std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection) {
+    const std::string output = Resolved(iOptions.outputDir);
+    for (const std::string& path : iOptions.paths) {
+        struct stat status;
+        if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+        const std::string source = Resolved(path);
+        if (LiesInside(output, source))
+            return "the output folder " + iOptions.outputDir + " lies inside the source folder " + path;
+        if (LiesInside(source, output))
+            return "the source folder " + path + " lies inside the output folder " + iOptions.outputDir;
+    }
+    std::map<std::string, std::string> resolvedFolders;
+    std::unordered_map<std::string, const SelectedFile*> targets;
+    for (const SelectedFile& file : iSelection.files) {
+        if (LeavesFolder(file.relativePath))
+            return "refusing to write " + file.path + " outside the output folder " +
+                   "(an absolute path or one with ..)";
+        const std::string folder = FolderOf(file.path);
+        auto known = resolvedFolders.find(folder);
+        if (known == resolvedFolders.end()) known = resolvedFolders.emplace(folder, Resolved(folder)).first;
+        if (LiesInside(known->second, output))
+            return "the source " + file.path + " lies inside the output folder " + iOptions.outputDir;
+        const auto placed = targets.emplace(file.relativePath, &file);
+        if (!placed.second)
+            return placed.first->second->path + " and " + file.path + " would both be written to " +
+                   Joined(iOptions.outputDir, file.relativePath);
+    }
+    return "";
+}
+
+}  // namespace zorkrn_migrate

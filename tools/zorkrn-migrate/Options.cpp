@@ -1,0 +1,143 @@
+// Options.cpp - command-line parsing with CLI11, then the checks that tie
+// options together.
+#include "Options.h"
+
+#include "Messages.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <thread>
+
+namespace zorkrn_migrate {
+
+const char* const kUsageLine =
+    "Usage: zorkrn-migrate -p PARAMS [-p PARAMS ...] [options] PATH...\n"
+    "Try 'zorkrn-migrate --help' for more information.\n";
+
+namespace {
+
+const std::vector<std::string> kDefaultExtensions = {
+    ".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
+    ".c", ".cc", ".cpp", ".cxx", ".c++"};
+
+unsigned DefaultJobs() {
+    const unsigned threads = std::thread::hardware_concurrency();
+    return threads == 0 ? 1 : threads;
+}
+
+ParseOutcome UsageError(const std::string& iMessage) {
+    PrintError(iMessage);
+    std::fputs(kUsageLine, stderr);
+    return {false, kExitUsage};
+}
+
+// "K/N" with 1 <= K <= N; K is stored 0-based.
+bool ParseShard(const std::string& iText, unsigned& oIndex, unsigned& oCount) {
+    unsigned index = 0, count = 0;
+    char tail = 0;
+    if (std::sscanf(iText.c_str(), "%u/%u%c", &index, &count, &tail) != 2) return false;
+    if (count == 0 || index == 0 || index > count) return false;
+    oIndex = index - 1;
+    oCount = count;
+    return true;
+}
+
+std::vector<std::string> NormalisedExtensions(const std::vector<std::string>& iGiven) {
+    std::vector<std::string> extensions;
+    for (const std::string& extension : iGiven) {
+        if (extension.empty()) continue;
+        extensions.push_back(extension[0] == '.' ? extension : "." + extension);
+    }
+    return extensions;
+}
+
+// The checks CLI11 cannot express; an empty result means the options hold.
+std::string CheckCombination(const Options& iOptions) {
+    if (iOptions.mode == Mode::Stdout) {
+        if (iOptions.paths.size() != 1 || !iOptions.filesFrom.empty())
+            return "--stdout takes exactly one PATH (a file, or - for standard input)";
+        return "";
+    }
+    if (iOptions.paths.empty() && iOptions.filesFrom.empty())
+        return "no PATH given (name files or folders, or use --files-from)";
+    for (const std::string& path : iOptions.paths)
+        if (path == "-") return "- (standard input) is only a PATH with --stdout";
+    if (iOptions.mode == Mode::OutputDir && iOptions.outputDir.empty())
+        return "--output-dir needs a folder";
+    return "";
+}
+
+}  // namespace
+
+ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
+    CLI::App app{"Migrates C++ source trees: the classes and words listed in the parameter "
+                 "files are renamed. By default it prints the changes as a unified diff and "
+                 "writes nothing.",
+                 "zorkrn-migrate"};
+    app.set_version_flag("--version", "zorkrn-migrate " ZORKRN_MIGRATE_VERSION);
+    app.positionals_at_end(false);
+
+    app.add_option("-p,--params", oOptions.paramFiles,
+                   "Parameter file; repeat to read several, in order")
+        ->required()->type_name("FILE")->allow_extra_args(false);
+    app.add_flag("--protected", oOptions.protectedMode, "Migrate in protected mode (tag VRN)");
+
+    auto* inPlace = app.add_flag("-i,--in-place", "Rewrite changed files in place");
+    auto* outputDir = app.add_option("-o,--output-dir", oOptions.outputDir,
+                                     "Write every selected file, migrated, under DIR")
+                          ->type_name("DIR");
+    auto* check = app.add_flag("--check",
+                               "Write nothing; list the files that would change (exit 1 if any)");
+    auto* toStdout = app.add_flag("--stdout",
+                                  "Migrate one file (or - for standard input) to standard output");
+    inPlace->excludes(outputDir, check, toStdout);
+    outputDir->excludes(check, toStdout);
+    check->excludes(toStdout);
+
+    std::vector<std::string> extensions;
+    app.add_option("--ext", extensions,
+                   "Extensions of the files taken from folders, comma-separated "
+                   "(default: .h,.hh,.hpp,.hxx,.h++,.inl,.ipp,.tcc,.c,.cc,.cpp,.cxx,.c++)")
+        ->delimiter(',')->allow_extra_args(false)->type_name("EXT[,EXT...]");
+    app.add_option("--exclude", oOptions.excludes,
+                   "Skip files and folders whose path or name matches GLOB (repeatable)")
+        ->type_name("GLOB")->allow_extra_args(false);
+    app.add_option("--files-from", oOptions.filesFrom,
+                   "Also migrate the files listed in FILE, one a line (- for standard input)")
+        ->type_name("FILE");
+    std::string shard;
+    app.add_option("--shard", shard, "Take only the K-th of N deterministic slices of the files")
+        ->type_name("K/N");
+    oOptions.jobs = DefaultJobs();
+    app.add_option("-j,--jobs", oOptions.jobs, "Files migrated in parallel (default: all cores)")
+        ->check(CLI::Range(1u, 4096u))->type_name("N");
+    auto* quiet = app.add_flag("-q,--quiet", oOptions.quiet, "No summary, progress or warnings");
+    auto* verbose = app.add_flag("-v,--verbose", oOptions.verbose, "Name each changed file");
+    quiet->excludes(verbose);
+    app.add_option("PATH", oOptions.paths, "Files and folders to migrate")->type_name("PATH");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return {false, app.exit(help)};
+    } catch (const CLI::CallForVersion& version) {
+        return {false, app.exit(version)};
+    } catch (const CLI::ParseError& error) {
+        return UsageError(error.what());
+    }
+
+    if (*inPlace) oOptions.mode = Mode::InPlace;
+    if (*outputDir) oOptions.mode = Mode::OutputDir;
+    if (*check) oOptions.mode = Mode::Check;
+    if (*toStdout) oOptions.mode = Mode::Stdout;
+    oOptions.extensions = extensions.empty() ? kDefaultExtensions : NormalisedExtensions(extensions);
+    if (!shard.empty() && !ParseShard(shard, oOptions.shardIndex, oOptions.shardCount))
+        return UsageError("--shard wants K/N with 1 <= K <= N, not '" + shard + "'");
+
+    const std::string problem = CheckCombination(oOptions);
+    if (!problem.empty()) return UsageError(problem);
+    return {true, kExitOk};
+}
+
+}  // namespace zorkrn_migrate

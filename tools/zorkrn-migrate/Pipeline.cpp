@@ -1,0 +1,230 @@
+// Pipeline.cpp - reader, migration and writer threads, reports in order.
+#include "Pipeline.h"
+
+#include "FileMigration.h"
+#include "Messages.h"
+#include "PathNames.h"
+#include "SafeWrite.h"
+#include "UnifiedDiff.h"
+#include "WorkQueue.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace zorkrn_migrate {
+
+namespace {
+
+struct FileJob {
+    const SelectedFile* file = nullptr;
+    std::size_t index = 0;
+    FileText text;
+    std::string migrated;
+    MigrationOutcome outcome = MigrationOutcome::Unchanged;
+    bool failed = false;
+    std::size_t bytes = 0;
+    std::string output;    // for standard output
+    std::string messages;  // for standard error
+};
+
+using JobPointer = std::unique_ptr<FileJob>;
+
+class Run {
+public:
+    Run(const Options& iOptions, const MigrationTables& iTables,
+        const std::vector<SelectedFile>& iFiles)
+        : _Options(iOptions),
+          _Tables(iTables),
+          _Files(iFiles),
+          _Readers(1 + iOptions.jobs / 8),
+          _Writers(WritesFiles() ? 2 + iOptions.jobs : 0),
+          _InFlight(2 * iOptions.jobs + _Readers + _Writers + 2),
+          _ToMigrate(_Readers),
+          _ToWrite(iOptions.jobs),
+          _Finished(iFiles.size()) {}
+
+    RunCounts Execute(Progress& ioProgress) {
+        std::vector<std::thread> threads;
+        for (unsigned i = 0; i < _Readers; ++i) threads.emplace_back(&Run::ReadFiles, this);
+        for (unsigned i = 0; i < _Options.jobs; ++i) threads.emplace_back(&Run::MigrateFiles, this);
+        for (unsigned i = 0; i < _Writers; ++i) threads.emplace_back(&Run::WriteFiles, this);
+        RunCounts counts;
+        for (std::size_t index = 0; index < _Files.size(); ++index) {
+            JobPointer job = AwaitFinished(index, counts, ioProgress);
+            Report(*job, counts);
+            job.reset();
+            _InFlight.Release();
+            ioProgress.Update(counts);
+        }
+        for (std::thread& thread : threads) thread.join();
+        for (const std::string& folder : _RenamedInto) SyncFolder(folder);
+        return counts;
+    }
+
+private:
+    bool WritesFiles() const {
+        return _Options.mode == Mode::InPlace || _Options.mode == Mode::OutputDir;
+    }
+
+    // --- reader threads ------------------------------------------------------
+    void ReadFiles() {
+        for (;;) {
+            _InFlight.Acquire();
+            const std::size_t index = _NextToRead.fetch_add(1);
+            if (index >= _Files.size()) {
+                _InFlight.Release();
+                break;
+            }
+            JobPointer job(new FileJob);
+            job->index = index;
+            job->file = &_Files[index];
+            const int failure = ReadFileText(job->file->path.c_str(), job->text);
+            if (failure != 0) {
+                job->failed = true;
+                job->messages = SystemFailure("read", job->file->path, failure);
+                Finish(std::move(job));
+            } else {
+                job->bytes = job->text.size;
+                _ToMigrate.Push(std::move(job));
+            }
+        }
+        _ToMigrate.ProducerDone();
+    }
+
+    // --- migration threads ---------------------------------------------------
+    void MigrateFiles() {
+        JobPointer job;
+        while (_ToMigrate.Pop(job)) {
+            job->outcome = MigrateText(job->text, _Tables, job->migrated);
+            PrepareReport(*job);
+            if (NeedsWriting(*job))
+                _ToWrite.Push(std::move(job));
+            else
+                Finish(std::move(job));
+        }
+        _ToWrite.ProducerDone();
+    }
+
+    void PrepareReport(FileJob& ioJob) const {
+        const std::string& path = ioJob.file->path;
+        if (ioJob.outcome == MigrationOutcome::HoldsNul) {
+            if (!_Options.quiet)
+                ioJob.messages = MessageLine(path + " holds a NUL byte; " +
+                                             (_Options.mode == Mode::OutputDir ? "copied unchanged"
+                                                                               : "skipped"));
+            return;
+        }
+        if (ioJob.outcome != MigrationOutcome::Changed) return;
+        if (_Options.verbose) ioJob.messages = MessageLine("changed " + path);
+        if (_Options.mode == Mode::Preview)
+            AppendUnifiedDiff(path, std::string_view(ioJob.text.bytes.get(), ioJob.text.size),
+                              ioJob.migrated, ioJob.output);
+        else if (_Options.mode == Mode::Check)
+            ioJob.output = path + "\n";
+    }
+
+    bool NeedsWriting(const FileJob& iJob) const {
+        return _Options.mode == Mode::OutputDir ||
+               (_Options.mode == Mode::InPlace && iJob.outcome == MigrationOutcome::Changed);
+    }
+
+    // --- writer threads ------------------------------------------------------
+    void WriteFiles() {
+        JobPointer job;
+        while (_ToWrite.Pop(job)) {
+            std::string failure = Write(*job);
+            if (!failure.empty()) {
+                job->failed = true;
+                job->messages += failure;
+            }
+            Finish(std::move(job));
+        }
+    }
+
+    std::string Write(const FileJob& iJob) {
+        const bool changed = iJob.outcome == MigrationOutcome::Changed;
+        const char* bytes = changed ? iJob.migrated.data() : iJob.text.bytes.get();
+        const std::size_t size = changed ? iJob.migrated.size() : iJob.text.size;
+        if (_Options.mode == Mode::OutputDir)
+            return WriteOutputFile(_Options.outputDir + "/" + iJob.file->relativePath,
+                                   iJob.text.status.st_mode, bytes, size);
+        std::string failure = ReplaceFile(iJob.file->path, iJob.text.status, bytes, size);
+        if (failure.empty()) {
+            std::lock_guard<std::mutex> lock(_FinishedMutex);
+            _RenamedInto.insert(FolderOf(iJob.file->path));
+        }
+        return failure;
+    }
+
+    // --- hand-over to the reporting thread -----------------------------------
+    void Finish(JobPointer ioJob) {
+        ioJob->text = FileText();  // the buffers are not needed for the report
+        std::string().swap(ioJob->migrated);
+        const std::size_t index = ioJob->index;
+        {
+            std::lock_guard<std::mutex> lock(_FinishedMutex);
+            _Finished[index] = std::move(ioJob);
+        }
+        _FinishedChanged.notify_all();
+    }
+
+    JobPointer AwaitFinished(std::size_t iIndex, const RunCounts& iCounts, Progress& ioProgress) {
+        std::unique_lock<std::mutex> lock(_FinishedMutex);
+        while (!_Finished[iIndex]) {
+            _FinishedChanged.wait_for(lock, std::chrono::milliseconds(100));
+            lock.unlock();
+            ioProgress.Update(iCounts);
+            lock.lock();
+        }
+        return std::move(_Finished[iIndex]);
+    }
+
+    void Report(const FileJob& iJob, RunCounts& ioCounts) const {
+        ++ioCounts.scanned;
+        ioCounts.bytes += iJob.bytes;
+        if (iJob.failed)
+            ++ioCounts.failed;
+        else if (iJob.outcome == MigrationOutcome::HoldsNul)
+            ++ioCounts.skipped;
+        else if (iJob.outcome == MigrationOutcome::Changed)
+            ++ioCounts.changed;
+        if (!iJob.output.empty()) std::fwrite(iJob.output.data(), 1, iJob.output.size(), stdout);
+        if (!iJob.messages.empty()) {
+            std::fflush(stdout);
+            std::fputs(iJob.messages.c_str(), stderr);
+        }
+    }
+
+    const Options& _Options;
+    const MigrationTables& _Tables;
+    const std::vector<SelectedFile>& _Files;
+    const unsigned _Readers;
+    const unsigned _Writers;
+    InFlightLimit _InFlight;
+    std::atomic<std::size_t> _NextToRead{0};
+    WorkQueue<JobPointer> _ToMigrate;
+    WorkQueue<JobPointer> _ToWrite;
+
+    std::mutex _FinishedMutex;
+    std::condition_variable _FinishedChanged;
+    std::vector<JobPointer> _Finished;
+    std::set<std::string> _RenamedInto;
+};
+
+}  // namespace
+
+RunCounts RunPipeline(const Options& iOptions, const MigrationTables& iTables,
+                      const std::vector<SelectedFile>& iFiles, Progress& ioProgress) {
+    Run run(iOptions, iTables, iFiles);
+    return run.Execute(ioProgress);
+}
+
+}  // namespace zorkrn_migrate

@@ -1,0 +1,59 @@
+// Progress.cpp - progress line and summary on standard error.
+#include "Progress.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace zorkrn_migrate {
+
+namespace {
+
+constexpr double kQuietSeconds = 0.5;
+constexpr double kRedrawSeconds = 0.25;
+
+double Megabytes(std::size_t iBytes) { return static_cast<double>(iBytes) / 1e6; }
+
+}  // namespace
+
+Progress::Progress(bool iEnabled, std::size_t iTotalFiles)
+    : _Enabled(iEnabled && isatty(STDERR_FILENO)),
+      _TotalFiles(iTotalFiles),
+      _Start(Clock::now()),
+      _LastDraw(_Start) {}
+
+double Progress::ElapsedSeconds() const {
+    return std::chrono::duration<double>(Clock::now() - _Start).count();
+}
+
+void Progress::Update(const RunCounts& iCounts) {
+    if (!_Enabled) return;
+    const Clock::time_point now = Clock::now();
+    const double elapsed = std::chrono::duration<double>(now - _Start).count();
+    if (elapsed < kQuietSeconds) return;
+    if (_Drawn && std::chrono::duration<double>(now - _LastDraw).count() < kRedrawSeconds) return;
+    std::fprintf(stderr, "\r\033[Kzorkrn-migrate: %zu of %zu files, %.1f MB/s", iCounts.scanned,
+                 _TotalFiles, Megabytes(iCounts.bytes) / elapsed);
+    std::fflush(stderr);
+    _Drawn = true;
+    _LastDraw = now;
+}
+
+void Progress::Erase() {
+    if (!_Drawn) return;
+    std::fputs("\r\033[K", stderr);
+    _Drawn = false;
+}
+
+std::string SummaryLine(const RunCounts& iCounts, double iSeconds) {
+    char line[256];
+    const int failedLength =
+        iCounts.failed ? std::snprintf(line, sizeof line, ", %zu failed", iCounts.failed) : 0;
+    std::string failed(line, static_cast<std::size_t>(failedLength > 0 ? failedLength : 0));
+    std::snprintf(line, sizeof line, "%zu file%s scanned, %zu changed, %zu skipped%s, %.1f MB in %.2f s",
+                  iCounts.scanned, iCounts.scanned == 1 ? "" : "s", iCounts.changed, iCounts.skipped, failed.c_str(),
+                  Megabytes(iCounts.bytes), iSeconds);
+    return line;
+}
+
+}  // namespace zorkrn_migrate

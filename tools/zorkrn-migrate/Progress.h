@@ -1,0 +1,47 @@
+// Progress.h - the progress line on a terminal and the closing summary.
+#ifndef ZORKRN_MIGRATE_PROGRESS_H
+#define ZORKRN_MIGRATE_PROGRESS_H
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace zorkrn_migrate {
+
+struct RunCounts {
+    std::size_t scanned = 0;
+    std::size_t changed = 0;
+    std::size_t skipped = 0;
+    std::size_t failed = 0;
+    std::size_t bytes = 0;
+};
+
+class Progress {
+public:
+    // The line is shown only when iEnabled and standard error is a terminal.
+    Progress(bool iEnabled, std::size_t iTotalFiles);
+
+    // Redraws the line, at most a few times a second and only once the run
+    // has lasted half a second.
+    void Update(const RunCounts& iCounts);
+    // Erases the line, if it was drawn.
+    void Erase();
+
+    double ElapsedSeconds() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    bool _Enabled;
+    bool _Drawn = false;
+    std::size_t _TotalFiles;
+    Clock::time_point _Start;
+    Clock::time_point _LastDraw;
+};
+
+// "N files scanned, N changed, N skipped[, N failed], X MB in T s".
+std::string SummaryLine(const RunCounts& iCounts, double iSeconds);
+
+}  // namespace zorkrn_migrate
+
+#endif

@@ -1,0 +1,33 @@
+// SafeWrite.h - writing files so that no byte is ever lost.
+#ifndef ZORKRN_MIGRATE_SAFEWRITE_H
+#define ZORKRN_MIGRATE_SAFEWRITE_H
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <string>
+
+namespace zorkrn_migrate {
+
+// Replaces the file at iPath by iSize bytes: they go to a temporary file in
+// the same folder with the original's permission bits (and owner, when run
+// as root), are flushed to the disk and renamed over the original, so the
+// file is at every instant wholly old or wholly new. The file must still be
+// the one described by iReadStatus (same inode, size and modification time)
+// and must be writable: a file without any write permission is left alone.
+// Returns an empty string, or the message for a file left as it was.
+std::string ReplaceFile(const std::string& iPath, const struct stat& iReadStatus,
+                        const char* iBytes, std::size_t iSize);
+
+// Writes iSize bytes to iPath, creating the folders on its way; an existing
+// file is overwritten, a symbolic link in the last place refused. Returns an
+// empty string or the message.
+std::string WriteOutputFile(const std::string& iPath, mode_t iMode,
+                            const char* iBytes, std::size_t iSize);
+
+// Flushes a folder's entries (the renames into it) to the disk.
+void SyncFolder(const std::string& iFolder);
+
+}  // namespace zorkrn_migrate
+
+#endif

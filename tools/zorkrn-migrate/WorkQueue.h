@@ -1,0 +1,79 @@
+// WorkQueue.h - the hand-over between the stages of the pipeline.
+#ifndef ZORKRN_MIGRATE_WORKQUEUE_H
+#define ZORKRN_MIGRATE_WORKQUEUE_H
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+
+namespace zorkrn_migrate {
+
+// A queue that its last producer closes; Pop then drains it and gives false.
+template <typename Item>
+class WorkQueue {
+public:
+    explicit WorkQueue(std::size_t iProducers) : _OpenProducers(iProducers) {}
+
+    void Push(Item iItem) {
+        {
+            std::lock_guard<std::mutex> lock(_Mutex);
+            _Items.push_back(std::move(iItem));
+        }
+        _Ready.notify_one();
+    }
+
+    // Called once by each producer when it has pushed its last item.
+    void ProducerDone() {
+        {
+            std::lock_guard<std::mutex> lock(_Mutex);
+            --_OpenProducers;
+        }
+        _Ready.notify_all();
+    }
+
+    bool Pop(Item& oItem) {
+        std::unique_lock<std::mutex> lock(_Mutex);
+        _Ready.wait(lock, [this] { return !_Items.empty() || _OpenProducers == 0; });
+        if (_Items.empty()) return false;
+        oItem = std::move(_Items.front());
+        _Items.pop_front();
+        return true;
+    }
+
+private:
+    std::mutex _Mutex;
+    std::condition_variable _Ready;
+    std::deque<Item> _Items;
+    std::size_t _OpenProducers;
+};
+
+// Counts the files between their read and their report, so memory stays
+// bounded by a few files per thread.
+class InFlightLimit {
+public:
+    explicit InFlightLimit(std::size_t iLimit) : _Free(iLimit) {}
+
+    void Acquire() {
+        std::unique_lock<std::mutex> lock(_Mutex);
+        _Released.wait(lock, [this] { return _Free > 0; });
+        --_Free;
+    }
+
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(_Mutex);
+            ++_Free;
+        }
+        _Released.notify_one();
+    }
+
+private:
+    std::mutex _Mutex;
+    std::condition_variable _Released;
+    std::size_t _Free;
+};
+
+}  // namespace zorkrn_migrate
+
+#endif

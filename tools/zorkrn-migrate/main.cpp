@@ -1,0 +1,80 @@
+// main.cpp - zorkrn-migrate: migrates C++ source trees with the module.
+#include "FileMigration.h"
+#include "FileSelection.h"
+#include "Messages.h"
+#include "MigrationTables.h"
+#include "Options.h"
+#include "Pipeline.h"
+#include "Progress.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+using namespace zorkrn_migrate;
+
+namespace {
+
+// --stdout: the whole text of one file (or standard input), migrated or not.
+int MigrateToStandardOutput(const Options& iOptions, const MigrationTables& iTables) {
+    const std::string& path = iOptions.paths.front();
+    FileText text;
+    const int failure = path == "-" ? ReadAll(STDIN_FILENO, text) : ReadFileText(path.c_str(), text);
+    if (failure != 0) {
+        std::fputs(SystemFailure("read", path, failure).c_str(), stderr);
+        return kExitFileFailed;
+    }
+    std::string migrated;
+    const MigrationOutcome outcome = MigrateText(text, iTables, migrated);
+    if (outcome == MigrationOutcome::HoldsNul && !iOptions.quiet)
+        PrintError(path + " holds a NUL byte; copied unchanged");
+    const bool changed = outcome == MigrationOutcome::Changed;
+    const char* bytes = changed ? migrated.data() : text.bytes.get();
+    const std::size_t size = changed ? migrated.size() : text.size;
+    if (std::fwrite(bytes, 1, size, stdout) != size || std::fflush(stdout) != 0) {
+        std::fputs(SystemFailure("write", "standard output", errno).c_str(), stderr);
+        return kExitFileFailed;
+    }
+    return kExitOk;
+}
+
+int MigrateSelection(const Options& iOptions, const MigrationTables& iTables) {
+    const Selection selection = SelectFiles(iOptions);
+    if (iOptions.mode == Mode::OutputDir) {
+        const std::string problem = CheckOutputTargets(iOptions, selection);
+        if (!problem.empty()) {
+            PrintError(problem);
+            std::fputs(kUsageLine, stderr);
+            return kExitUsage;
+        }
+    }
+    Progress progress(!iOptions.quiet, selection.files.size());
+    RunCounts counts = RunPipeline(iOptions, iTables, selection.files, progress);
+    counts.skipped += selection.skipped;
+    counts.failed += selection.failed;
+    progress.Erase();
+    std::fflush(stdout);
+    if (!iOptions.quiet) PrintError(SummaryLine(counts, progress.ElapsedSeconds()));
+    if (counts.failed > 0) return kExitFileFailed;
+    if (iOptions.mode == Mode::Check && counts.changed > 0) return kExitChangesFound;
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Past the file size limit a write should fail with EFBIG and be reported
+    // like any other failed write, not end the run half way.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    Options options;
+    const ParseOutcome parsed = ParseOptions(argc, argv, options);
+    if (!parsed.run) return parsed.exitStatus;
+
+    // A broken parameter file ends the process here, before any source is read.
+    const MigrationTables tables = LoadMigrationTables(options.paramFiles, options.protectedMode);
+    if (options.mode == Mode::Stdout) return MigrateToStandardOutput(options, tables);
+    return MigrateSelection(options, tables);
+}
