@@ -126,11 +126,25 @@ bool MigrationRun::IsNotToSubst(ZORKRNLetterAndItf* iLetter) const
 LetterMatch MigrationRun::FindLetterToRename(const char* iWord, std::size_t iLength,
                                              const ClassNameLandmarks& iMarks)
 {
-    LetterMatch match = FindLetterOfWord(iWord, iLength, iMarks, [this](const char* iText, int iTextLength) {
+    LetterMemo::Key key;
+    const bool memorable = iMarks.HasPrefixOrCreate() && LetterMemo::MakeKey(iWord, iLength, key);
+    if (memorable)
+        if (const LetterFound* known = _KnownLetters.Find(key))
+            return known->InWord(iWord);
+    const LetterMatch match = LookUpLetterToRename(iWord, iLength, iMarks);
+    if (memorable)
+        _KnownLetters.Add(key, LetterFound::Of(match, iWord));
+    return match;
+}
+
+LetterMatch MigrationRun::LookUpLetterToRename(const char* iWord, std::size_t iLength,
+                                               const ClassNameLandmarks& iMarks)
+{
+    const LetterMatch match = FindLetterOfWord(iWord, iLength, iMarks, [this](const char* iText, int iTextLength) {
         return FindLetterWithCutName(iText, iTextLength);
     });
     if (match._pLetter != nullptr && IsNotToSubst(match._pLetter))
-        match = LetterMatch();
+        return LetterMatch();
     return match;
 }
 

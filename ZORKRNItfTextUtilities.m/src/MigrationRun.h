@@ -9,6 +9,7 @@
 
 #include "ClassNameLandmarks.h"
 #include "KeyMissMemo.h"
+#include "WordMemo.h"
 #include "ZORString.h"
 
 #include <climits>
@@ -73,6 +74,7 @@ public:
 
 private:
     ZORKRNLetterAndItf* FindLetterWithCutName(const char* iText, int iLength);
+    LetterMatch LookUpLetterToRename(const char* iWord, std::size_t iLength, const ClassNameLandmarks& iMarks);
     bool IsNotToSubst(ZORKRNLetterAndItf* iLetter) const;
 
     const char* const _pText;
@@ -89,7 +91,25 @@ private:
     const ZORString** const _ppClassNameCriteria;
     // Reused for every lookup, so a short key never touches the heap.
     ZORString _Probe;
+    // The short words met so far that are no substitution key.
     KeyMissMemo _KeyMisses;
+    // What the letter lookups gave for a word: the letter to rename, or
+    // null, and where in the word its cut name begins.
+    struct LetterFound {
+        ZORKRNLetterAndItf* _pLetter;
+        std::size_t _MatchedOffset;
+
+        static LetterFound Of(const LetterMatch& iMatch, const char* iWord)
+        {
+            return {iMatch._pLetter, iMatch._pLetter == nullptr ? 0 : static_cast<std::size_t>(iMatch._pMatched - iWord)};
+        }
+        LetterMatch InWord(const char* iWord) const
+        {
+            return _pLetter == nullptr ? LetterMatch() : LetterMatch{_pLetter, iWord + _MatchedOffset};
+        }
+    };
+    typedef WordMemo<LetterFound, 8> LetterMemo;
+    LetterMemo _KnownLetters;
     char _WordBuffer[kWordBufferSize];
 };
 

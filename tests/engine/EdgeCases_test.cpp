@@ -190,7 +190,8 @@ TEST_F(EdgeCaseTest, ATextEndingAtAPageBoundaryIsReadWithinItsPage)
     void* const pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(pages, MAP_FAILED);
     ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
-    const std::string texts[] = {"x ZORBody", "ZORFace", "Alpha", "new ZORBody", "a(b) Abcdefghijklmno", "q"};
+    const std::string texts[] = {"x ZORBody", "ZORFace",           "Alpha", "new ZORBody", "a(b) Abcdefghijklmno",
+                                 "q",         "ZORBodyPlateXYZ123", "ZORB"};
     for (const std::string& text : texts) {
         // The NUL is the last byte of the readable page.
         char* const start = static_cast<char*>(pages) + page - text.size() - 1;
