@@ -87,8 +87,9 @@ class ModesTest(ToolTestCase):
 
     def test_summary_verbose_and_quiet(self):
         summary = self.run_tool("--check", "src").stderr
+        scanned = sum(len(text) for path, text in TREE.items() if not path.endswith(".txt"))
         self.assertRegex(summary, rb"^zorkrn-migrate: 3 files scanned, 2 changed, 0 skipped, "
-                                  rb"0\.0 MB in [0-9.]+ s\n$")
+                                  rb"%d bytes in [0-9.]+ s\n$" % scanned)
         verbose = self.run_tool("--check", "-v", "src").stderr
         self.assertIn(b"zorkrn-migrate: changed src/a.cpp\n", verbose)
         self.assertIn(b"zorkrn-migrate: changed src/sub/c.cc\n", verbose)

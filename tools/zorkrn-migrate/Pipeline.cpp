@@ -37,6 +37,13 @@ struct FileJob {
 
 using JobPointer = std::unique_ptr<FileJob>;
 
+// In-place writes wait for fsync, so more of them run at once.
+unsigned WriterCount(const Options& iOptions) {
+    if (iOptions.mode == Mode::InPlace) return 2 + iOptions.jobs;
+    if (iOptions.mode == Mode::OutputDir) return 1 + iOptions.jobs / 2;
+    return 0;
+}
+
 class Run {
 public:
     Run(const Options& iOptions, const MigrationTables& iTables,
@@ -45,7 +52,7 @@ public:
           _Tables(iTables),
           _Files(iFiles),
           _Readers(1 + iOptions.jobs / 8),
-          _Writers(WritesFiles() ? 2 + iOptions.jobs : 0),
+          _Writers(WriterCount(iOptions)),
           _InFlight(2 * iOptions.jobs + _Readers + _Writers + 2),
           _ToMigrate(_Readers),
           _ToWrite(iOptions.jobs),
@@ -70,10 +77,6 @@ public:
     }
 
 private:
-    bool WritesFiles() const {
-        return _Options.mode == Mode::InPlace || _Options.mode == Mode::OutputDir;
-    }
-
     // --- reader threads ------------------------------------------------------
     void ReadFiles() {
         for (;;) {
