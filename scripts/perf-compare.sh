@@ -123,15 +123,16 @@ floor=$(seconds cat_tree)
 one_job=$(seconds migrate 1)
 all_cores=$(seconds migrate "$cores")
 half_cores=$(seconds migrate $(((cores + 1) / 2)))
-repeat=1
+repeat=2
 perl_time=$(seconds perl_hash)
+repeat=1
 sed_time=$(seconds sed_rules)
 
 speed() { echo "$1 / $2 / 1000000" | bc -l; }
 floor_speed=$(speed "$bytes" "$floor")
 row() {
   local label=$1 rate=$2
-  printf '%-48s %9.1f MB/s  %6.3f x floor\n' "$label" "$rate" "$(echo "$rate / $floor_speed" | bc -l)"
+  printf '%-48s %9.2f MB/s  %6.3f x floor\n' "$label" "$rate" "$(echo "$rate / $floor_speed" | bc -l)"
 }
 row "cat of the tree to /dev/null (floor)" "$floor_speed"
 row "zorkrn-migrate -o, 1 job" "$(speed "$bytes" "$one_job")"
@@ -140,10 +141,13 @@ row "zorkrn-migrate -o, $cores jobs" "$(speed "$bytes" "$all_cores")"
 row "perl, one hash lookup per word" "$(speed "$bytes" "$perl_time")"
 row "sed -E, one expression per rule ($sed_slice_files files)" "$(speed "$slice_bytes" "$sed_time")"
 
-printf 'ratios: 1 job / perl = %.1f (target >= 15); %d jobs / 1 job = %.2f (target >= %.1f until the floor);' \
-  "$(echo "$perl_time / $one_job" | bc -l)" "$cores" "$(echo "$one_job / $all_cores" | bc -l)" \
-  "$(echo "0.7 * $cores" | bc -l)"
-printf ' %d jobs / floor = %.2f (target <= 1.5)\n' "$cores" "$(echo "$all_cores / $floor" | bc -l)"
+# N jobs cannot beat the floor: the speed-up target is 0.7 N or what the
+# floor leaves, whichever is less.
+speedup_target=$(echo "t = 0.7 * $cores; f = $one_job / $floor; if (f < t) f else t" | bc -l)
+printf 'ratios: 1 job / perl = %.1f (target >= 15)\n' "$(echo "$perl_time / $one_job" | bc -l)"
+printf '        %d jobs / 1 job = %.2f (target >= %.2f: 0.7 x %d, or the floor / 1 job if less)\n' \
+  "$cores" "$(echo "$one_job / $all_cores" | bc -l)" "$speedup_target" "$cores"
+printf '        %d jobs time / floor time = %.2f (target <= 1.5)\n' "$cores" "$(echo "$all_cores / $floor" | bc -l)"
 
 if [[ -x /usr/bin/time ]]; then
   for jobs in 1 "$cores"; do

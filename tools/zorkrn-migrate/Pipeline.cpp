@@ -37,10 +37,13 @@ struct FileJob {
 
 using JobPointer = std::unique_ptr<FileJob>;
 
+// Finished files waiting for their report hold only what is printed.
+constexpr std::size_t kWindowPerJob = 32;
+
 // In-place writes wait for fsync, so more of them run at once.
 unsigned WriterCount(const Options& iOptions) {
     if (iOptions.mode == Mode::InPlace) return 2 + iOptions.jobs;
-    if (iOptions.mode == Mode::OutputDir) return 1 + iOptions.jobs / 2;
+    if (iOptions.mode == Mode::OutputDir) return 1 + iOptions.jobs / 4;
     return 0;
 }
 
@@ -53,7 +56,8 @@ public:
           _Files(iFiles),
           _Readers(1 + iOptions.jobs / 8),
           _Writers(WriterCount(iOptions)),
-          _InFlight(2 * iOptions.jobs + _Readers + _Writers + 2),
+          _Buffers(2 * iOptions.jobs + _Readers + _Writers + 2),
+          _Window(kWindowPerJob * iOptions.jobs + _Buffers.Capacity()),
           _ToMigrate(_Readers),
           _ToWrite(iOptions.jobs),
           _Finished(iFiles.size()) {}
@@ -68,7 +72,7 @@ public:
             JobPointer job = AwaitFinished(index, counts, ioProgress);
             Report(*job, counts);
             job.reset();
-            _InFlight.Release();
+            _Window.Release();
             ioProgress.Update(counts);
         }
         for (std::thread& thread : threads) thread.join();
@@ -80,12 +84,13 @@ private:
     // --- reader threads ------------------------------------------------------
     void ReadFiles() {
         for (;;) {
-            _InFlight.Acquire();
+            _Window.Acquire();
             const std::size_t index = _NextToRead.fetch_add(1);
             if (index >= _Files.size()) {
-                _InFlight.Release();
+                _Window.Release();
                 break;
             }
+            _Buffers.Acquire();
             JobPointer job(new FileJob);
             job->index = index;
             job->file = &_Files[index];
@@ -171,6 +176,7 @@ private:
     void Finish(JobPointer ioJob) {
         ioJob->text = FileText();  // the buffers are not needed for the report
         std::string().swap(ioJob->migrated);
+        _Buffers.Release();
         const std::size_t index = ioJob->index;
         {
             std::lock_guard<std::mutex> lock(_FinishedMutex);
@@ -211,7 +217,11 @@ private:
     const std::vector<SelectedFile>& _Files;
     const unsigned _Readers;
     const unsigned _Writers;
-    InFlightLimit _InFlight;
+    // Files read and not yet finished: they hold their text.
+    InFlightLimit _Buffers;
+    // Files taken and not yet reported, so a slow file holds up the others
+    // only once this many have finished behind it.
+    InFlightLimit _Window;
     std::atomic<std::size_t> _NextToRead{0};
     WorkQueue<JobPointer> _ToMigrate;
     WorkQueue<JobPointer> _ToWrite;

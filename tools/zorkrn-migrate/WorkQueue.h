@@ -48,11 +48,12 @@ private:
     std::size_t _OpenProducers;
 };
 
-// Counts the files between their read and their report, so memory stays
-// bounded by a few files per thread.
+// At most a fixed number of files at once in some span of the pipeline.
 class InFlightLimit {
 public:
-    explicit InFlightLimit(std::size_t iLimit) : _Free(iLimit) {}
+    explicit InFlightLimit(std::size_t iLimit) : _Capacity(iLimit), _Free(iLimit) {}
+
+    std::size_t Capacity() const { return _Capacity; }
 
     void Acquire() {
         std::unique_lock<std::mutex> lock(_Mutex);
@@ -71,6 +72,7 @@ public:
 private:
     std::mutex _Mutex;
     std::condition_variable _Released;
+    const std::size_t _Capacity;
     std::size_t _Free;
 };
 
