@@ -226,6 +226,9 @@ BENCHMARK(BM_ReReadIntoTables)->Unit(benchmark::kMicrosecond);
 // multiple of the plain read's, and per entry (all times are microseconds).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, as the library's own reporter does.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& iRuns) override
     {
         for (const Run& run : iRuns) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -25,6 +26,8 @@ struct FillLineCase {
     int count;
     std::string expected;  // what Line holds up to its NUL
 };
+
+void PrintTo(const FillLineCase& iCase, std::ostream* oStream) { *oStream << iCase.name; }
 
 class FillLineTest : public ::testing::TestWithParam<FillLineCase> {};
 
@@ -97,6 +100,8 @@ struct SkipCase {
     std::size_t expectedOffset;
 };
 
+void PrintTo(const SkipCase& iCase, std::ostream* oStream) { *oStream << iCase.name; }
+
 class CursorTest : public ::testing::TestWithParam<SkipCase> {};
 
 TEST_P(CursorTest, MovesForwardOverItsClass)
@@ -136,6 +141,8 @@ struct VisibilityCase {
     unsigned char expectedResult;
     unsigned char expectedFlag;  // the flag starts at 7
 };
+
+void PrintTo(const VisibilityCase& iCase, std::ostream* oStream) { *oStream << iCase.name; }
 
 class VisibilityTest : public ::testing::TestWithParam<VisibilityCase> {};
 
