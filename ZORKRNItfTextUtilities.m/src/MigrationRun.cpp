@@ -24,6 +24,13 @@ bool IsNewBeforeBlank(const char* iWord, std::size_t iLength)
     return iLength == 3 && iWord[0] == 'n' && iWord[1] == 'e' && iWord[2] == 'w' && IsBlank(iWord[3]);
 }
 
+// A word with a prefix or a Create marker begins with the first letter of
+// "ZOR", "HYD", "GM", "KRN" or "Create"; most words are passed over here.
+bool MayNameALetter(char iFirst)
+{
+    return iFirst == 'Z' || iFirst == 'H' || iFirst == 'C' || iFirst == 'K' || iFirst == 'G';
+}
+
 }  // namespace
 
 MigrationRun::MigrationRun(const char* iText, const ZORSysSimpleHashTable& iNoSubstHTab,
@@ -44,12 +51,13 @@ MigrationRun::MigrationRun(const char* iText, const ZORSysSimpleHashTable& iNoSu
 
 void MigrationRun::Scan()
 {
+    ChunkScanner scanner;
     const char* cursor = _pText;
     for (;;) {
-        cursor = SkipGapChars(cursor);
+        cursor = scanner.SkipGap(cursor);
         if (*cursor == '\0')
             return;
-        const char* const wordEnd = SkipKeywordChars(cursor);
+        const char* const wordEnd = scanner.SkipWord(cursor);
         const std::size_t length = static_cast<std::size_t>(wordEnd - cursor);
         if (IsNewBeforeBlank(cursor, length)) {
             cursor = ApplyNewRule(*this, cursor);
@@ -64,7 +72,8 @@ void MigrationRun::Scan()
             cursor = replacedEnd;
             continue;
         }
-        ApplyLetterRule(*this, cursor, length);
+        if (MayNameALetter(*cursor))
+            ApplyLetterRule(*this, cursor, length);
         cursor = wordEnd;
     }
 }
@@ -84,12 +93,18 @@ ZORKRNWordToReplace* MigrationRun::FindChain(const char* iWord, std::size_t iLen
 {
     if (_SubstHTab.GetCount() == 0)
         return nullptr;
+    KeyMissMemo::Key key;
+    const bool memorable = KeyMissMemo::MakeKey(iWord, iLength, key);
+    if (memorable && _KeyMisses.Contains(key))
+        return nullptr;
     const int length = static_cast<int>(iLength);
     const unsigned int hash = ZORComputeHashKey(iWord, length);
     _Probe.Assign(iWord, length);
     *_ppKeyword1Criteria = &_Probe;
     void* const found = _SubstHTab.LocateWithHash(&_Probe, hash);
     *_ppKeyword1Criteria = nullptr;
+    if (found == nullptr && memorable)
+        _KeyMisses.Add(key);
     return static_cast<ZORKRNWordToReplace*>(found);
 }
 

@@ -8,6 +8,7 @@
 #define ZORKRN_MIGRATIONRUN_H
 
 #include "ClassNameLandmarks.h"
+#include "KeyMissMemo.h"
 #include "ZORString.h"
 
 #include <climits>
@@ -88,6 +89,7 @@ private:
     const ZORString** const _ppClassNameCriteria;
     // Reused for every lookup, so a short key never touches the heap.
     ZORString _Probe;
+    KeyMissMemo _KeyMisses;
     char _WordBuffer[kWordBufferSize];
 };
 

@@ -48,6 +48,13 @@ inline const char* SkipKeywordChars(const char* iCursor)
     return iCursor;
 }
 
+// The scan of a whole text, word after gap after word.
+class ChunkScanner {
+public:
+    const char* SkipGap(const char* iCursor) { return SkipGapChars(iCursor); }
+    const char* SkipWord(const char* iCursor) { return SkipKeywordChars(iCursor); }
+};
+
 #else
 
 namespace scan {
@@ -103,6 +110,62 @@ inline const char* FindStop(const char* iCursor)
 inline const char* SkipGapChars(const char* iCursor) { return scan::FindStop<scan::GapStopMask>(iCursor); }
 
 inline const char* SkipKeywordChars(const char* iCursor) { return scan::FindStop<scan::WordStopMask>(iCursor); }
+
+// The scan of a whole text, word after gap after word. It classifies the
+// aligned 64-byte chunk under the cursor once, and then finds the ends of
+// the words and gaps in it with shifts of the chunk's masks, so that the
+// steps from word to word do not wait on loads.
+class ChunkScanner {
+public:
+    // As SkipGapChars and SkipKeywordChars; the cursor may jump forward.
+    const char* SkipGap(const char* iCursor)
+    {
+        for (;;) {
+            const unsigned offset = Enter(iCursor);
+            const std::uint64_t stops = _GapStops >> offset;
+            if (stops != 0)
+                return iCursor + __builtin_ctzll(stops);
+            iCursor = _pChunk + 64;
+        }
+    }
+
+    const char* SkipWord(const char* iCursor)
+    {
+        for (;;) {
+            const unsigned offset = Enter(iCursor);
+            // Bits shifted in from the top stand for the next chunk.
+            const std::uint64_t stops = ~_Keywords >> offset;
+            if (stops != 0)
+                return iCursor + __builtin_ctzll(stops);
+            iCursor = _pChunk + 64;
+        }
+    }
+
+private:
+    // The offset of iCursor in its chunk, classifying the chunk if it is new.
+    unsigned Enter(const char* iCursor)
+    {
+        const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(iCursor);
+        const std::uintptr_t chunk = address & ~std::uintptr_t(63);
+        if (chunk != reinterpret_cast<std::uintptr_t>(_pChunk)) {
+            _pChunk = reinterpret_cast<const char*>(chunk);
+            _Keywords = 0;
+            std::uint64_t nuls = 0;
+            for (unsigned block = 0; block < 4; ++block) {
+                const __m128i bytes = scan::LoadBlock(_pChunk + 16 * block);
+                const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+                _Keywords |= std::uint64_t(scan::KeywordMask(bytes)) << (16 * block);
+                nuls |= std::uint64_t(nul) << (16 * block);
+            }
+            _GapStops = _Keywords | nuls;
+        }
+        return static_cast<unsigned>(address - chunk);
+    }
+
+    const char* _pChunk = nullptr;
+    std::uint64_t _Keywords = 0;  // one bit per byte of the chunk
+    std::uint64_t _GapStops = 0;  // keyword characters and NULs
+};
 
 #endif
 

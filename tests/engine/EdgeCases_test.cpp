@@ -5,8 +5,14 @@
 #include "ZORKRNLetterAndItf.h"
 #include "ZORKRNWordToReplace.h"
 
+#include "ZORKRNItfTextUtilities.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <utility>
 
 namespace engine_test {
@@ -135,6 +141,13 @@ const PrecedenceCase kPrecedenceCases[] = {
      {{"Make(ZOR", "Make("}, {"Get(ZORBo", "Get(ZOR"}},
      {},
      {{"Make(ZORBody)", "Make(Body)"}, {"Get(ZORBody)", "Get(ZORdy)"}}},
+    {"words that first miss the table hide no key that shares their first characters",
+     {{"Alpha", "Omega"}, {"Abcdefgh", "8"}, {"Abcdefghijklmno", "15"}, {"Abcdefghijklmnop", "16"}},
+     {},
+     {{"Alph Alphab Alpha_ Alpha", "Alph Alphab Alpha_ Omega"},
+      {"Abcdefg Abcdefghi Abcdefgh", "Abcdefg Abcdefghi 8"},
+      {"Abcdefghijklmn Abcdefghijklmnoq Abcdefghijklmno", "Abcdefghijklmn Abcdefghijklmnoq 15"},
+      {"Abcdefghijklmnopq Abcdefghijklmnop", "Abcdefghijklmnopq 16"}}},
     {"the end of the text ends every match",
      {{"Alpha::Beta", "Gamma"}},
      {},
@@ -164,6 +177,31 @@ TEST(SubstitutionPrecedenceTest, AKeyOfTheLongestLengthMatchesAndOneMoreDoesNot)
     tables.AddSubst(key, "short");
     EXPECT_EQ(Migrated(key + " x", tables), "short x");
     EXPECT_EQ(Migrated(key + "k x", tables), key + "k x");
+}
+
+// ---------------------------------------------------------------------------
+// Texts that end right before an unreadable page: the scan reads nothing
+// behind the terminating NUL's page.
+// ---------------------------------------------------------------------------
+
+TEST_F(EdgeCaseTest, ATextEndingAtAPageBoundaryIsReadWithinItsPage)
+{
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* const pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+    const std::string texts[] = {"x ZORBody", "ZORFace", "Alpha", "new ZORBody", "a(b) Abcdefghijklmno", "q"};
+    for (const std::string& text : texts) {
+        // The NUL is the last byte of the readable page.
+        char* const start = static_cast<char*>(pages) + page - text.size() - 1;
+        std::memcpy(start, text.c_str(), text.size() + 1);
+        const std::string expected = Migrated(text, _Tables);
+        const Migration migration = RecordPieces(text, [&](const char*, OutputFunction iOutput) {
+            MigrateToItf(start, _Tables._NoSubst, _Tables._Subst, iOutput, 0, 1);
+        });
+        EXPECT_EQ(migration.Joined(), expected) << text;
+    }
+    munmap(pages, 2 * page);
 }
 
 // ---------------------------------------------------------------------------

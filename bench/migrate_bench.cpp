@@ -1,0 +1,293 @@
+// migrate_bench.cpp - MigrateToItf over a generated corpus, against two
+// reference loops over the same buffer in the same run: counting newlines
+// with memchr, and the bare word split (the keyword-class scan, no lookup).
+//
+//   make bench        (generates both corpora into build/bench/bench/corpus)
+//   build/bench/bench/migrate_bench --benchmark_counters_tabular=true
+//
+// ZORKRN_BENCH_CORPUS names another folder holding small/ and large/, each
+// as generate-corpus.py writes it. Counters:
+// ratio_to_word_split is the engine's speed over the word split's, measured
+// in the same benchmark; vs_small_tables is the large tables' ratio over the
+// small tables' one; allocs_per_MB counts heap allocations while migrating.
+#include "KeywordCharClass.h"
+#include "ZORKRNItfTextUtilities.h"
+#include "ZORKRNLetterAndItf.h"
+#include "ZORKRNReplaceParamReader.h"
+#include "ZORKRNWordToReplace.h"
+#include "ZORSysSimpleHashTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Allocation counting: operator new and malloc, which ZORString uses.
+// ---------------------------------------------------------------------------
+
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void __libc_free(void*);
+
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+extern "C" void* malloc(std::size_t iSize)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(iSize);
+}
+
+extern "C" void* calloc(std::size_t iCount, std::size_t iSize)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(iCount, iSize);
+}
+
+extern "C" void* realloc(void* iBlock, std::size_t iSize)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(iBlock, iSize);
+}
+
+void* operator new(std::size_t iSize)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = __libc_malloc(iSize == 0 ? 1 : iSize))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* iBlock) noexcept { __libc_free(iBlock); }
+void operator delete(void* iBlock, std::size_t) noexcept { __libc_free(iBlock); }
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The corpus: every source file, NUL-terminated, one after the other.
+// ---------------------------------------------------------------------------
+
+struct Corpus {
+    std::string _Buffer;
+    std::vector<std::size_t> _FileStarts;
+    std::size_t _TextBytes = 0;  // without the NULs
+};
+
+std::string CorpusRoot()
+{
+    const char* root = std::getenv("ZORKRN_BENCH_CORPUS");
+    return root != nullptr ? root : ZORKRN_BENCH_CORPUS_DIR;
+}
+
+Corpus LoadSources(const std::filesystem::path& iDir)
+{
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(iDir / "src"))
+        if (entry.is_regular_file())
+            paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    Corpus corpus;
+    for (const std::filesystem::path& path : paths) {
+        const std::size_t start = corpus._Buffer.size();
+        const std::size_t size = static_cast<std::size_t>(std::filesystem::file_size(path));
+        corpus._FileStarts.push_back(start);
+        corpus._Buffer.resize(start + size + 1);
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr || std::fread(&corpus._Buffer[start], 1, size, file) != size) {
+            std::fprintf(stderr, "cannot read %s\n", path.c_str());
+            std::exit(1);
+        }
+        std::fclose(file);
+        corpus._Buffer[start + size] = '\0';
+        corpus._TextBytes += size;
+    }
+    return corpus;
+}
+
+// The tables of one corpus: its letters join the process-wide table.
+struct MigrationTables {
+    ZORSysSimpleHashTable _Subst{0, ZORKRNWordToReplace::SimpleHash, ZORKRNWordToReplace::SimpleCompare};
+    ZORSysSimpleHashTable _NoSubst{0, ZORKRNLetterAndItf::SimpleHash, ZORKRNLetterAndItf::SimpleCompare};
+};
+
+std::unique_ptr<MigrationTables> LoadTables(const std::filesystem::path& iDir)
+{
+    auto tables = std::make_unique<MigrationTables>();
+    ZORKRNReplaceParamReader* reader = nullptr;
+    for (int index = 1;; ++index) {
+        const std::filesystem::path path =
+            iDir / (index == 1 ? std::string("params.par") : "params" + std::to_string(index) + ".par");
+        if (!std::filesystem::exists(path))
+            break;
+        if (reader == nullptr)
+            reader = new ZORKRNReplaceParamReader(path.c_str(), tables->_Subst);
+        ReadParamFile(path.c_str(), *reader);
+    }
+    if (reader != nullptr)
+        reader->FillLetterNotToSubstHTab(tables->_NoSubst);
+    delete reader;
+    return tables;
+}
+
+struct Workload {
+    Corpus _Corpus;
+    std::unique_ptr<MigrationTables> _Tables;
+    bool _Loaded = false;
+};
+
+// Loaded at first use, so that the large tables' letters join the letter
+// table only after the small tables have been measured.
+Workload& GetWorkload(const char* iName)
+{
+    static Workload small, large;
+    Workload& workload = std::strcmp(iName, "small") == 0 ? small : large;
+    if (!workload._Loaded) {
+        const std::filesystem::path dir = std::filesystem::path(CorpusRoot()) / iName;
+        workload._Corpus = LoadSources(dir);
+        workload._Tables = LoadTables(dir);
+        workload._Loaded = true;
+    }
+    return workload;
+}
+
+// ---------------------------------------------------------------------------
+// The three loops over the buffer.
+// ---------------------------------------------------------------------------
+
+std::size_t CountNewlines(const Corpus& iCorpus)
+{
+    std::size_t count = 0;
+    const char* cursor = iCorpus._Buffer.data();
+    const char* const end = cursor + iCorpus._Buffer.size();
+    while ((cursor = static_cast<const char*>(std::memchr(cursor, '\n', static_cast<std::size_t>(end - cursor))))) {
+        ++count;
+        ++cursor;
+    }
+    return count;
+}
+
+// The scan of SkipNonWord and SkipWord, a character at a time.
+std::size_t CountWords(const Corpus& iCorpus)
+{
+    std::size_t words = 0;
+    for (std::size_t start : iCorpus._FileStarts) {
+        const char* cursor = iCorpus._Buffer.data() + start;
+        for (;;) {
+            while (*cursor != '\0' && !zorkrn::IsKeywordByte(*cursor))
+                ++cursor;
+            if (*cursor == '\0')
+                break;
+            while (zorkrn::IsKeywordByte(*cursor))
+                ++cursor;
+            ++words;
+        }
+    }
+    return words;
+}
+
+std::string* gSink = nullptr;
+
+void AppendToSink(const char* iPiece, int iLength)
+{
+    gSink->append(iPiece, iLength < 0 ? std::strlen(iPiece) : static_cast<std::size_t>(iLength));
+}
+
+void MigrateAll(const Workload& iWorkload, std::string& ioSink)
+{
+    gSink = &ioSink;
+    for (std::size_t start : iWorkload._Corpus._FileStarts) {
+        ioSink.clear();
+        MigrateToItf(iWorkload._Corpus._Buffer.data() + start, iWorkload._Tables->_NoSubst,
+                     iWorkload._Tables->_Subst, AppendToSink, 0, 1);
+        benchmark::DoNotOptimize(ioSink.data());
+    }
+}
+
+template <typename Loop>
+double FastestSeconds(int iRepetitions, Loop&& iLoop)
+{
+    double best = 1e30;
+    for (int repetition = 0; repetition < iRepetitions; ++repetition) {
+        const auto start = std::chrono::steady_clock::now();
+        iLoop();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+double gSmallTablesRatio = 0;
+
+// ---------------------------------------------------------------------------
+// Benchmarks.
+// ---------------------------------------------------------------------------
+
+void BM_NewlinesMemchr(benchmark::State& ioState)
+{
+    const Corpus& corpus = GetWorkload("small")._Corpus;
+    for (auto _ : ioState)
+        benchmark::DoNotOptimize(CountNewlines(corpus));
+    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations()) * static_cast<std::int64_t>(corpus._Buffer.size()));
+}
+
+void BM_BareWordSplit(benchmark::State& ioState)
+{
+    const Corpus& corpus = GetWorkload("small")._Corpus;
+    for (auto _ : ioState)
+        benchmark::DoNotOptimize(CountWords(corpus));
+    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations()) * static_cast<std::int64_t>(corpus._Buffer.size()));
+}
+
+void BM_Migrate(benchmark::State& ioState, const char* iCorpusName)
+{
+    const Workload& workload = GetWorkload(iCorpusName);
+    const Corpus& corpus = workload._Corpus;
+    std::string sink;
+    sink.reserve(4 * 1024 * 1024);
+    MigrateAll(workload, sink);  // warm up
+
+    double engineSeconds = 1e30;
+    const long allocationsBefore = gAllocations.load();
+    for (auto _ : ioState)
+        engineSeconds = std::min(engineSeconds, FastestSeconds(1, [&] { MigrateAll(workload, sink); }));
+    const long allocations = gAllocations.load() - allocationsBefore;
+
+    const double wordSplitSeconds = FastestSeconds(5, [&] { benchmark::DoNotOptimize(CountWords(corpus)); });
+    const double memchrSeconds = FastestSeconds(5, [&] { benchmark::DoNotOptimize(CountNewlines(corpus)); });
+    const double bytes = static_cast<double>(corpus._Buffer.size());
+    const double ratio = wordSplitSeconds / engineSeconds;
+
+    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations()) * static_cast<std::int64_t>(corpus._Buffer.size()));
+    ioState.counters["engine_MBps"] = bytes / engineSeconds / 1e6;
+    ioState.counters["word_split_MBps"] = bytes / wordSplitSeconds / 1e6;
+    ioState.counters["memchr_MBps"] = bytes / memchrSeconds / 1e6;
+    ioState.counters["ratio_to_word_split"] = ratio;
+    ioState.counters["allocs_per_MB"] =
+        static_cast<double>(allocations) / static_cast<double>(ioState.iterations()) / (bytes / 1e6);
+    ioState.counters["letters"] = static_cast<double>(ZORKRNLetterAndItf::_LetterHTabOnClassNameExcZOR.GetCount());
+    ioState.counters["subst_keys"] = static_cast<double>(workload._Tables->_Subst.GetCount());
+    if (std::strcmp(iCorpusName, "small") == 0)
+        gSmallTablesRatio = ratio;
+    else if (gSmallTablesRatio > 0)
+        ioState.counters["vs_small_tables"] = ratio / gSmallTablesRatio;
+}
+
+BENCHMARK(BM_NewlinesMemchr)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWordSplit)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Migrate, small_tables, "small")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_Migrate, large_tables, "large")->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();
