@@ -8,6 +8,8 @@
 #include "UnifiedDiff.h"
 #include "WorkQueue.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -83,6 +85,7 @@ public:
 private:
     // --- reader threads ------------------------------------------------------
     void ReadFiles() {
+        pthread_setname_np(pthread_self(), "zorkrn-read");
         for (;;) {
             _Window.Acquire();
             const std::size_t index = _NextToRead.fetch_add(1);
@@ -109,6 +112,7 @@ private:
 
     // --- migration threads ---------------------------------------------------
     void MigrateFiles() {
+        pthread_setname_np(pthread_self(), "zorkrn-migrate");
         JobPointer job;
         while (_ToMigrate.Pop(job)) {
             job->outcome = MigrateText(job->text, _Tables, job->migrated);
@@ -146,6 +150,7 @@ private:
 
     // --- writer threads ------------------------------------------------------
     void WriteFiles() {
+        pthread_setname_np(pthread_self(), "zorkrn-write");
         JobPointer job;
         while (_ToWrite.Pop(job)) {
             std::string failure = Write(*job);
@@ -178,15 +183,18 @@ private:
         std::string().swap(ioJob->migrated);
         _Buffers.Release();
         const std::size_t index = ioJob->index;
+        bool awaited;
         {
             std::lock_guard<std::mutex> lock(_FinishedMutex);
             _Finished[index] = std::move(ioJob);
+            awaited = index == _Awaited;
         }
-        _FinishedChanged.notify_all();
+        if (awaited) _FinishedChanged.notify_one();
     }
 
     JobPointer AwaitFinished(std::size_t iIndex, const RunCounts& iCounts, Progress& ioProgress) {
         std::unique_lock<std::mutex> lock(_FinishedMutex);
+        _Awaited = iIndex;
         while (!_Finished[iIndex]) {
             _FinishedChanged.wait_for(lock, std::chrono::milliseconds(100));
             lock.unlock();
@@ -229,6 +237,7 @@ private:
     std::mutex _FinishedMutex;
     std::condition_variable _FinishedChanged;
     std::vector<JobPointer> _Finished;
+    std::size_t _Awaited = 0;  // the file the reporting thread waits for
     std::set<std::string> _RenamedInto;
 };
 
