@@ -72,6 +72,7 @@ public:
         RunCounts counts;
         for (std::size_t index = 0; index < _Files.size(); ++index) {
             JobPointer job = AwaitFinished(index, counts, ioProgress);
+            if (!job->output.empty() || !job->messages.empty()) ioProgress.Erase();
             Report(*job, counts);
             job.reset();
             _Window.Release();

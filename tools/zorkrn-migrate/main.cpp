@@ -50,7 +50,10 @@ int MigrateSelection(const Options& iOptions, const MigrationTables& iTables) {
             return kExitUsage;
         }
     }
-    Progress progress(!iOptions.quiet, selection.files.size());
+    // A diff or a list on the same terminal would be cut by the progress line.
+    const bool printsToTerminal = isatty(STDOUT_FILENO) &&
+                                  (iOptions.mode == Mode::Preview || iOptions.mode == Mode::Check);
+    Progress progress(!iOptions.quiet && !printsToTerminal, selection.files.size());
     RunCounts counts = RunPipeline(iOptions, iTables, selection.files, progress);
     counts.skipped += selection.skipped;
     counts.failed += selection.failed;
