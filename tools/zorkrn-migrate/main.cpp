@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -58,9 +59,10 @@ int MigrateSelection(const Options& iOptions, const MigrationTables& iTables) {
     counts.skipped += selection.skipped;
     counts.failed += selection.failed;
     progress.Erase();
-    std::fflush(stdout);
+    const bool outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (outputFailed) std::fputs(SystemFailure("write", "standard output", errno).c_str(), stderr);
     if (!iOptions.quiet) PrintError(SummaryLine(counts, progress.ElapsedSeconds()));
-    if (counts.failed > 0) return kExitFileFailed;
+    if (counts.failed > 0 || outputFailed) return kExitFileFailed;
     if (iOptions.mode == Mode::Check && counts.changed > 0) return kExitChangesFound;
     return kExitOk;
 }
