@@ -1,8 +1,9 @@
 # Thin wrapper over the CMake presets. `make test` is the one command that
-# builds everything and runs all tests on a fresh machine.
+# builds everything and runs all tests on a fresh machine; `make example`
+# builds the tool and shows its diff for the bundled example.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test asan tsan fuzz bench clean
+.PHONY: all deps build test example perf asan tsan fuzz bench clean
 
 all: build
 
@@ -15,6 +16,16 @@ build: deps
 
 test: build
 	ctest --preset dev -j $(JOBS)
+
+example: deps
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS) --target zorkrn-migrate
+	build/dev/tools/zorkrn-migrate/zorkrn-migrate -p examples/migration.par examples/src
+
+perf: deps
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS) --target zorkrn-migrate
+	scripts/perf-compare.sh
 
 asan: deps
 	cmake --preset asan

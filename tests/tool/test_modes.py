@@ -1,10 +1,11 @@
 """The modes of zorkrn-migrate, its exit statuses and what it prints."""
 import os
-import re
+import pty
 import stat
+import subprocess
 import unittest
 
-from tool_test_support import ToolTestCase, make_tree, migrated, mtimes, read_tree
+from tool_test_support import TOOL, ToolTestCase, make_tree, migrated, mtimes, read_tree
 
 TREE = {
     "src/a.cpp": b"ZORBody* b = MakeBody();\nint Alpha = 1;\n",
@@ -87,12 +88,24 @@ class ModesTest(ToolTestCase):
 
     def test_summary_verbose_and_quiet(self):
         summary = self.run_tool("--check", "src").stderr
+        scanned = sum(len(text) for path, text in TREE.items() if not path.endswith(".txt"))
         self.assertRegex(summary, rb"^zorkrn-migrate: 3 files scanned, 2 changed, 0 skipped, "
-                                  rb"0\.0 MB in [0-9.]+ s\n$")
+                                  rb"%d bytes in [0-9.]+ s\n$" % scanned)
         verbose = self.run_tool("--check", "-v", "src").stderr
         self.assertIn(b"zorkrn-migrate: changed src/a.cpp\n", verbose)
         self.assertIn(b"zorkrn-migrate: changed src/sub/c.cc\n", verbose)
         self.assertEqual(self.run_tool("--check", "-q", "src").stderr, b"")
+
+    def test_no_progress_line_on_a_short_run_even_on_a_terminal(self):
+        controller, terminal = pty.openpty()
+        self.addCleanup(os.close, controller)
+        with os.fdopen(terminal, "wb") as stderr:
+            result = subprocess.run([TOOL, "-p", self.params, "-o", "out", "src"], cwd=self.dir,
+                                    stdout=subprocess.PIPE, stderr=stderr, timeout=60)
+        self.assertEqual(result.returncode, 0)
+        printed = os.read(controller, 4096)
+        self.assertTrue(printed.startswith(b"zorkrn-migrate: 3 files scanned"), printed)
+        self.assertNotIn(b"\r", printed.replace(b"\r\n", b"\n"))
 
     def test_version_and_help(self):
         version = self.run_tool("--version", params=False)

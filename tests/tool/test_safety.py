@@ -56,6 +56,15 @@ class FailureTest(ToolTestCase):
         self.assertIn(b"zorkrn-migrate: cannot read src/b.cpp: Permission denied\n", result.stderr)
         self.assertOthersMigrated("src/b.cpp")
 
+    @unittest.skipUnless(os.path.exists("/dev/full"), "needs /dev/full")
+    def test_failed_standard_output_is_reported(self):
+        for args in (["src"], ["--stdout", "src/a.cpp"]):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                result = self.run_tool(*args, stdout=full)
+                self.assertEqual(result.returncode, 3, result.stderr)
+                self.assertIn(b"zorkrn-migrate: cannot write standard output: No space left on device\n",
+                              result.stderr)
+
     def test_missing_file_is_reported_while_the_rest_is_migrated(self):
         listed = b"src/a.cpp\nsrc/gone.cpp\nsrc/b.cpp\n"
         result = self.run_tool("-i", "--files-from", "-", "src/c.cpp", input=listed)

@@ -76,10 +76,10 @@ class ToolTestCase(unittest.TestCase):
     def path(self, *parts):
         return os.path.join(self.dir, *parts)
 
-    def run_tool(self, *args, cwd=None, input=None, params=True, **kwargs):
+    def run_tool(self, *args, cwd=None, input=None, params=True, stdout=subprocess.PIPE, **kwargs):
         command = [TOOL] + (["-p", self.params] if params else []) + list(args)
         return subprocess.run(command, cwd=cwd or self.dir, input=input,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              stdout=stdout, stderr=subprocess.PIPE,
                               timeout=60, **kwargs)
 
     def assertStatus(self, result, status):

@@ -75,6 +75,8 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
                  "files are renamed. By default it prints the changes as a unified diff and "
                  "writes nothing.",
                  "zorkrn-migrate"};
+    app.footer("Exit status: 0 done; 1 --check found files to change, or a parameter file is "
+               "broken; 2 usage error; 3 some file could not be read or written.");
     app.set_version_flag("--version", "zorkrn-migrate " ZORKRN_MIGRATE_VERSION);
     app.positionals_at_end(false);
 

@@ -8,6 +8,8 @@
 #include "UnifiedDiff.h"
 #include "WorkQueue.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -37,6 +39,16 @@ struct FileJob {
 
 using JobPointer = std::unique_ptr<FileJob>;
 
+// Finished files waiting for their report hold only what is printed.
+constexpr std::size_t kWindowPerJob = 32;
+
+// In-place writes wait for fsync, so more of them run at once.
+unsigned WriterCount(const Options& iOptions) {
+    if (iOptions.mode == Mode::InPlace) return 2 + iOptions.jobs;
+    if (iOptions.mode == Mode::OutputDir) return 1 + iOptions.jobs / 4;
+    return 0;
+}
+
 class Run {
 public:
     Run(const Options& iOptions, const MigrationTables& iTables,
@@ -45,8 +57,9 @@ public:
           _Tables(iTables),
           _Files(iFiles),
           _Readers(1 + iOptions.jobs / 8),
-          _Writers(WritesFiles() ? 2 + iOptions.jobs : 0),
-          _InFlight(2 * iOptions.jobs + _Readers + _Writers + 2),
+          _Writers(WriterCount(iOptions)),
+          _Buffers(2 * iOptions.jobs + _Readers + _Writers + 2),
+          _Window(kWindowPerJob * iOptions.jobs + _Buffers.Capacity()),
           _ToMigrate(_Readers),
           _ToWrite(iOptions.jobs),
           _Finished(iFiles.size()) {}
@@ -59,9 +72,10 @@ public:
         RunCounts counts;
         for (std::size_t index = 0; index < _Files.size(); ++index) {
             JobPointer job = AwaitFinished(index, counts, ioProgress);
+            if (!job->output.empty() || !job->messages.empty()) ioProgress.Erase();
             Report(*job, counts);
             job.reset();
-            _InFlight.Release();
+            _Window.Release();
             ioProgress.Update(counts);
         }
         for (std::thread& thread : threads) thread.join();
@@ -70,19 +84,17 @@ public:
     }
 
 private:
-    bool WritesFiles() const {
-        return _Options.mode == Mode::InPlace || _Options.mode == Mode::OutputDir;
-    }
-
     // --- reader threads ------------------------------------------------------
     void ReadFiles() {
+        pthread_setname_np(pthread_self(), "zorkrn-read");
         for (;;) {
-            _InFlight.Acquire();
+            _Window.Acquire();
             const std::size_t index = _NextToRead.fetch_add(1);
             if (index >= _Files.size()) {
-                _InFlight.Release();
+                _Window.Release();
                 break;
             }
+            _Buffers.Acquire();
             JobPointer job(new FileJob);
             job->index = index;
             job->file = &_Files[index];
@@ -101,6 +113,7 @@ private:
 
     // --- migration threads ---------------------------------------------------
     void MigrateFiles() {
+        pthread_setname_np(pthread_self(), "zorkrn-migrate");
         JobPointer job;
         while (_ToMigrate.Pop(job)) {
             job->outcome = MigrateText(job->text, _Tables, job->migrated);
@@ -138,6 +151,7 @@ private:
 
     // --- writer threads ------------------------------------------------------
     void WriteFiles() {
+        pthread_setname_np(pthread_self(), "zorkrn-write");
         JobPointer job;
         while (_ToWrite.Pop(job)) {
             std::string failure = Write(*job);
@@ -168,16 +182,20 @@ private:
     void Finish(JobPointer ioJob) {
         ioJob->text = FileText();  // the buffers are not needed for the report
         std::string().swap(ioJob->migrated);
+        _Buffers.Release();
         const std::size_t index = ioJob->index;
+        bool awaited;
         {
             std::lock_guard<std::mutex> lock(_FinishedMutex);
             _Finished[index] = std::move(ioJob);
+            awaited = index == _Awaited;
         }
-        _FinishedChanged.notify_all();
+        if (awaited) _FinishedChanged.notify_one();
     }
 
     JobPointer AwaitFinished(std::size_t iIndex, const RunCounts& iCounts, Progress& ioProgress) {
         std::unique_lock<std::mutex> lock(_FinishedMutex);
+        _Awaited = iIndex;
         while (!_Finished[iIndex]) {
             _FinishedChanged.wait_for(lock, std::chrono::milliseconds(100));
             lock.unlock();
@@ -208,7 +226,11 @@ private:
     const std::vector<SelectedFile>& _Files;
     const unsigned _Readers;
     const unsigned _Writers;
-    InFlightLimit _InFlight;
+    // Files read and not yet finished: they hold their text.
+    InFlightLimit _Buffers;
+    // Files taken and not yet reported, so a slow file holds up the others
+    // only once this many have finished behind it.
+    InFlightLimit _Window;
     std::atomic<std::size_t> _NextToRead{0};
     WorkQueue<JobPointer> _ToMigrate;
     WorkQueue<JobPointer> _ToWrite;
@@ -216,6 +238,7 @@ private:
     std::mutex _FinishedMutex;
     std::condition_variable _FinishedChanged;
     std::vector<JobPointer> _Finished;
+    std::size_t _Awaited = 0;  // the file the reporting thread waits for
     std::set<std::string> _RenamedInto;
 };
 

@@ -14,6 +14,18 @@ constexpr double kRedrawSeconds = 0.25;
 
 double Megabytes(std::size_t iBytes) { return static_cast<double>(iBytes) / 1e6; }
 
+// "512 bytes", "12.3 kB", "45.6 MB".
+std::string Amount(std::size_t iBytes) {
+    char text[64];
+    if (iBytes < 1000)
+        std::snprintf(text, sizeof text, "%zu bytes", iBytes);
+    else if (iBytes < 1000000)
+        std::snprintf(text, sizeof text, "%.1f kB", static_cast<double>(iBytes) / 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.1f MB", Megabytes(iBytes));
+    return text;
+}
+
 }  // namespace
 
 Progress::Progress(bool iEnabled, std::size_t iTotalFiles)
@@ -50,9 +62,9 @@ std::string SummaryLine(const RunCounts& iCounts, double iSeconds) {
     const int failedLength =
         iCounts.failed ? std::snprintf(line, sizeof line, ", %zu failed", iCounts.failed) : 0;
     std::string failed(line, static_cast<std::size_t>(failedLength > 0 ? failedLength : 0));
-    std::snprintf(line, sizeof line, "%zu file%s scanned, %zu changed, %zu skipped%s, %.1f MB in %.2f s",
+    std::snprintf(line, sizeof line, "%zu file%s scanned, %zu changed, %zu skipped%s, %s in %.2f s",
                   iCounts.scanned, iCounts.scanned == 1 ? "" : "s", iCounts.changed, iCounts.skipped, failed.c_str(),
-                  Megabytes(iCounts.bytes), iSeconds);
+                  Amount(iCounts.bytes).c_str(), iSeconds);
     return line;
 }
 

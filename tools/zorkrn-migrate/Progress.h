@@ -39,7 +39,8 @@ private:
     Clock::time_point _LastDraw;
 };
 
-// "N files scanned, N changed, N skipped[, N failed], X MB in T s".
+// "N files scanned, N changed, N skipped[, N failed], X MB in T s" (or
+// bytes, kB).
 std::string SummaryLine(const RunCounts& iCounts, double iSeconds);
 
 }  // namespace zorkrn_migrate

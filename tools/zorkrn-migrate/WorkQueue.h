@@ -16,11 +16,13 @@ public:
     explicit WorkQueue(std::size_t iProducers) : _OpenProducers(iProducers) {}
 
     void Push(Item iItem) {
+        bool wake;
         {
             std::lock_guard<std::mutex> lock(_Mutex);
             _Items.push_back(std::move(iItem));
+            wake = _Waiting > 0;
         }
-        _Ready.notify_one();
+        if (wake) _Ready.notify_one();
     }
 
     // Called once by each producer when it has pushed its last item.
@@ -34,7 +36,9 @@ public:
 
     bool Pop(Item& oItem) {
         std::unique_lock<std::mutex> lock(_Mutex);
+        ++_Waiting;
         _Ready.wait(lock, [this] { return !_Items.empty() || _OpenProducers == 0; });
+        --_Waiting;
         if (_Items.empty()) return false;
         oItem = std::move(_Items.front());
         _Items.pop_front();
@@ -46,32 +50,40 @@ private:
     std::condition_variable _Ready;
     std::deque<Item> _Items;
     std::size_t _OpenProducers;
+    std::size_t _Waiting = 0;  // wake-ups cost more than the check
 };
 
-// Counts the files between their read and their report, so memory stays
-// bounded by a few files per thread.
+// At most a fixed number of files at once in some span of the pipeline.
 class InFlightLimit {
 public:
-    explicit InFlightLimit(std::size_t iLimit) : _Free(iLimit) {}
+    explicit InFlightLimit(std::size_t iLimit) : _Capacity(iLimit), _Free(iLimit) {}
+
+    std::size_t Capacity() const { return _Capacity; }
 
     void Acquire() {
         std::unique_lock<std::mutex> lock(_Mutex);
+        ++_Waiting;
         _Released.wait(lock, [this] { return _Free > 0; });
+        --_Waiting;
         --_Free;
     }
 
     void Release() {
+        bool wake;
         {
             std::lock_guard<std::mutex> lock(_Mutex);
             ++_Free;
+            wake = _Waiting > 0;
         }
-        _Released.notify_one();
+        if (wake) _Released.notify_one();
     }
 
 private:
     std::mutex _Mutex;
     std::condition_variable _Released;
+    const std::size_t _Capacity;
     std::size_t _Free;
+    std::size_t _Waiting = 0;
 };
 
 }  // namespace zorkrn_migrate

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -50,14 +51,18 @@ int MigrateSelection(const Options& iOptions, const MigrationTables& iTables) {
             return kExitUsage;
         }
     }
-    Progress progress(!iOptions.quiet, selection.files.size());
+    // A diff or a list on the same terminal would be cut by the progress line.
+    const bool printsToTerminal = isatty(STDOUT_FILENO) &&
+                                  (iOptions.mode == Mode::Preview || iOptions.mode == Mode::Check);
+    Progress progress(!iOptions.quiet && !printsToTerminal, selection.files.size());
     RunCounts counts = RunPipeline(iOptions, iTables, selection.files, progress);
     counts.skipped += selection.skipped;
     counts.failed += selection.failed;
     progress.Erase();
-    std::fflush(stdout);
+    const bool outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (outputFailed) std::fputs(SystemFailure("write", "standard output", errno).c_str(), stderr);
     if (!iOptions.quiet) PrintError(SummaryLine(counts, progress.ElapsedSeconds()));
-    if (counts.failed > 0) return kExitFileFailed;
+    if (counts.failed > 0 || outputFailed) return kExitFileFailed;
     if (iOptions.mode == Mode::Check && counts.changed > 0) return kExitChangesFound;
     return kExitOk;
 }
