@@ -55,6 +55,19 @@ class ModesTest(ToolTestCase):
         self.assertEqual(stat.S_IMODE(os.stat(self.path("src/sub/c.cc")).st_mode), 0o755)
         self.assertEqual(sorted(os.listdir(self.path("src"))), ["a.cpp", "b.h", "notes.txt", "sub"])
 
+    @unittest.skipUnless(os.geteuid() == 0, "only root can give a file away")
+    def test_in_place_keeps_the_owner_when_run_as_root(self):
+        os.chown(self.path("src/a.cpp"), 1234, 5678)
+        self.assertStatus(self.run_tool("-i", "src"), 0)
+        status = os.stat(self.path("src/a.cpp"))
+        self.assertEqual((status.st_uid, status.st_gid), (1234, 5678))
+        self.assertEqual(read_tree(self.path("src"))["a.cpp"], migrated(TREE["src/a.cpp"]))
+
+    def test_protected_mode_gives_every_letter_the_tag_VRN(self):
+        result = self.run_tool("--protected", "--stdout", "src/a.cpp")
+        self.assertStatus(result, 0)
+        self.assertEqual(result.stdout, b"ZORIVRNBody* b = MakeBody();\nint Omega = 1;\n")
+
     def test_output_dir_writes_every_selected_file(self):
         result = self.run_tool("-o", "out", "src")
         self.assertStatus(result, 0)
