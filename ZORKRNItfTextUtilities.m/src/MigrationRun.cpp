@@ -3,6 +3,7 @@
 
 #include "KeywordCharClass.h"
 #include "WordScan.h"
+#include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"
 #include "ZORKRNWordToReplace.h"
 #include "ZORSysSimpleHashTable.h"
@@ -91,7 +92,8 @@ const char* MigrationRun::TagPiece(const ZORKRNLetterAndItf& iLetter) const
 
 ZORKRNWordToReplace* MigrationRun::FindChain(const char* iWord, std::size_t iLength)
 {
-    if (_SubstHTab.GetCount() == 0)
+    // No _Keyword1 holds more than LineSize characters.
+    if (_SubstHTab.GetCount() == 0 || iLength > static_cast<std::size_t>(LineSize))
         return nullptr;
     KeyMissMemo::Key key;
     const bool memorable = KeyMissMemo::MakeKey(iWord, iLength, key);
