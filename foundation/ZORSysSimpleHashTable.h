@@ -13,6 +13,10 @@
 //
 // Locate never modifies the table, so any number of threads may Locate at
 // once in a table that nobody changes meanwhile.
+//
+// Every table carries a stamp, unique in the process, renewed by each Insert
+// that adds and by each RemoveAll: what a caller worked out from a table's
+// contents stays valid as long as the stamp is the same.
 #ifndef ZORSYSSIMPLEHASHTABLE_H
 #define ZORSYSSIMPLEHASHTABLE_H
 
@@ -43,6 +47,8 @@ public:
     void RemoveAll();
 
     std::size_t GetCount() const { return _Count; }
+    // Differs between any two tables, and before and after any change.
+    unsigned long long GetStamp() const { return _Stamp; }
 
 private:
     struct Slot {
@@ -58,6 +64,7 @@ private:
     std::size_t _Count;
     HashCallback _Hash;
     CompareCallback _Compare;
+    unsigned long long _Stamp;
 };
 
 #endif

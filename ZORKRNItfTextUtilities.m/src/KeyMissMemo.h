@@ -1,17 +1,19 @@
-// KeyMissMemo.h - the short words of one migration run that are known to be
-// no key of the substitution table.
+// KeyMissMemo.h - the short words met by the migrations on one thread that
+// are known to be no key of the substitution table.
 //
 // Source code repeats its words all the time, and nearly all of them miss the
 // substitution table; a hit here saves the hash, the probe key and the table
 // probe. The memo holds exact copies of the words (no hash decides), so it
-// can only skip lookups that would have found nothing. It lives for one run:
-// the table does not change meanwhile.
+// can only skip lookups that would have found nothing. Its owner clears it
+// when the table changes; entries are valid only where their flag is set,
+// so clearing is cheap.
 //
 //   KeyMissMemo::Key key;
 //   if (KeyMissMemo::MakeKey(word, length, key) && memo.Contains(key)) ...
 #ifndef ZORKRN_KEYMISSMEMO_H
 #define ZORKRN_KEYMISSMEMO_H
 
+#include "SlotFlags.h"
 #include "WordScan.h"
 
 #include <cstddef>
@@ -23,7 +25,7 @@ namespace zorkrn {
 class KeyMissMemo {
 public:
     // A word of 1 to 15 characters: its bytes zero-padded, its length in the
-    // top byte, so that no key is all zero like an empty entry.
+    // top byte, so that words that differ only in trailing zeros differ.
     struct Key {
         std::uint64_t _Low;
         std::uint64_t _High;
@@ -44,18 +46,25 @@ public:
         return true;
     }
 
-    KeyMissMemo() : _Entries() {}
-
     bool Contains(const Key& iKey) const
     {
-        const Key& entry = _Entries[Slot(iKey)];
-        return entry._Low == iKey._Low && entry._High == iKey._High;
+        const unsigned slot = Slot(iKey);
+        const Key& entry = _Entries[slot];
+        return _Occupied.IsSet(slot) && entry._Low == iKey._Low && entry._High == iKey._High;
     }
 
-    void Add(const Key& iKey) { _Entries[Slot(iKey)] = iKey; }
+    void Add(const Key& iKey)
+    {
+        const unsigned slot = Slot(iKey);
+        _Occupied.Set(slot);
+        _Entries[slot] = iKey;
+    }
+
+    // Forgets every word.
+    void Clear() { _Occupied.ClearAll(); }
 
 private:
-    static constexpr unsigned kSlotBits = 11;
+    static constexpr unsigned kSlotBits = 14;
 
     static unsigned Slot(const Key& iKey)
     {
@@ -87,7 +96,8 @@ private:
         std::memcpy(oBytes, iWord, iLength);
     }
 
-    Key _Entries[1u << kSlotBits];
+    Key _Entries[1u << kSlotBits];  // valid where _Occupied says so
+    SlotFlags<(1u << kSlotBits)> _Occupied;
 };
 
 }  // namespace zorkrn

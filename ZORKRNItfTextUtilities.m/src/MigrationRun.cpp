@@ -32,6 +32,14 @@ bool MayNameALetter(char iFirst)
     return iFirst == 'Z' || iFirst == 'H' || iFirst == 'C' || iFirst == 'K' || iFirst == 'G';
 }
 
+thread_local LookupMemos tMemos;
+thread_local bool tMemosInUse = false;
+
+std::unique_ptr<LookupMemos> OwnMemosIfNested()
+{
+    return tMemosInUse ? std::make_unique<LookupMemos>() : nullptr;
+}
+
 }  // namespace
 
 MigrationRun::MigrationRun(const char* iText, const ZORSysSimpleHashTable& iNoSubstHTab,
@@ -46,8 +54,19 @@ MigrationRun::MigrationRun(const char* iText, const ZORSysSimpleHashTable& iNoSu
       _SubstHTab(iSubstHTab),
       _LetterHTab(ZORKRNLetterAndItf::_LetterHTabOnClassNameExcZOR),
       _ppKeyword1Criteria(&ZORKRNWordToReplace::_pKeyword1CriteriaAddr),
-      _ppClassNameCriteria(&ZORKRNLetterAndItf::_pClassNameCriteriaAddr)
+      _ppClassNameCriteria(&ZORKRNLetterAndItf::_pClassNameCriteriaAddr),
+      _pOwnMemos(OwnMemosIfNested()),
+      _Memos(_pOwnMemos != nullptr ? *_pOwnMemos : tMemos)
 {
+    if (_pOwnMemos == nullptr)
+        tMemosInUse = true;
+    _Memos.Renew(_SubstHTab, _LetterHTab, _NoSubstHTab);
+}
+
+MigrationRun::~MigrationRun()
+{
+    if (_pOwnMemos == nullptr)
+        tMemosInUse = false;
 }
 
 void MigrationRun::Scan()
@@ -97,7 +116,7 @@ ZORKRNWordToReplace* MigrationRun::FindChain(const char* iWord, std::size_t iLen
         return nullptr;
     KeyMissMemo::Key key;
     const bool memorable = KeyMissMemo::MakeKey(iWord, iLength, key);
-    if (memorable && _KeyMisses.Contains(key))
+    if (memorable && _Memos._KeyMisses.Contains(key))
         return nullptr;
     const int length = static_cast<int>(iLength);
     const unsigned int hash = ZORComputeHashKey(iWord, length);
@@ -106,7 +125,7 @@ ZORKRNWordToReplace* MigrationRun::FindChain(const char* iWord, std::size_t iLen
     void* const found = _SubstHTab.LocateWithHash(&_Probe, hash);
     *_ppKeyword1Criteria = nullptr;
     if (found == nullptr && memorable)
-        _KeyMisses.Add(key);
+        _Memos._KeyMisses.Add(key);
     return static_cast<ZORKRNWordToReplace*>(found);
 }
 
@@ -128,14 +147,14 @@ bool MigrationRun::IsNotToSubst(ZORKRNLetterAndItf* iLetter) const
 LetterMatch MigrationRun::FindLetterToRename(const char* iWord, std::size_t iLength,
                                              const ClassNameLandmarks& iMarks)
 {
-    LetterMemo::Key key;
-    const bool memorable = iMarks.HasPrefixOrCreate() && LetterMemo::MakeKey(iWord, iLength, key);
+    LookupMemos::LetterMemo::Key key;
+    const bool memorable = iMarks.HasPrefixOrCreate() && LookupMemos::LetterMemo::MakeKey(iWord, iLength, key);
     if (memorable)
-        if (const LetterFound* known = _KnownLetters.Find(key))
+        if (const LetterFound* known = _Memos._KnownLetters.Find(key))
             return known->InWord(iWord);
     const LetterMatch match = LookUpLetterToRename(iWord, iLength, iMarks);
     if (memorable)
-        _KnownLetters.Add(key, LetterFound::Of(match, iWord));
+        _Memos._KnownLetters.Add(key, LetterFound::Of(match, iWord));
     return match;
 }
 

@@ -8,12 +8,12 @@
 #define ZORKRN_MIGRATIONRUN_H
 
 #include "ClassNameLandmarks.h"
-#include "KeyMissMemo.h"
-#include "WordMemo.h"
+#include "LookupMemos.h"
 #include "ZORString.h"
 
 #include <climits>
 #include <cstddef>
+#include <memory>
 
 class ZORKRNLetterAndItf;
 class ZORKRNWordToReplace;
@@ -40,6 +40,7 @@ public:
     MigrationRun(const char* iText, const ZORSysSimpleHashTable& iNoSubstHTab,
                  const ZORSysSimpleHashTable& iSubstHTab, Output iOutput, unsigned char iProtectedMode,
                  std::size_t iLongestPiece = kLongestPiece);
+    ~MigrationRun();
     MigrationRun(const MigrationRun&) = delete;
     MigrationRun& operator=(const MigrationRun&) = delete;
 
@@ -91,25 +92,11 @@ private:
     const ZORString** const _ppClassNameCriteria;
     // Reused for every lookup, so a short key never touches the heap.
     ZORString _Probe;
-    // The short words met so far that are no substitution key.
-    KeyMissMemo _KeyMisses;
-    // What the letter lookups gave for a word: the letter to rename, or
-    // null, and where in the word its cut name begins.
-    struct LetterFound {
-        ZORKRNLetterAndItf* _pLetter;
-        std::size_t _MatchedOffset;
-
-        static LetterFound Of(const LetterMatch& iMatch, const char* iWord)
-        {
-            return {iMatch._pLetter, iMatch._pLetter == nullptr ? 0 : static_cast<std::size_t>(iMatch._pMatched - iWord)};
-        }
-        LetterMatch InWord(const char* iWord) const
-        {
-            return _pLetter == nullptr ? LetterMatch() : LetterMatch{_pLetter, iWord + _MatchedOffset};
-        }
-    };
-    typedef WordMemo<LetterFound, 8> LetterMemo;
-    LetterMemo _KnownLetters;
+    // A run inside a run of the same thread (an output function that
+    // migrates another text) has memos of its own; any other run uses this
+    // thread's.
+    const std::unique_ptr<LookupMemos> _pOwnMemos;
+    LookupMemos& _Memos;
     char _WordBuffer[kWordBufferSize];
 };
 

@@ -1,12 +1,13 @@
-// WordMemo.h - what the lookups of one migration run gave for short words.
+// WordMemo.h - what the lookups of the migrations on one thread gave for
+// short words.
 //
 // Source code repeats its words all the time, and a word's lookups give the
-// same result as long as the tables do not change, which they do not during
-// a run. The memo keeps exact copies of the words (no hash decides), so a hit
-// gives what the lookup itself would give; a word that lands on a used slot
-// replaces its result. Entries are valid only where their bit is set, so a
-// run starts without clearing the whole memo. (The substitution lookup of
-// every word has a leaner memo of its own, KeyMissMemo.)
+// same result as long as the tables do not change; the owner clears the memo
+// when they do. The memo keeps exact copies of the words (no hash decides),
+// so a hit gives what the lookup itself would give; a word that lands on a
+// used slot replaces its result. Entries are valid only where their flag is
+// set, so clearing is cheap. (The substitution lookup of every word has a
+// leaner memo of its own, KeyMissMemo.)
 //
 //   WordMemo<Value, 10>::Key key;
 //   if (WordMemo<Value, 10>::MakeKey(word, length, key))
@@ -14,6 +15,7 @@
 #ifndef ZORKRN_WORDMEMO_H
 #define ZORKRN_WORDMEMO_H
 
+#include "SlotFlags.h"
 #include "WordScan.h"
 
 #include <cstddef>
@@ -43,13 +45,11 @@ public:
         return true;
     }
 
-    WordMemo() : _Occupied() {}
-
     // The value memorised for the word, or null.
     const Value* Find(const Key& iKey) const
     {
         const unsigned slot = Slot(iKey);
-        if ((_Occupied[slot / 64] & (std::uint64_t(1) << (slot % 64))) == 0)
+        if (!_Occupied.IsSet(slot))
             return nullptr;
         const Entry& entry = _Entries[slot];
         const bool same = entry._Key._Words[0] == iKey._Words[0] && entry._Key._Words[1] == iKey._Words[1] &&
@@ -60,14 +60,16 @@ public:
     void Add(const Key& iKey, const Value& iValue)
     {
         const unsigned slot = Slot(iKey);
-        _Occupied[slot / 64] |= std::uint64_t(1) << (slot % 64);
+        _Occupied.Set(slot);
         _Entries[slot]._Key = iKey;
         _Entries[slot]._Value = iValue;
     }
 
+    // Forgets every word.
+    void Clear() { _Occupied.ClearAll(); }
+
 private:
     static constexpr unsigned kSlots = 1u << kSlotBits;
-    static_assert(kSlots % 64 == 0, "whole words of occupation bits");
 
     struct Entry {
         Key _Key;
@@ -102,7 +104,7 @@ private:
     }
 
     Entry _Entries[kSlots];  // valid where _Occupied says so
-    std::uint64_t _Occupied[kSlots / 64];
+    SlotFlags<kSlots> _Occupied;
 };
 
 }  // namespace zorkrn

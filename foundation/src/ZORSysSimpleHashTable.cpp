@@ -1,6 +1,7 @@
 // ZORSysSimpleHashTable.cpp - open-addressing set of untyped pointers.
 #include "ZORSysSimpleHashTable.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -19,6 +20,13 @@ std::size_t SlotCountForHint(int iSize)
     return slots;
 }
 
+// A new value at every call, from any thread.
+unsigned long long NewStamp()
+{
+    static std::atomic<unsigned long long> sLastStamp{0};
+    return sLastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 template <typename T>
 T* AllocateZeroed(std::size_t iCount)
 {
@@ -33,7 +41,8 @@ T* AllocateZeroed(std::size_t iCount)
 ZORSysSimpleHashTable::ZORSysSimpleHashTable(int iSize,
                                              unsigned int (*iHash)(void*),
                                              int (*iCompare)(void*, void*))
-    : _pSlots(nullptr), _Mask(SlotCountForHint(iSize) - 1), _Count(0), _Hash(iHash), _Compare(iCompare)
+    : _pSlots(nullptr), _Mask(SlotCountForHint(iSize) - 1), _Count(0), _Hash(iHash), _Compare(iCompare),
+      _Stamp(NewStamp())
 {
     _pSlots = AllocateZeroed<Slot>(_Mask + 1);
 }
@@ -50,6 +59,7 @@ int ZORSysSimpleHashTable::Insert(void* iElement)
         Grow();
     PlaceWithoutCheck(iElement, hash);
     ++_Count;
+    _Stamp = NewStamp();
     return 1;
 }
 
@@ -71,6 +81,7 @@ void ZORSysSimpleHashTable::RemoveAll()
     for (std::size_t index = 0; index <= _Mask; ++index)
         _pSlots[index] = Slot{nullptr, 0};
     _Count = 0;
+    _Stamp = NewStamp();
 }
 
 void ZORSysSimpleHashTable::Grow()

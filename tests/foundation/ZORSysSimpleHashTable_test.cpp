@@ -1,10 +1,13 @@
-// Tests of ZORSysSimpleHashTable: insertion, refusal, probe keys, growth.
+// Tests of ZORSysSimpleHashTable: insertion, refusal, probe keys, growth,
+// stamps.
 #include "ZORString.h"
 #include "ZORSysSimpleHashTable.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -146,6 +149,58 @@ TEST_F(HashTableTest, RemoveAllDropsPointersButNotElements)
     EXPECT_EQ(table.Locate(&body), nullptr);
     EXPECT_STREQ(body, "Body");
     EXPECT_NE(table.Insert(&body), 0);
+}
+
+// The stamp changes with every Insert that adds and every RemoveAll, and
+// with nothing else; no two stamps ever repeat.
+TEST_F(HashTableTest, StampChangesExactlyWithTheContents)
+{
+    ZORSysSimpleHashTable table(0, HashString, CompareStrings);
+    ZORString body("Body"), otherBody("Body"), face("Face");
+    std::set<unsigned long long> seen{table.GetStamp()};
+    const auto expectNewStamp = [&](const char* iStep) {
+        EXPECT_TRUE(seen.insert(table.GetStamp()).second) << iStep;
+    };
+    table.Insert(&body);
+    expectNewStamp("first insert");
+    const unsigned long long afterBody = table.GetStamp();
+    EXPECT_EQ(table.Insert(&otherBody), 0);
+    table.Locate(&face);
+    EXPECT_EQ(table.GetStamp(), afterBody) << "a refused insert or a locate changes nothing";
+    table.Insert(&face);
+    expectNewStamp("second insert");
+    table.RemoveAll();
+    expectNewStamp("remove all");
+    table.RemoveAll();
+    expectNewStamp("remove all of an empty table");
+}
+
+TEST_F(HashTableTest, NoTwoTablesShareAStamp)
+{
+    std::set<unsigned long long> seen;
+    for (int round = 0; round < 100; ++round) {
+        // Often built at the address of the one destroyed before it.
+        const auto table = std::make_unique<ZORSysSimpleHashTable>(0, HashString, CompareStrings);
+        EXPECT_TRUE(seen.insert(table->GetStamp()).second) << "round " << round;
+    }
+}
+
+TEST_F(HashTableTest, TablesBuiltOnSeveralThreadsGetDistinctStamps)
+{
+    constexpr std::size_t kThreads = 4, kTablesEach = 1000;
+    std::vector<std::vector<unsigned long long>> stamps(kThreads);
+    std::vector<std::thread> threads;
+    for (std::size_t thread = 0; thread < kThreads; ++thread)
+        threads.emplace_back([&stamps, thread] {
+            for (std::size_t index = 0; index < kTablesEach; ++index)
+                stamps[thread].push_back(ZORSysSimpleHashTable(0, ConstantHash, CompareStrings).GetStamp());
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<unsigned long long> seen;
+    for (const auto& ofThread : stamps)
+        seen.insert(ofThread.begin(), ofThread.end());
+    EXPECT_EQ(seen.size(), kThreads * kTablesEach);
 }
 
 }  // namespace
