@@ -32,8 +32,17 @@ bool MayNameALetter(char iFirst)
     return iFirst == 'Z' || iFirst == 'H' || iFirst == 'C' || iFirst == 'K' || iFirst == 'G';
 }
 
-thread_local LookupMemos tMemos;
+// Allocated at a thread's first migration, so that the threads of a process
+// that never migrate do not carry the memos in their thread-local storage.
+thread_local std::unique_ptr<LookupMemos> tpMemos;
 thread_local bool tMemosInUse = false;
+
+LookupMemos& ThreadMemos()
+{
+    if (tpMemos == nullptr)
+        tpMemos = std::make_unique<LookupMemos>();
+    return *tpMemos;
+}
 
 std::unique_ptr<LookupMemos> OwnMemosIfNested()
 {
@@ -56,7 +65,7 @@ MigrationRun::MigrationRun(const char* iText, const ZORSysSimpleHashTable& iNoSu
       _ppKeyword1Criteria(&ZORKRNWordToReplace::_pKeyword1CriteriaAddr),
       _ppClassNameCriteria(&ZORKRNLetterAndItf::_pClassNameCriteriaAddr),
       _pOwnMemos(OwnMemosIfNested()),
-      _Memos(_pOwnMemos != nullptr ? *_pOwnMemos : tMemos)
+      _Memos(_pOwnMemos != nullptr ? *_pOwnMemos : ThreadMemos())
 {
     if (_pOwnMemos == nullptr)
         tMemosInUse = true;

@@ -70,6 +70,8 @@ TEST(AllocationTest, WordsOfUpTo22CharactersAllocateNothing)
     for (int line = 0; line < 200; ++line)
         text += "p = new ZORBody(Alpha::Beta, GetBody()); ZORFace* q" + std::to_string(line) +
                 " = CreateBody(a_word_of_22_letters_x); // HYDBRSEdge ZORShell\n";
+    // The first migration of a thread makes that thread's lookup memos, once.
+    MallocsWhileMigrating(text, tables);
     EXPECT_EQ(MallocsWhileMigrating(text, tables), 0);
     // The count works: a word longer than the probe key's inline storage.
     EXPECT_GT(MallocsWhileMigrating(text + "a_word_of_thirty_letters_xxxxx", tables), 0);
