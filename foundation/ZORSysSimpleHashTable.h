@@ -3,9 +3,10 @@
 // The table never owns, frees or destroys what its elements point to. The
 // caller supplies a hash callback and a compare callback (nonzero = equal).
 // Open addressing with linear probing over a power-of-two slot array, kept at
-// most half full; each slot caches its element's hash, so a miss normally
-// costs one hash callback and one slot read, and the compare callback only
-// runs on equal hashes.
+// most half full; each slot caches its element's hash, and a parallel byte
+// array holds 7 bits of it per slot, so a miss normally costs one hash
+// callback and one tag read, and the compare callback only runs on equal
+// hashes.
 //
 // The hash callback is called on the single argument of Insert and Locate;
 // the compare callback as Compare(argument, element). The argument of Locate
@@ -60,6 +61,9 @@ private:
     void PlaceWithoutCheck(void* iElement, unsigned int iHash);
 
     Slot* _pSlots;
+    // One byte per slot, probed before the slot itself: a miss mostly reads
+    // these alone, a sixteenth of the slots' memory.
+    unsigned char* _pTags;
     std::size_t _Mask;  // slot count - 1
     std::size_t _Count;
     HashCallback _Hash;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -36,18 +37,33 @@ T* AllocateZeroed(std::size_t iCount)
     return static_cast<T*>(block);
 }
 
+// What a used slot's tag byte holds: the top bits of its hash, which the
+// slot index (the low bits) leaves out, and a set top bit; 0 marks an empty
+// slot.
+unsigned char TagOf(unsigned int iHash) { return static_cast<unsigned char>(0x80u | (iHash >> 25)); }
+
 }  // namespace
 
 ZORSysSimpleHashTable::ZORSysSimpleHashTable(int iSize,
                                              unsigned int (*iHash)(void*),
                                              int (*iCompare)(void*, void*))
-    : _pSlots(nullptr), _Mask(SlotCountForHint(iSize) - 1), _Count(0), _Hash(iHash), _Compare(iCompare),
-      _Stamp(NewStamp())
+    : _pSlots(nullptr), _pTags(nullptr), _Mask(SlotCountForHint(iSize) - 1), _Count(0), _Hash(iHash),
+      _Compare(iCompare), _Stamp(NewStamp())
 {
-    _pSlots = AllocateZeroed<Slot>(_Mask + 1);
+    _pTags = AllocateZeroed<unsigned char>(_Mask + 1);
+    try {
+        _pSlots = AllocateZeroed<Slot>(_Mask + 1);
+    } catch (...) {
+        std::free(_pTags);
+        throw;
+    }
 }
 
-ZORSysSimpleHashTable::~ZORSysSimpleHashTable() { std::free(_pSlots); }
+ZORSysSimpleHashTable::~ZORSysSimpleHashTable()
+{
+    std::free(_pSlots);
+    std::free(_pTags);
+}
 
 int ZORSysSimpleHashTable::Insert(void* iElement)
 {
@@ -67,10 +83,14 @@ void* ZORSysSimpleHashTable::Locate(void* iKey) const { return LocateWithHash(iK
 
 void* ZORSysSimpleHashTable::LocateWithHash(void* iKey, unsigned int iHash) const
 {
+    const unsigned char tag = TagOf(iHash);
     for (std::size_t index = iHash & _Mask;; index = (index + 1) & _Mask) {
-        const Slot& slot = _pSlots[index];
-        if (slot._pElement == nullptr)
+        const unsigned char slotTag = _pTags[index];
+        if (slotTag == 0)
             return nullptr;
+        if (slotTag != tag)
+            continue;
+        const Slot& slot = _pSlots[index];
         if (slot._Hash == iHash && _Compare(iKey, slot._pElement) != 0)
             return slot._pElement;
     }
@@ -78,6 +98,7 @@ void* ZORSysSimpleHashTable::LocateWithHash(void* iKey, unsigned int iHash) cons
 
 void ZORSysSimpleHashTable::RemoveAll()
 {
+    std::memset(_pTags, 0, _Mask + 1);
     for (std::size_t index = 0; index <= _Mask; ++index)
         _pSlots[index] = Slot{nullptr, 0};
     _Count = 0;
@@ -87,19 +108,29 @@ void ZORSysSimpleHashTable::RemoveAll()
 void ZORSysSimpleHashTable::Grow()
 {
     Slot* const oldSlots = _pSlots;
+    unsigned char* const oldTags = _pTags;
     const std::size_t oldCount = _Mask + 1;
-    _pSlots = AllocateZeroed<Slot>(oldCount * 2);
+    unsigned char* const newTags = AllocateZeroed<unsigned char>(oldCount * 2);
+    try {
+        _pSlots = AllocateZeroed<Slot>(oldCount * 2);
+    } catch (...) {
+        std::free(newTags);
+        throw;
+    }
+    _pTags = newTags;
     _Mask = oldCount * 2 - 1;
     for (std::size_t index = 0; index < oldCount; ++index)
-        if (oldSlots[index]._pElement != nullptr)
+        if (oldTags[index] != 0)
             PlaceWithoutCheck(oldSlots[index]._pElement, oldSlots[index]._Hash);
     std::free(oldSlots);
+    std::free(oldTags);
 }
 
 void ZORSysSimpleHashTable::PlaceWithoutCheck(void* iElement, unsigned int iHash)
 {
     std::size_t index = iHash & _Mask;
-    while (_pSlots[index]._pElement != nullptr)
+    while (_pTags[index] != 0)
         index = (index + 1) & _Mask;
+    _pTags[index] = TagOf(iHash);
     _pSlots[index] = Slot{iElement, iHash};
 }
