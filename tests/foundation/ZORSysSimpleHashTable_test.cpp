@@ -139,6 +139,34 @@ TEST_F(HashTableTest, KeepsCollidingElementsApart)
         EXPECT_EQ(table.Locate(&word), &word);
 }
 
+// Hashes that share their low bits (the slot index) and differ above: some
+// differ in the top bits, some only in the bits between; the table must find
+// each through growth and tell an absent key of the same low bits apart.
+TEST_F(HashTableTest, FindsElementsWhoseHashesDifferOnlyInHighBits)
+{
+    struct Numbered {
+        static unsigned int Hash(void* iObj)
+        {
+            const unsigned int number = static_cast<unsigned int>(*static_cast<int*>(iObj));
+            return (number << 24) | (number >> 8 << 12) | 5u;
+        }
+        static int Compare(void* iObj1, void* iObj2) { return *static_cast<int*>(iObj1) == *static_cast<int*>(iObj2); }
+    };
+    ZORSysSimpleHashTable table(0, Numbered::Hash, Numbered::Compare);
+    std::vector<int> numbers;
+    for (int i = 0; i < 600; ++i)
+        numbers.push_back(i);
+    for (int& number : numbers)
+        ASSERT_NE(table.Insert(&number), 0) << number;
+    for (int& number : numbers) {
+        int probe = number;
+        EXPECT_EQ(table.Locate(&probe), &number) << number;
+    }
+    for (int absent : {600, 601, 856, 1024 + 7}) {
+        EXPECT_EQ(table.Locate(&absent), nullptr) << absent;
+    }
+}
+
 TEST_F(HashTableTest, RemoveAllDropsPointersButNotElements)
 {
     ZORSysSimpleHashTable table(0, HashString, CompareStrings);
