@@ -1,11 +1,11 @@
 // Locate on short strings: ZORSysSimpleHashTable against
 // std::unordered_set<std::string>, the same keys and probes in the same run.
+#include "RandomIdentifiers.h"
 #include "ZORString.h"
 #include "ZORSysSimpleHashTable.h"
 
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -15,33 +15,12 @@ namespace {
 constexpr int kElements = 20000;
 constexpr int kProbes = 4096;
 
-unsigned int HashString(void* iObj) { return static_cast<ZORString*>(iObj)->ComputeHashKey(); }
-int CompareStrings(void* iObj1, void* iObj2)
-{
-    return *static_cast<ZORString*>(iObj1) == *static_cast<ZORString*>(iObj2);
-}
-
-// Identifier-like words of 3 to 20 characters.
-std::vector<std::string> MakeWords(int iCount, unsigned iSeed)
-{
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789";
-    std::mt19937 random(iSeed);
-    std::vector<std::string> words;
-    while (static_cast<int>(words.size()) < iCount) {
-        std::string word(3 + random() % 18, ' ');
-        for (char& c : word)
-            c = kChars[random() % 63];
-        words.push_back(word);
-    }
-    return words;
-}
-
 struct Fixture {
-    std::vector<std::string> elements = MakeWords(kElements, 1);
+    std::vector<std::string> elements = bench::RandomIdentifiers(kElements, 1, 3, 20);
     std::vector<std::string> hits;
-    std::vector<std::string> misses = MakeWords(kProbes, 2);  // practically never elements
+    std::vector<std::string> misses = bench::RandomIdentifiers(kProbes, 2, 3, 20);  // practically never elements
     std::vector<ZORString> storage;
-    ZORSysSimpleHashTable table{0, HashString, CompareStrings};
+    ZORSysSimpleHashTable table{0, bench::HashString, bench::CompareStrings};
     std::unordered_set<std::string> set;
 
     Fixture()

@@ -1,6 +1,7 @@
 // Lookups in the letter table by cut name, hit and miss, and WordToRename on
 // prefixed words, against the bare table's Locate of the same short keys in a
 // table of plain strings (no probe-key scheme), in the same run.
+#include "RandomIdentifiers.h"
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"
 #include "ZORString.h"
@@ -8,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,32 +17,12 @@ namespace {
 constexpr int kLetters = 2000;
 constexpr int kProbes = 4096;
 
-std::vector<std::string> Names(int iCount, unsigned iSeed)
-{
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789";
-    std::mt19937 random(iSeed);
-    std::vector<std::string> names;
-    while (static_cast<int>(names.size()) < iCount) {
-        std::string name(4 + random() % 14, ' ');
-        for (char& c : name)
-            c = kChars[random() % 63];
-        names.push_back(name);
-    }
-    return names;
-}
-
-unsigned int HashString(void* iObj) { return static_cast<ZORString*>(iObj)->ComputeHashKey(); }
-int CompareStrings(void* iObj1, void* iObj2)
-{
-    return *static_cast<ZORString*>(iObj1) == *static_cast<ZORString*>(iObj2);
-}
-
 struct Fixture {
-    std::vector<std::string> cutNames = Names(kLetters, 1);
+    std::vector<std::string> cutNames = bench::RandomIdentifiers(kLetters, 1, 4, 17);
     std::vector<ZORString> hits, misses;
     std::vector<std::string> prefixedWords;
     std::vector<ZORString> plainElements;
-    ZORSysSimpleHashTable plainTable{0, HashString, CompareStrings};
+    ZORSysSimpleHashTable plainTable{0, bench::HashString, bench::CompareStrings};
 
     Fixture()
     {
@@ -55,7 +35,7 @@ struct Fixture {
             plainElements.emplace_back(cut.c_str());
             plainTable.Insert(&plainElements.back());
         }
-        const std::vector<std::string> others = Names(kProbes, 2);
+        const std::vector<std::string> others = bench::RandomIdentifiers(kProbes, 2, 4, 17);
         for (int index = 0; index < kProbes; ++index) {
             const std::string& cut = cutNames[static_cast<std::size_t>(index % kLetters)];
             hits.emplace_back(cut.c_str());

@@ -9,7 +9,10 @@
 // as generate-corpus.py writes it. Counters:
 // ratio_to_word_split is the engine's speed over the word split's, measured
 // in the same benchmark; vs_small_tables is the large tables' ratio over the
-// small tables' one; allocs_per_MB counts heap allocations while migrating.
+// small tables' one (small_text_large_tables: the same text as small_tables,
+// migrated with the tables of both corpora, about 102,000 letters and
+// 100,500 substitutions); allocs_per_MB counts heap allocations while
+// migrating.
 #include "KeywordCharClass.h"
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"
@@ -122,44 +125,64 @@ struct MigrationTables {
     ZORSysSimpleHashTable _NoSubst{0, ZORKRNLetterAndItf::SimpleHash, ZORKRNLetterAndItf::SimpleCompare};
 };
 
-std::unique_ptr<MigrationTables> LoadTables(const std::filesystem::path& iDir)
+// Reads the parameter files of every folder of iDirs, in order, into one
+// set of tables.
+std::unique_ptr<MigrationTables> LoadTables(const std::vector<std::filesystem::path>& iDirs)
 {
     auto tables = std::make_unique<MigrationTables>();
-    ZORKRNReplaceParamReader* reader = nullptr;
-    for (int index = 1;; ++index) {
-        const std::filesystem::path path =
-            iDir / (index == 1 ? std::string("params.par") : "params" + std::to_string(index) + ".par");
-        if (!std::filesystem::exists(path))
-            break;
-        if (reader == nullptr)
-            reader = new ZORKRNReplaceParamReader(path.c_str(), tables->_Subst);
-        ReadParamFile(path.c_str(), *reader);
+    std::unique_ptr<ZORKRNReplaceParamReader> reader;
+    for (const std::filesystem::path& dir : iDirs) {
+        for (int index = 1;; ++index) {
+            const std::filesystem::path path =
+                dir / (index == 1 ? std::string("params.par") : "params" + std::to_string(index) + ".par");
+            if (!std::filesystem::exists(path))
+                break;
+            if (reader == nullptr)
+                reader = std::make_unique<ZORKRNReplaceParamReader>(path.c_str(), tables->_Subst);
+            ReadParamFile(path.c_str(), *reader);
+        }
     }
     if (reader != nullptr)
         reader->FillLetterNotToSubstHTab(tables->_NoSubst);
-    delete reader;
     return tables;
 }
 
 struct Workload {
-    Corpus _Corpus;
+    std::shared_ptr<const Corpus> _pCorpus;
     std::unique_ptr<MigrationTables> _Tables;
-    bool _Loaded = false;
 };
 
-// Loaded at first use, so that the large tables' letters join the letter
-// table only after the small tables have been measured.
+std::shared_ptr<const Corpus> LoadCorpus(const char* iName)
+{
+    static std::shared_ptr<const Corpus> small, large;
+    std::shared_ptr<const Corpus>& corpus = std::strcmp(iName, "small") == 0 ? small : large;
+    if (corpus == nullptr)
+        corpus = std::make_shared<const Corpus>(LoadSources(std::filesystem::path(CorpusRoot()) / iName));
+    return corpus;
+}
+
+// The workloads, loaded at first use so that the large tables' letters join
+// the letter table only after the small tables have been measured:
+// "small" and "large" migrate each corpus with its own tables;
+// "small_text_large_tables" migrates the small corpus with the tables of
+// both, so that only the size of the tables differs from "small".
 Workload& GetWorkload(const char* iName)
 {
-    static Workload small, large;
-    Workload& workload = std::strcmp(iName, "small") == 0 ? small : large;
-    if (!workload._Loaded) {
-        const std::filesystem::path dir = std::filesystem::path(CorpusRoot()) / iName;
-        workload._Corpus = LoadSources(dir);
-        workload._Tables = LoadTables(dir);
-        workload._Loaded = true;
+    static Workload small, large, smallTextLargeTables;
+    const std::filesystem::path root = CorpusRoot();
+    if (std::strcmp(iName, "small") == 0) {
+        if (small._Tables == nullptr)
+            small = Workload{LoadCorpus("small"), LoadTables({root / "small"})};
+        return small;
     }
-    return workload;
+    if (std::strcmp(iName, "large") == 0) {
+        if (large._Tables == nullptr)
+            large = Workload{LoadCorpus("large"), LoadTables({root / "large"})};
+        return large;
+    }
+    if (smallTextLargeTables._Tables == nullptr)
+        smallTextLargeTables = Workload{LoadCorpus("small"), LoadTables({root / "small", root / "large"})};
+    return smallTextLargeTables;
 }
 
 // ---------------------------------------------------------------------------
@@ -207,9 +230,9 @@ void AppendToSink(const char* iPiece, int iLength)
 void MigrateAll(const Workload& iWorkload, std::string& ioSink)
 {
     gSink = &ioSink;
-    for (std::size_t start : iWorkload._Corpus._FileStarts) {
+    for (std::size_t start : iWorkload._pCorpus->_FileStarts) {
         ioSink.clear();
-        MigrateToItf(iWorkload._Corpus._Buffer.data() + start, iWorkload._Tables->_NoSubst,
+        MigrateToItf(iWorkload._pCorpus->_Buffer.data() + start, iWorkload._Tables->_NoSubst,
                      iWorkload._Tables->_Subst, AppendToSink, 0, 1);
         benchmark::DoNotOptimize(ioSink.data());
     }
@@ -235,7 +258,7 @@ double gSmallTablesRatio = 0;
 
 void BM_NewlinesMemchr(benchmark::State& ioState)
 {
-    const Corpus& corpus = GetWorkload("small")._Corpus;
+    const Corpus& corpus = *GetWorkload("small")._pCorpus;
     for (auto _ : ioState)
         benchmark::DoNotOptimize(CountNewlines(corpus));
     ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations()) * static_cast<std::int64_t>(corpus._Buffer.size()));
@@ -243,7 +266,7 @@ void BM_NewlinesMemchr(benchmark::State& ioState)
 
 void BM_BareWordSplit(benchmark::State& ioState)
 {
-    const Corpus& corpus = GetWorkload("small")._Corpus;
+    const Corpus& corpus = *GetWorkload("small")._pCorpus;
     for (auto _ : ioState)
         benchmark::DoNotOptimize(CountWords(corpus));
     ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations()) * static_cast<std::int64_t>(corpus._Buffer.size()));
@@ -252,7 +275,7 @@ void BM_BareWordSplit(benchmark::State& ioState)
 void BM_Migrate(benchmark::State& ioState, const char* iCorpusName)
 {
     const Workload& workload = GetWorkload(iCorpusName);
-    const Corpus& corpus = workload._Corpus;
+    const Corpus& corpus = *workload._pCorpus;
     std::string sink;
     sink.reserve(4 * 1024 * 1024);
     MigrateAll(workload, sink);  // warm up
@@ -287,6 +310,9 @@ BENCHMARK(BM_NewlinesMemchr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWordSplit)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Migrate, small_tables, "small")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_Migrate, large_tables, "large")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_Migrate, small_text_large_tables, "small_text_large_tables")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 
