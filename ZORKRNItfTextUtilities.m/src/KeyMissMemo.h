@@ -5,15 +5,14 @@
 // substitution table; a hit here saves the hash, the probe key and the table
 // probe. The memo holds exact copies of the words (no hash decides), so it
 // can only skip lookups that would have found nothing. Its owner clears it
-// when the table changes; entries are valid only where their flag is set,
-// so clearing is cheap.
+// when the table changes. An empty slot is all zeros, which no key is (a
+// key's length byte is never 0), so a probe is one compare, without a flag.
 //
-//   KeyMissMemo::Key key;
-//   if (KeyMissMemo::MakeKey(word, length, key) && memo.Contains(key)) ...
+//   const KeyMissMemo::Key key = KeyMissMemo::MakeKey(word, length);
+//   if (key.IsValid() && memo.Contains(key)) ...
 #ifndef ZORKRN_KEYMISSMEMO_H
 #define ZORKRN_KEYMISSMEMO_H
 
-#include "SlotFlags.h"
 #include "WordScan.h"
 
 #include <cstddef>
@@ -29,39 +28,34 @@ public:
     struct Key {
         std::uint64_t _Low;
         std::uint64_t _High;
+
+        // False for a word too long to be memorised (the key is all zeros).
+        bool IsValid() const { return _High != 0; }
     };
 
     static constexpr std::size_t kLongestWord = 15;
 
-    // False for a word too long to be memorised.
-    static bool MakeKey(const char* iWord, std::size_t iLength, Key& oKey)
+    KeyMissMemo() : _Entries() {}
+
+    static Key MakeKey(const char* iWord, std::size_t iLength)
     {
         if (iLength == 0 || iLength > kLongestWord)
-            return false;
-        unsigned char bytes[16];
-        LoadWordBytes(iWord, iLength, bytes);
-        std::memcpy(&oKey._Low, bytes, 8);
-        std::memcpy(&oKey._High, bytes + 8, 8);
-        oKey._High |= std::uint64_t(iLength) << 56;
-        return true;
+            return Key{0, 0};
+        Key key = LoadWordBytes(iWord, iLength);
+        key._High |= std::uint64_t(iLength) << 56;
+        return key;
     }
 
     bool Contains(const Key& iKey) const
     {
-        const unsigned slot = Slot(iKey);
-        const Key& entry = _Entries[slot];
-        return _Occupied.IsSet(slot) && entry._Low == iKey._Low && entry._High == iKey._High;
+        const Key& entry = _Entries[Slot(iKey)];
+        return ((entry._Low ^ iKey._Low) | (entry._High ^ iKey._High)) == 0;
     }
 
-    void Add(const Key& iKey)
-    {
-        const unsigned slot = Slot(iKey);
-        _Occupied.Set(slot);
-        _Entries[slot] = iKey;
-    }
+    void Add(const Key& iKey) { _Entries[Slot(iKey)] = iKey; }
 
     // Forgets every word.
-    void Clear() { _Occupied.ClearAll(); }
+    void Clear() { std::memset(_Entries, 0, sizeof _Entries); }
 
 private:
     static constexpr unsigned kSlotBits = 14;
@@ -72,32 +66,28 @@ private:
     }
 
     // The iLength bytes of the word, then zeros, in 16 bytes.
-    static void LoadWordBytes(const char* iWord, std::size_t iLength, unsigned char (&oBytes)[16])
+    static Key LoadWordBytes(const char* iWord, std::size_t iLength)
     {
+        Key key;
 #if !defined(ZORKRN_BYTEWISE_SCAN)
-        // Two 8-byte loads that stay inside the word's page, whatever lies
+        // One 16-byte load that stays inside the word's page, whatever lies
         // behind the word; the bytes behind it are masked off.
         if ((reinterpret_cast<std::uintptr_t>(iWord) & 4095) <= 4096 - 16) {
-            std::uint64_t low, high;
-            std::memcpy(&low, iWord, 8);
-            std::memcpy(&high, iWord + 8, 8);
-            if (iLength < 8) {
-                low &= (std::uint64_t(1) << (8 * iLength)) - 1;
-                high = 0;
-            } else if (iLength < 16) {
-                high &= (std::uint64_t(1) << (8 * (iLength - 8))) - 1;
-            }
-            std::memcpy(oBytes, &low, 8);
-            std::memcpy(oBytes + 8, &high, 8);
-            return;
+            static const unsigned char kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iWord));
+            const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - iLength));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(&key), _mm_and_si128(bytes, keep));
+            return key;
         }
 #endif
-        std::memset(oBytes, 0, sizeof oBytes);
-        std::memcpy(oBytes, iWord, iLength);
+        unsigned char bytes[16] = {};
+        std::memcpy(bytes, iWord, iLength);
+        std::memcpy(&key, bytes, sizeof key);
+        return key;
     }
 
-    Key _Entries[1u << kSlotBits];  // valid where _Occupied says so
-    SlotFlags<(1u << kSlotBits)> _Occupied;
+    Key _Entries[1u << kSlotBits];  // all zeros where empty
 };
 
 }  // namespace zorkrn

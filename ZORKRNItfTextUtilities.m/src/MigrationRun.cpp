@@ -78,6 +78,14 @@ MigrationRun::~MigrationRun()
         tMemosInUse = false;
 }
 
+// Probed here, in the scan, for every word: most words are in the memo, and
+// they skip the call into the substitution rule.
+inline bool MigrationRun::IsKnownKeyMiss(const char* iWord, std::size_t iLength) const
+{
+    const KeyMissMemo::Key key = KeyMissMemo::MakeKey(iWord, iLength);
+    return key.IsValid() && _Memos._KeyMisses.Contains(key);
+}
+
 void MigrationRun::Scan()
 {
     ChunkScanner scanner;
@@ -97,9 +105,11 @@ void MigrationRun::Scan()
             cursor = wordEnd;
             continue;
         }
-        if (const char* const replacedEnd = ApplySubstitutionRule(*this, cursor, length)) {
-            cursor = replacedEnd;
-            continue;
+        if (!IsKnownKeyMiss(cursor, length)) {
+            if (const char* const replacedEnd = ApplySubstitutionRule(*this, cursor, length)) {
+                cursor = replacedEnd;
+                continue;
+            }
         }
         if (MayNameALetter(*cursor))
             ApplyLetterRule(*this, cursor, length);
@@ -123,8 +133,8 @@ ZORKRNWordToReplace* MigrationRun::FindChain(const char* iWord, std::size_t iLen
     // No _Keyword1 holds more than LineSize characters.
     if (_SubstHTab.GetCount() == 0 || iLength > static_cast<std::size_t>(LineSize))
         return nullptr;
-    KeyMissMemo::Key key;
-    const bool memorable = KeyMissMemo::MakeKey(iWord, iLength, key);
+    const KeyMissMemo::Key key = KeyMissMemo::MakeKey(iWord, iLength);
+    const bool memorable = key.IsValid();
     if (memorable && _Memos._KeyMisses.Contains(key))
         return nullptr;
     const int length = static_cast<int>(iLength);

@@ -74,6 +74,8 @@ public:
     const char* CopyToWordBuffer(const char* iWord, std::size_t iLength);
 
 private:
+    // True for a word the memo knows to be no substitution key.
+    bool IsKnownKeyMiss(const char* iWord, std::size_t iLength) const;
     ZORKRNLetterAndItf* FindLetterWithCutName(const char* iText, int iLength);
     LetterMatch LookUpLetterToRename(const char* iWord, std::size_t iLength, const ClassNameLandmarks& iMarks);
     bool IsNotToSubst(ZORKRNLetterAndItf* iLetter) const;
