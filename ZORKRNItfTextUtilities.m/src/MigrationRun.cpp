@@ -133,18 +133,18 @@ ZORKRNWordToReplace* MigrationRun::FindChain(const char* iWord, std::size_t iLen
     // No _Keyword1 holds more than LineSize characters.
     if (_SubstHTab.GetCount() == 0 || iLength > static_cast<std::size_t>(LineSize))
         return nullptr;
-    const KeyMissMemo::Key key = KeyMissMemo::MakeKey(iWord, iLength);
-    const bool memorable = key.IsValid();
-    if (memorable && _Memos._KeyMisses.Contains(key))
-        return nullptr;
+    // The scan has already asked the miss memo about this word.
     const int length = static_cast<int>(iLength);
     const unsigned int hash = ZORComputeHashKey(iWord, length);
     _Probe.Assign(iWord, length);
     *_ppKeyword1Criteria = &_Probe;
     void* const found = _SubstHTab.LocateWithHash(&_Probe, hash);
     *_ppKeyword1Criteria = nullptr;
-    if (found == nullptr && memorable)
-        _Memos._KeyMisses.Add(key);
+    if (found == nullptr) {
+        const KeyMissMemo::Key key = KeyMissMemo::MakeKey(iWord, iLength);
+        if (key.IsValid())
+            _Memos._KeyMisses.Add(key);
+    }
     return static_cast<ZORKRNWordToReplace*>(found);
 }
 

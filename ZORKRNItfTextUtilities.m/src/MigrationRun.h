@@ -55,7 +55,8 @@ public:
     // "VRN" for a protected letter or in protected mode, else "KRN".
     const char* TagPiece(const ZORKRNLetterAndItf& iLetter) const;
 
-    // The head of the chain keyed by the word, or null.
+    // The head of the chain keyed by the word, or null; for a word that the
+    // scan did not find in the miss memo.
     ZORKRNWordToReplace* FindChain(const char* iWord, std::size_t iLength);
     // The letter the word names (whole, behind its prefix, behind its Create
     // marker), unless the no-substitution table holds it.

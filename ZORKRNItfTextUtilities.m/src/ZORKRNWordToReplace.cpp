@@ -5,7 +5,6 @@
 #include "KeywordCharClass.h"
 #include "ProbeKey.h"
 #include "SubstChainEnd.h"
-#include "SubstLookup.h"
 #include "ZORKRNItfTextUtilities.h"
 
 #include <cstring>
@@ -93,21 +92,16 @@ int ZORKRNWordToReplace::SimpleCompare(void* iObj1, void* iObj2)
     return zorkrn::KeysEqual<GetKeyword1OrCriteria>(iObj1, iObj2);
 }
 
-ZORKRNWordToReplace* zorkrn::FindFirstWordToReplace(const char* iKeyword1, std::size_t iLength,
-                                                    const ZORSysSimpleHashTable& iSubstHTab)
+ZORKRNWordToReplace* FindFirstWordToReplace(const char* iKeyword1, const ZORSysSimpleHashTable& iSubstHTab)
 {
     // No _Keyword1 is longer than LineSize: such a key finds nothing.
-    if (iLength > static_cast<std::size_t>(LineSize))
+    const std::size_t length = std::strlen(iKeyword1);
+    if (length > static_cast<std::size_t>(LineSize))
         return nullptr;
-    const ZORString probe(iKeyword1, static_cast<int>(iLength));
+    const ZORString probe(iKeyword1, static_cast<int>(length));
     const ZORString*& probeAddr = ZORKRNWordToReplace::_pKeyword1CriteriaAddr;
     probeAddr = &probe;
     void* found = iSubstHTab.Locate(const_cast<ZORString*>(&probe));
     probeAddr = nullptr;
     return static_cast<ZORKRNWordToReplace*>(found);
-}
-
-ZORKRNWordToReplace* FindFirstWordToReplace(const char* iKeyword1, const ZORSysSimpleHashTable& iSubstHTab)
-{
-    return zorkrn::FindFirstWordToReplace(iKeyword1, std::strlen(iKeyword1), iSubstHTab);
 }
