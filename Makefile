@@ -24,7 +24,7 @@ example: deps
 
 perf: deps
 	cmake --preset dev
-	cmake --build --preset dev -j $(JOBS) --target zorkrn-migrate
+	cmake --build --preset dev -j $(JOBS) --target zorkrn-migrate zorkrn-perf-floor
 	scripts/perf-compare.sh
 
 asan: deps
