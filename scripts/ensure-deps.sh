@@ -8,6 +8,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev llvm
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   pkg-config git patch perl python3 valgrind bc time
+  pre-commit
 )
 
 missing=()
