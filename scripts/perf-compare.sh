@@ -8,9 +8,10 @@
 #   scripts/perf-compare.sh [WORKDIR]
 #
 # Corpora: `generated` (scripts/generate-corpus.py, MEGABYTES, default 120)
-# and, when scripts/generate-real-corpus.py is there, `real` (real C++
-# headers with some class names given letters). WORKDIR keeps them for the
-# next run; without it a temporary folder is used and removed.
+# and `real` (the C++ headers installed on the machine, some class names
+# given letters, as scripts/generate-real-corpus.py builds them, written
+# COPIES times, default 1). WORKDIR keeps them for the next run; without it a
+# temporary folder is used and removed.
 # Environment: ZORKRN_BUILD (default build/dev), ROUNDS (default 5),
 # CORPORA (default "generated real"), SED_SLICE_FILES (default 20).
 # Under `taskset -c 0,1` "all cores" means the two cores allowed.
@@ -45,8 +46,7 @@ job_counts=()
 for jobs in 1 2 4 8; do ((jobs < cores)) && job_counts+=("$jobs"); done
 job_counts+=("$cores")
 
-# prepare CORPUS: generates the corpus into $work/CORPUS once; false when
-# its generator is missing.
+# prepare CORPUS: generates the corpus into $work/CORPUS once.
 prepare() {
   local dir=$work/$1
   [[ -f $dir/params.par ]] && return 0
@@ -55,9 +55,8 @@ prepare() {
       echo "generating a tree of $megabytes MB in $dir ..." >&2
       python3 "$root/scripts/generate-corpus.py" --out "$dir" --megabytes "$megabytes" >/dev/null ;;
     real)
-      [[ -f $root/scripts/generate-real-corpus.py ]] || return 1
-      echo "building the real-text tree in $dir ..." >&2
-      python3 "$root/scripts/generate-real-corpus.py" --out "$dir" >/dev/null ;;
+      echo "building the tree of real C++ headers in $dir ..." >&2
+      python3 "$root/scripts/generate-real-corpus.py" --out "$dir" --copies "${COPIES:-1}" >/dev/null ;;
     *) echo "unknown corpus $1" >&2; return 1 ;;
   esac
 }
@@ -133,7 +132,7 @@ times=$work/times.txt
 : >"$times"
 measured=()
 for corpus in $corpora; do
-  prepare "$corpus" || { echo "skipping the $corpus corpus: no generator" >&2; continue; }
+  prepare "$corpus"
   measured+=("$corpus")
   tree=$work/$corpus/src
   out=$work/$corpus/out
