@@ -12,13 +12,18 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -27,22 +32,197 @@ namespace zorkrn_migrate {
 namespace {
 
 // "./src/" and "src" name the same folder; paths are kept in the short form.
-std::string Normalised(std::string iPath) {
+std::string Normalised(std::string iPath)
+{
     while (iPath.size() > 2 && iPath.compare(0, 2, "./") == 0) {
         iPath.erase(0, 2);
-        while (iPath.size() > 1 && iPath[0] == '/') iPath.erase(0, 1);
+        while (iPath.size() > 1 && iPath[0] == '/')
+            iPath.erase(0, 1);
     }
-    while (iPath.size() > 1 && iPath.back() == '/') iPath.pop_back();
+    while (iPath.size() > 1 && iPath.back() == '/')
+        iPath.pop_back();
     return iPath;
 }
+
+// Which entries of a folder the walk takes: the one place that decides,
+// from an entry's path and name, whether a folder is entered or a file kept.
+class EntryFilter {
+public:
+    explicit EntryFilter(const Options& iOptions) : _Options(iOptions) {}
+
+    bool EntersFolder(const std::string& iPath, const std::string& iName) const
+    {
+        return !IsExcluded(iPath, iName);
+    }
+
+    bool TakesFile(const std::string& iPath, const std::string& iName) const
+    {
+        return HasWantedExtension(iName) && !IsExcluded(iPath, iName);
+    }
+
+private:
+    bool IsExcluded(const std::string& iPath, const std::string& iName) const
+    {
+        for (const std::string& glob : _Options.excludes)
+            if (fnmatch(glob.c_str(), iPath.c_str(), 0) == 0 || fnmatch(glob.c_str(), iName.c_str(), 0) == 0)
+                return true;
+        return false;
+    }
+
+    bool HasWantedExtension(const std::string& iName) const
+    {
+        for (const std::string& extension : _Options.extensions)
+            if (iName.size() > extension.size() &&
+                iName.compare(iName.size() - extension.size(), extension.size(), extension) == 0)
+                return true;
+        return false;
+    }
+
+    const Options& _Options;
+};
+
+// One folder of a walk, listed by some thread of the walk: what it holds,
+// in name order, ready to be taken in that order.
+struct FolderNode {
+    struct Entry {
+        std::string name;
+        bool isFolder = false;
+        FolderNode* folder = nullptr;  // for a subfolder, once its node is made
+        std::string failure;           // the message for an entry that could not be read
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    std::string path;
+    std::string relativeBase;
+    std::string failure;  // the folder itself could not be read
+    std::vector<Entry> entries;
+};
+
+// Lists the folders of a tree with several threads. Each folder's listing
+// is kept apart, so the files are then taken in the same order as by a walk
+// on one thread, and its failures printed in that order.
+class TreeLister {
+public:
+    TreeLister(const EntryFilter& iFilter, unsigned iThreads)
+        : _Filter(iFilter), _Threads(std::max(1u, iThreads))
+    {
+    }
+
+    FolderNode& List(const std::string& iFolder, const std::string& iRelativeBase)
+    {
+        FolderNode& root = NewFolder(iFolder, iRelativeBase);
+        _Pending.push_back(&root);
+        _Unfinished = 1;
+        std::vector<std::thread> helpers;
+        try {
+            for (unsigned i = 1; i < _Threads; ++i)
+                helpers.emplace_back(&TreeLister::ListFolders, this);
+        } catch (const std::system_error&) {
+            // Fewer helpers (or none): the calling thread lists what is left.
+        }
+        ListFolders();
+        for (std::thread& helper : helpers)
+            helper.join();
+        return root;
+    }
+
+private:
+    FolderNode& NewFolder(const std::string& iPath, const std::string& iRelativeBase)
+    {
+        _Folders.emplace_back();
+        FolderNode& folder = _Folders.back();
+        folder.path = iPath;
+        folder.relativeBase = iRelativeBase;
+        return folder;
+    }
+
+    void ListFolders()
+    {
+        std::unique_lock<std::mutex> lock(_Mutex);
+        for (;;) {
+            _Changed.wait(lock, [this] { return !_Pending.empty() || _Unfinished == 0; });
+            if (_Pending.empty())
+                return;
+            FolderNode& folder = *_Pending.back();
+            _Pending.pop_back();
+            lock.unlock();
+            ListFolder(folder);
+            lock.lock();
+            --_Unfinished;
+            for (FolderNode::Entry& entry : folder.entries) {
+                if (!entry.isFolder)
+                    continue;
+                entry.folder =
+                    &NewFolder(Joined(folder.path, entry.name), folder.relativeBase + entry.name + "/");
+                _Pending.push_back(entry.folder);
+                ++_Unfinished;
+            }
+            _Changed.notify_all();
+        }
+    }
+
+    // Fills ioFolder.entries, in name order.
+    void ListFolder(FolderNode& ioFolder)
+    {
+        const int fd = open(ioFolder.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
+        if (!listing) {
+            ioFolder.failure = SystemFailure("read", ioFolder.path, errno);
+            if (fd >= 0)
+                close(fd);
+            return;
+        }
+        std::vector<std::pair<std::string, unsigned char>> names;
+        while (const dirent* entry = readdir(listing))
+            if (entry->d_name[0] != '.')
+                names.emplace_back(entry->d_name, entry->d_type);
+        std::sort(names.begin(), names.end());
+        for (const auto& [name, type] : names) {
+            // The entry's type from the listing spares a stat of what is not taken.
+            if (type == DT_LNK || (type == DT_REG && !_Filter.TakesFile(Joined(ioFolder.path, name), name)))
+                continue;
+            FolderNode::Entry entry;
+            entry.name = name;
+            struct stat status;
+            if (type == DT_DIR) {
+                status.st_mode = S_IFDIR;
+            } else if (fstatat(dirfd(listing), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                entry.failure = SystemFailure("read", Joined(ioFolder.path, name), errno);
+                ioFolder.entries.push_back(std::move(entry));
+                continue;
+            }
+            const std::string path = Joined(ioFolder.path, name);
+            if (S_ISDIR(status.st_mode) && _Filter.EntersFolder(path, name)) {
+                entry.isFolder = true;
+                ioFolder.entries.push_back(std::move(entry));
+            } else if (S_ISREG(status.st_mode) && _Filter.TakesFile(path, name)) {
+                entry.device = status.st_dev;
+                entry.inode = status.st_ino;
+                ioFolder.entries.push_back(std::move(entry));
+            }
+        }
+        closedir(listing);
+    }
+
+    const EntryFilter& _Filter;
+    const unsigned _Threads;
+    std::mutex _Mutex;
+    std::condition_variable _Changed;
+    std::deque<FolderNode> _Folders;  // stable addresses while it grows
+    std::vector<FolderNode*> _Pending;
+    std::size_t _Unfinished = 0;  // folders pending or being listed
+};
 
 class Walker {
 public:
     Walker(const Options& iOptions, Selection& ioSelection)
-        : _Options(iOptions), _Selection(ioSelection) {}
+        : _Options(iOptions), _Filter(iOptions), _Selection(ioSelection)
+    {
+    }
 
     // A path named on the command line (iFromList false) or in the list.
-    void TakeNamed(const std::string& iGivenPath, bool iFromList) {
+    void TakeNamed(const std::string& iGivenPath, bool iFromList)
+    {
         const std::string path = Normalised(iGivenPath);
         struct stat status;
         if (lstat(path.c_str(), &status) != 0) {
@@ -52,83 +232,63 @@ public:
         if (S_ISLNK(status.st_mode)) {
             Skip(path + " is a symbolic link; not followed");
         } else if (S_ISDIR(status.st_mode)) {
-            WalkFolder(path, iFromList ? Joined(path, "") : std::string());
+            TreeLister lister(_Filter, _Options.jobs);
+            Take(lister.List(path, iFromList ? Joined(path, "") : std::string()));
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path + " is not a regular file; skipped");
-        } else if (!iFromList || IsWanted(path, BaseNameOf(path))) {
-            Add(path, iFromList ? path : BaseNameOf(path), status);
+        } else if (!iFromList || _Filter.TakesFile(path, BaseNameOf(path))) {
+            Add(path, iFromList ? path : BaseNameOf(path), status.st_dev, status.st_ino);
         }
     }
 
 private:
-    void WalkFolder(const std::string& iFolder, const std::string& iRelativeBase) {
-        DIR* folder = opendir(iFolder.c_str());
-        if (!folder) {
-            Fail(SystemFailure("read", iFolder, errno));
+    // Takes a listed tree in name order, depth first.
+    void Take(const FolderNode& iFolder)
+    {
+        if (!iFolder.failure.empty()) {
+            Fail(iFolder.failure);
             return;
         }
-        std::vector<std::string> names;
-        while (const dirent* entry = readdir(folder))
-            if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-            const std::string path = Joined(iFolder, name);
-            struct stat status;
-            if (fstatat(dirfd(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                Fail(SystemFailure("read", path, errno));
-                continue;
-            }
-            if (IsExcluded(path, name)) continue;
-            if (S_ISDIR(status.st_mode))
-                WalkFolder(path, iRelativeBase + name + "/");
-            else if (S_ISREG(status.st_mode) && HasWantedExtension(name))
-                Add(path, iRelativeBase + name, status);
+        for (const FolderNode::Entry& entry : iFolder.entries) {
+            if (!entry.failure.empty())
+                Fail(entry.failure);
+            else if (entry.isFolder)
+                Take(*entry.folder);
+            else
+                Add(Joined(iFolder.path, entry.name), iFolder.relativeBase + entry.name, entry.device,
+                    entry.inode);
         }
-        closedir(folder);
     }
 
-    bool IsExcluded(const std::string& iPath, const std::string& iName) const {
-        for (const std::string& glob : _Options.excludes)
-            if (fnmatch(glob.c_str(), iPath.c_str(), 0) == 0 ||
-                fnmatch(glob.c_str(), iName.c_str(), 0) == 0)
-                return true;
-        return false;
+    void Add(const std::string& iPath, const std::string& iRelativePath, dev_t iDevice, ino_t iInode)
+    {
+        if (!_Seen.insert({iDevice, iInode}).second)
+            return;
+        _Selection.files.push_back({iPath, iRelativePath, iDevice, iInode});
     }
 
-    bool HasWantedExtension(const std::string& iName) const {
-        for (const std::string& extension : _Options.extensions)
-            if (iName.size() > extension.size() &&
-                iName.compare(iName.size() - extension.size(), extension.size(), extension) == 0)
-                return true;
-        return false;
-    }
-
-    bool IsWanted(const std::string& iPath, const std::string& iName) const {
-        return HasWantedExtension(iName) && !IsExcluded(iPath, iName);
-    }
-
-    void Add(const std::string& iPath, const std::string& iRelativePath, const struct stat& iStatus) {
-        if (!_Seen.insert({iStatus.st_dev, iStatus.st_ino}).second) return;
-        _Selection.files.push_back({iPath, iRelativePath, iStatus.st_dev, iStatus.st_ino});
-    }
-
-    void Fail(const std::string& iMessage) {
+    void Fail(const std::string& iMessage)
+    {
         std::fputs(iMessage.c_str(), stderr);
         ++_Selection.failed;
     }
 
-    void Skip(const std::string& iText) {
-        if (!_Options.quiet) PrintError(iText);
+    void Skip(const std::string& iText)
+    {
+        if (!_Options.quiet)
+            PrintError(iText);
         ++_Selection.skipped;
     }
 
     const Options& _Options;
+    const EntryFilter _Filter;
     Selection& _Selection;
     std::set<std::pair<dev_t, ino_t>> _Seen;
 };
 
 // Reads the --files-from list; false (after a message) when it cannot.
-bool ReadList(const std::string& iListPath, std::vector<std::string>& oLines) {
+bool ReadList(const std::string& iListPath, std::vector<std::string>& oLines)
+{
     std::ifstream file;
     if (iListPath != "-") {
         file.open(iListPath, std::ios::binary);
@@ -139,13 +299,15 @@ bool ReadList(const std::string& iListPath, std::vector<std::string>& oLines) {
     }
     std::istream& list = iListPath == "-" ? std::cin : file;
     for (std::string line; std::getline(list, line);)
-        if (!line.empty()) oLines.push_back(line);
+        if (!line.empty())
+            oLines.push_back(line);
     return true;
 }
 
 // The path with symbolic links and dots resolved, also for a path whose last
 // components do not exist yet.
-std::string Resolved(const std::string& iPath) {
+std::string Resolved(const std::string& iPath)
+{
     const auto withRest = [](const std::string& iFolder, const std::string& iRest) {
         return iRest.empty() ? iFolder : Joined(iFolder, iRest);
     };
@@ -153,42 +315,53 @@ std::string Resolved(const std::string& iPath) {
     std::string rest;
     for (;;) {
         char buffer[PATH_MAX];
-        if (realpath(existing.c_str(), buffer)) return withRest(buffer, rest);
-        if (existing == "." || existing == "/") return withRest(existing, rest);
+        if (realpath(existing.c_str(), buffer))
+            return withRest(buffer, rest);
+        if (existing == "." || existing == "/")
+            return withRest(existing, rest);
         rest = withRest(BaseNameOf(existing), rest);
         existing = FolderOf(existing);
     }
 }
 
-bool LiesInside(const std::string& iInner, const std::string& iOuter) {
-    if (iOuter == "/") return true;
+bool LiesInside(const std::string& iInner, const std::string& iOuter)
+{
+    if (iOuter == "/")
+        return true;
     return iInner == iOuter ||
            (iInner.size() > iOuter.size() && iInner.compare(0, iOuter.size(), iOuter) == 0 &&
             iInner[iOuter.size()] == '/');
 }
 
-bool LeavesFolder(const std::string& iRelativePath) {
-    if (iRelativePath.empty() || iRelativePath[0] == '/') return true;
+bool LeavesFolder(const std::string& iRelativePath)
+{
+    if (iRelativePath.empty() || iRelativePath[0] == '/')
+        return true;
     std::size_t start = 0;
     for (;;) {
         const std::size_t slash = iRelativePath.find('/', start);
         const std::string component = iRelativePath.substr(start, slash - start);
-        if (component == "..") return true;
-        if (slash == std::string::npos) return false;
+        if (component == "..")
+            return true;
+        if (slash == std::string::npos)
+            return false;
         start = slash + 1;
     }
 }
 
 }  // namespace
 
-Selection SelectFiles(const Options& iOptions) {
+Selection SelectFiles(const Options& iOptions)
+{
     Selection selection;
     Walker walker(iOptions, selection);
-    for (const std::string& path : iOptions.paths) walker.TakeNamed(path, false);
+    for (const std::string& path : iOptions.paths)
+        walker.TakeNamed(path, false);
     if (!iOptions.filesFrom.empty()) {
         std::vector<std::string> lines;
         if (ReadList(iOptions.filesFrom, lines))
-            for (const std::string& line : lines) walker.TakeNamed(line, true);
+            for (const std::string& line : lines)
+                walker.TakeNamed(line, true);
         else
             ++selection.failed;
     }
@@ -202,7 +375,8 @@ Selection SelectFiles(const Options& iOptions) {
     return selection;
 }
 
-unsigned ShardOf(const std::string& iPath, unsigned iShardCount) {
+unsigned ShardOf(const std::string& iPath, unsigned iShardCount)
+{
     std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
     for (const char character : iPath) {
         hash ^= static_cast<unsigned char>(character);
@@ -211,11 +385,13 @@ unsigned ShardOf(const std::string& iPath, unsigned iShardCount) {
     return static_cast<unsigned>(hash % iShardCount);
 }
 
-std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection) {
+std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection)
+{
     const std::string output = Resolved(iOptions.outputDir);
     for (const std::string& path : iOptions.paths) {
         struct stat status;
-        if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+        if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+            continue;
         const std::string source = Resolved(path);
         if (LiesInside(output, source))
             return "the output folder " + iOptions.outputDir + " lies inside the source folder " + path;
@@ -230,7 +406,8 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
                    "(an absolute path or one with ..)";
         const std::string folder = FolderOf(file.path);
         auto known = resolvedFolders.find(folder);
-        if (known == resolvedFolders.end()) known = resolvedFolders.emplace(folder, Resolved(folder)).first;
+        if (known == resolvedFolders.end())
+            known = resolvedFolders.emplace(folder, Resolved(folder)).first;
         if (LiesInside(known->second, output))
             return "the source " + file.path + " lies inside the output folder " + iOptions.outputDir;
         const auto placed = targets.emplace(file.relativePath, &file);

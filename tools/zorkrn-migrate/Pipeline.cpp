@@ -1,4 +1,4 @@
-// Pipeline.cpp - reader, migration and writer threads, reports in order.
+// Pipeline.cpp - migration threads (and writer threads for -i), reports in order.
 #include "Pipeline.h"
 
 #include "FileMigration.h"
@@ -42,51 +42,57 @@ using JobPointer = std::unique_ptr<FileJob>;
 // Finished files waiting for their report hold only what is printed.
 constexpr std::size_t kWindowPerJob = 32;
 
-// In-place writes wait for fsync, so more of them run at once.
-unsigned WriterCount(const Options& iOptions) {
-    if (iOptions.mode == Mode::InPlace) return 2 + iOptions.jobs;
-    if (iOptions.mode == Mode::OutputDir) return 1 + iOptions.jobs / 4;
-    return 0;
+// In-place writes wait for fsync, so they go to threads of their own; every
+// other mode writes from the migrating thread.
+unsigned InPlaceWriterCount(const Options& iOptions)
+{
+    return iOptions.mode == Mode::InPlace ? 2 + iOptions.jobs : 0;
 }
 
 class Run {
 public:
-    Run(const Options& iOptions, const MigrationTables& iTables,
-        const std::vector<SelectedFile>& iFiles)
+    Run(const Options& iOptions, const MigrationTables& iTables, const std::vector<SelectedFile>& iFiles)
         : _Options(iOptions),
           _Tables(iTables),
           _Files(iFiles),
-          _Readers(1 + iOptions.jobs / 8),
-          _Writers(WriterCount(iOptions)),
-          _Buffers(2 * iOptions.jobs + _Readers + _Writers + 2),
+          _Writers(InPlaceWriterCount(iOptions)),
+          _Buffers(2 * iOptions.jobs + _Writers),
           _Window(kWindowPerJob * iOptions.jobs + _Buffers.Capacity()),
-          _ToMigrate(_Readers),
           _ToWrite(iOptions.jobs),
-          _Finished(iFiles.size()) {}
+          _Finished(iFiles.size())
+    {
+    }
 
-    RunCounts Execute(Progress& ioProgress) {
+    RunCounts Execute(Progress& ioProgress)
+    {
         std::vector<std::thread> threads;
-        for (unsigned i = 0; i < _Readers; ++i) threads.emplace_back(&Run::ReadFiles, this);
-        for (unsigned i = 0; i < _Options.jobs; ++i) threads.emplace_back(&Run::MigrateFiles, this);
-        for (unsigned i = 0; i < _Writers; ++i) threads.emplace_back(&Run::WriteFiles, this);
+        for (unsigned i = 0; i < _Options.jobs; ++i)
+            threads.emplace_back(&Run::MigrateFiles, this);
+        for (unsigned i = 0; i < _Writers; ++i)
+            threads.emplace_back(&Run::WriteFiles, this);
         RunCounts counts;
         for (std::size_t index = 0; index < _Files.size(); ++index) {
             JobPointer job = AwaitFinished(index, counts, ioProgress);
-            if (!job->output.empty() || !job->messages.empty()) ioProgress.Erase();
+            if (!job->output.empty() || !job->messages.empty())
+                ioProgress.Erase();
             Report(*job, counts);
             job.reset();
             _Window.Release();
             ioProgress.Update(counts);
         }
-        for (std::thread& thread : threads) thread.join();
-        for (const std::string& folder : _RenamedInto) SyncFolder(folder);
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const std::string& folder : _RenamedInto)
+            SyncFolder(folder);
         return counts;
     }
 
 private:
-    // --- reader threads ------------------------------------------------------
-    void ReadFiles() {
-        pthread_setname_np(pthread_self(), "zorkrn-read");
+    // --- migration threads: each reads, migrates and (but for -i) writes the
+    // files it takes, in selection order ---------------------------------------
+    void MigrateFiles()
+    {
+        pthread_setname_np(pthread_self(), "zorkrn-migrate");
         for (;;) {
             _Window.Acquire();
             const std::size_t index = _NextToRead.fetch_add(1);
@@ -98,72 +104,87 @@ private:
             JobPointer job(new FileJob);
             job->index = index;
             job->file = &_Files[index];
-            const int failure = ReadFileText(job->file->path.c_str(), job->text);
-            if (failure != 0) {
-                job->failed = true;
-                job->messages = SystemFailure("read", job->file->path, failure);
-                Finish(std::move(job));
-            } else {
-                job->bytes = job->text.size;
-                _ToMigrate.Push(std::move(job));
-            }
-        }
-        _ToMigrate.ProducerDone();
-    }
-
-    // --- migration threads ---------------------------------------------------
-    void MigrateFiles() {
-        pthread_setname_np(pthread_self(), "zorkrn-migrate");
-        JobPointer job;
-        while (_ToMigrate.Pop(job)) {
-            job->outcome = MigrateText(job->text, _Tables, job->migrated);
-            PrepareReport(*job);
-            if (NeedsWriting(*job))
-                _ToWrite.Push(std::move(job));
+            if (Read(*job))
+                Migrate(std::move(job));
             else
                 Finish(std::move(job));
         }
         _ToWrite.ProducerDone();
     }
 
-    void PrepareReport(FileJob& ioJob) const {
+    bool Read(FileJob& ioJob) const
+    {
+        const int failure = ReadFileText(ioJob.file->path.c_str(), ioJob.text);
+        if (failure != 0) {
+            ioJob.failed = true;
+            ioJob.messages = SystemFailure("read", ioJob.file->path, failure);
+            return false;
+        }
+        ioJob.bytes = ioJob.text.size;
+        return true;
+    }
+
+    void Migrate(JobPointer ioJob)
+    {
+        ioJob->outcome = MigrateText(ioJob->text, _Tables, ioJob->migrated);
+        PrepareReport(*ioJob);
+        if (!NeedsWriting(*ioJob)) {
+            Finish(std::move(ioJob));
+        } else if (_Writers > 0) {
+            _ToWrite.Push(std::move(ioJob));
+        } else {
+            WriteAndFinish(std::move(ioJob));
+        }
+    }
+
+    void PrepareReport(FileJob& ioJob) const
+    {
         const std::string& path = ioJob.file->path;
         if (ioJob.outcome == MigrationOutcome::HoldsNul) {
             if (!_Options.quiet)
-                ioJob.messages = MessageLine(path + " holds a NUL byte; " +
-                                             (_Options.mode == Mode::OutputDir ? "copied unchanged"
-                                                                               : "skipped"));
+                ioJob.messages =
+                    MessageLine(path + " holds a NUL byte; " +
+                                (_Options.mode == Mode::OutputDir ? "copied unchanged" : "skipped"));
             return;
         }
-        if (ioJob.outcome != MigrationOutcome::Changed) return;
-        if (_Options.verbose) ioJob.messages = MessageLine("changed " + path);
+        if (ioJob.outcome != MigrationOutcome::Changed)
+            return;
+        if (_Options.verbose)
+            ioJob.messages = MessageLine("changed " + path);
         if (_Options.mode == Mode::Preview)
-            AppendUnifiedDiff(path, std::string_view(ioJob.text.bytes.get(), ioJob.text.size),
-                              ioJob.migrated, ioJob.output);
+            AppendUnifiedDiff(path, std::string_view(ioJob.text.bytes.get(), ioJob.text.size), ioJob.migrated,
+                              ioJob.output);
         else if (_Options.mode == Mode::Check)
             ioJob.output = path + "\n";
     }
 
-    bool NeedsWriting(const FileJob& iJob) const {
+    bool NeedsWriting(const FileJob& iJob) const
+    {
         return _Options.mode == Mode::OutputDir ||
                (_Options.mode == Mode::InPlace && iJob.outcome == MigrationOutcome::Changed);
     }
 
-    // --- writer threads ------------------------------------------------------
-    void WriteFiles() {
+    // --- writer threads (-i) -------------------------------------------------
+    void WriteFiles()
+    {
         pthread_setname_np(pthread_self(), "zorkrn-write");
         JobPointer job;
-        while (_ToWrite.Pop(job)) {
-            std::string failure = Write(*job);
-            if (!failure.empty()) {
-                job->failed = true;
-                job->messages += failure;
-            }
-            Finish(std::move(job));
-        }
+        while (_ToWrite.Pop(job))
+            WriteAndFinish(std::move(job));
     }
 
-    std::string Write(const FileJob& iJob) {
+    void WriteAndFinish(JobPointer ioJob)
+    {
+        std::string failure = Write(*ioJob);
+        if (!failure.empty()) {
+            ioJob->failed = true;
+            ioJob->messages += failure;
+        }
+        Finish(std::move(ioJob));
+    }
+
+    std::string Write(const FileJob& iJob)
+    {
         const bool changed = iJob.outcome == MigrationOutcome::Changed;
         const char* bytes = changed ? iJob.migrated.data() : iJob.text.bytes.get();
         const std::size_t size = changed ? iJob.migrated.size() : iJob.text.size;
@@ -179,7 +200,8 @@ private:
     }
 
     // --- hand-over to the reporting thread -----------------------------------
-    void Finish(JobPointer ioJob) {
+    void Finish(JobPointer ioJob)
+    {
         ioJob->text = FileText();  // the buffers are not needed for the report
         std::string().swap(ioJob->migrated);
         _Buffers.Release();
@@ -190,10 +212,12 @@ private:
             _Finished[index] = std::move(ioJob);
             awaited = index == _Awaited;
         }
-        if (awaited) _FinishedChanged.notify_one();
+        if (awaited)
+            _FinishedChanged.notify_one();
     }
 
-    JobPointer AwaitFinished(std::size_t iIndex, const RunCounts& iCounts, Progress& ioProgress) {
+    JobPointer AwaitFinished(std::size_t iIndex, const RunCounts& iCounts, Progress& ioProgress)
+    {
         std::unique_lock<std::mutex> lock(_FinishedMutex);
         _Awaited = iIndex;
         while (!_Finished[iIndex]) {
@@ -205,7 +229,8 @@ private:
         return std::move(_Finished[iIndex]);
     }
 
-    void Report(const FileJob& iJob, RunCounts& ioCounts) const {
+    void Report(const FileJob& iJob, RunCounts& ioCounts) const
+    {
         ++ioCounts.scanned;
         ioCounts.bytes += iJob.bytes;
         if (iJob.failed)
@@ -214,7 +239,8 @@ private:
             ++ioCounts.skipped;
         else if (iJob.outcome == MigrationOutcome::Changed)
             ++ioCounts.changed;
-        if (!iJob.output.empty()) std::fwrite(iJob.output.data(), 1, iJob.output.size(), stdout);
+        if (!iJob.output.empty())
+            std::fwrite(iJob.output.data(), 1, iJob.output.size(), stdout);
         if (!iJob.messages.empty()) {
             std::fflush(stdout);
             std::fputs(iJob.messages.c_str(), stderr);
@@ -224,7 +250,6 @@ private:
     const Options& _Options;
     const MigrationTables& _Tables;
     const std::vector<SelectedFile>& _Files;
-    const unsigned _Readers;
     const unsigned _Writers;
     // Files read and not yet finished: they hold their text.
     InFlightLimit _Buffers;
@@ -232,8 +257,7 @@ private:
     // only once this many have finished behind it.
     InFlightLimit _Window;
     std::atomic<std::size_t> _NextToRead{0};
-    WorkQueue<JobPointer> _ToMigrate;
-    WorkQueue<JobPointer> _ToWrite;
+    WorkQueue<JobPointer> _ToWrite;  // -i only
 
     std::mutex _FinishedMutex;
     std::condition_variable _FinishedChanged;
@@ -245,7 +269,8 @@ private:
 }  // namespace
 
 RunCounts RunPipeline(const Options& iOptions, const MigrationTables& iTables,
-                      const std::vector<SelectedFile>& iFiles, Progress& ioProgress) {
+                      const std::vector<SelectedFile>& iFiles, Progress& ioProgress)
+{
     Run run(iOptions, iTables, iFiles);
     return run.Execute(ioProgress);
 }
