@@ -32,15 +32,12 @@ namespace zorkrn_migrate {
 namespace {
 
 // "./src/" and "src" name the same folder; paths are kept in the short form.
-std::string Normalised(std::string iPath)
-{
+std::string Normalised(std::string iPath) {
     while (iPath.size() > 2 && iPath.compare(0, 2, "./") == 0) {
         iPath.erase(0, 2);
-        while (iPath.size() > 1 && iPath[0] == '/')
-            iPath.erase(0, 1);
+        while (iPath.size() > 1 && iPath[0] == '/') iPath.erase(0, 1);
     }
-    while (iPath.size() > 1 && iPath.back() == '/')
-        iPath.pop_back();
+    while (iPath.size() > 1 && iPath.back() == '/') iPath.pop_back();
     return iPath;
 }
 
@@ -287,8 +284,7 @@ private:
 };
 
 // Reads the --files-from list; false (after a message) when it cannot.
-bool ReadList(const std::string& iListPath, std::vector<std::string>& oLines)
-{
+bool ReadList(const std::string& iListPath, std::vector<std::string>& oLines) {
     std::ifstream file;
     if (iListPath != "-") {
         file.open(iListPath, std::ios::binary);
@@ -299,15 +295,13 @@ bool ReadList(const std::string& iListPath, std::vector<std::string>& oLines)
     }
     std::istream& list = iListPath == "-" ? std::cin : file;
     for (std::string line; std::getline(list, line);)
-        if (!line.empty())
-            oLines.push_back(line);
+        if (!line.empty()) oLines.push_back(line);
     return true;
 }
 
 // The path with symbolic links and dots resolved, also for a path whose last
 // components do not exist yet.
-std::string Resolved(const std::string& iPath)
-{
+std::string Resolved(const std::string& iPath) {
     const auto withRest = [](const std::string& iFolder, const std::string& iRest) {
         return iRest.empty() ? iFolder : Joined(iFolder, iRest);
     };
@@ -315,53 +309,42 @@ std::string Resolved(const std::string& iPath)
     std::string rest;
     for (;;) {
         char buffer[PATH_MAX];
-        if (realpath(existing.c_str(), buffer))
-            return withRest(buffer, rest);
-        if (existing == "." || existing == "/")
-            return withRest(existing, rest);
+        if (realpath(existing.c_str(), buffer)) return withRest(buffer, rest);
+        if (existing == "." || existing == "/") return withRest(existing, rest);
         rest = withRest(BaseNameOf(existing), rest);
         existing = FolderOf(existing);
     }
 }
 
-bool LiesInside(const std::string& iInner, const std::string& iOuter)
-{
-    if (iOuter == "/")
-        return true;
+bool LiesInside(const std::string& iInner, const std::string& iOuter) {
+    if (iOuter == "/") return true;
     return iInner == iOuter ||
            (iInner.size() > iOuter.size() && iInner.compare(0, iOuter.size(), iOuter) == 0 &&
             iInner[iOuter.size()] == '/');
 }
 
-bool LeavesFolder(const std::string& iRelativePath)
-{
-    if (iRelativePath.empty() || iRelativePath[0] == '/')
-        return true;
+bool LeavesFolder(const std::string& iRelativePath) {
+    if (iRelativePath.empty() || iRelativePath[0] == '/') return true;
     std::size_t start = 0;
     for (;;) {
         const std::size_t slash = iRelativePath.find('/', start);
         const std::string component = iRelativePath.substr(start, slash - start);
-        if (component == "..")
-            return true;
-        if (slash == std::string::npos)
-            return false;
+        if (component == "..") return true;
+        if (slash == std::string::npos) return false;
         start = slash + 1;
     }
 }
 
 }  // namespace
 
-Selection SelectFiles(const Options& iOptions)
-{
+Selection SelectFiles(const Options& iOptions) {
     Selection selection;
     Walker walker(iOptions, selection);
-    for (const std::string& path : iOptions.paths)
-        walker.TakeNamed(path, false);
+    for (const std::string& path : iOptions.paths) walker.TakeNamed(path, false);
     if (!iOptions.filesFrom.empty()) {
         std::vector<std::string> lines;
         if (ReadList(iOptions.filesFrom, lines))
-            for (const std::string& line : lines)
-                walker.TakeNamed(line, true);
+            for (const std::string& line : lines) walker.TakeNamed(line, true);
         else
             ++selection.failed;
     }
@@ -375,8 +358,7 @@ Selection SelectFiles(const Options& iOptions)
     return selection;
 }
 
-unsigned ShardOf(const std::string& iPath, unsigned iShardCount)
-{
+unsigned ShardOf(const std::string& iPath, unsigned iShardCount) {
     std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
     for (const char character : iPath) {
         hash ^= static_cast<unsigned char>(character);
@@ -385,13 +367,11 @@ unsigned ShardOf(const std::string& iPath, unsigned iShardCount)
     return static_cast<unsigned>(hash % iShardCount);
 }
 
-std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection)
-{
+std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection) {
     const std::string output = Resolved(iOptions.outputDir);
     for (const std::string& path : iOptions.paths) {
         struct stat status;
-        if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-            continue;
+        if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
         const std::string source = Resolved(path);
         if (LiesInside(output, source))
             return "the output folder " + iOptions.outputDir + " lies inside the source folder " + path;
@@ -406,8 +386,7 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
                    "(an absolute path or one with ..)";
         const std::string folder = FolderOf(file.path);
         auto known = resolvedFolders.find(folder);
-        if (known == resolvedFolders.end())
-            known = resolvedFolders.emplace(folder, Resolved(folder)).first;
+        if (known == resolvedFolders.end()) known = resolvedFolders.emplace(folder, Resolved(folder)).first;
         if (LiesInside(known->second, output))
             return "the source " + file.path + " lies inside the output folder " + iOptions.outputDir;
         const auto placed = targets.emplace(file.relativePath, &file);

@@ -200,8 +200,7 @@ private:
     }
 
     // --- hand-over to the reporting thread -----------------------------------
-    void Finish(JobPointer ioJob)
-    {
+    void Finish(JobPointer ioJob) {
         ioJob->text = FileText();  // the buffers are not needed for the report
         std::string().swap(ioJob->migrated);
         _Buffers.Release();
@@ -212,12 +211,10 @@ private:
             _Finished[index] = std::move(ioJob);
             awaited = index == _Awaited;
         }
-        if (awaited)
-            _FinishedChanged.notify_one();
+        if (awaited) _FinishedChanged.notify_one();
     }
 
-    JobPointer AwaitFinished(std::size_t iIndex, const RunCounts& iCounts, Progress& ioProgress)
-    {
+    JobPointer AwaitFinished(std::size_t iIndex, const RunCounts& iCounts, Progress& ioProgress) {
         std::unique_lock<std::mutex> lock(_FinishedMutex);
         _Awaited = iIndex;
         while (!_Finished[iIndex]) {
@@ -229,8 +226,7 @@ private:
         return std::move(_Finished[iIndex]);
     }
 
-    void Report(const FileJob& iJob, RunCounts& ioCounts) const
-    {
+    void Report(const FileJob& iJob, RunCounts& ioCounts) const {
         ++ioCounts.scanned;
         ioCounts.bytes += iJob.bytes;
         if (iJob.failed)
@@ -239,8 +235,7 @@ private:
             ++ioCounts.skipped;
         else if (iJob.outcome == MigrationOutcome::Changed)
             ++ioCounts.changed;
-        if (!iJob.output.empty())
-            std::fwrite(iJob.output.data(), 1, iJob.output.size(), stdout);
+        if (!iJob.output.empty()) std::fwrite(iJob.output.data(), 1, iJob.output.size(), stdout);
         if (!iJob.messages.empty()) {
             std::fflush(stdout);
             std::fputs(iJob.messages.c_str(), stderr);
@@ -269,8 +264,7 @@ private:
 }  // namespace
 
 RunCounts RunPipeline(const Options& iOptions, const MigrationTables& iTables,
-                      const std::vector<SelectedFile>& iFiles, Progress& ioProgress)
-{
+                      const std::vector<SelectedFile>& iFiles, Progress& ioProgress) {
     Run run(iOptions, iTables, iFiles);
     return run.Execute(ioProgress);
 }
