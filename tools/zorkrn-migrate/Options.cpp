@@ -109,9 +109,13 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
     app.add_option("--exclude", oOptions.excludes,
                    "Skip files and folders whose path or name matches GLOB (repeatable)")
         ->type_name("GLOB")->allow_extra_args(false);
-    app.add_option("--files-from", oOptions.filesFrom,
-                   "Also migrate the files listed in FILE, one a line (- for standard input)")
-        ->type_name("FILE");
+    auto* filesFrom = app.add_option("--files-from", oOptions.filesFrom,
+                                     "Also migrate the files listed in FILE, one a line (- for standard input)")
+                          ->type_name("FILE");
+    app.add_flag("-0,--null", oOptions.nullSeparated,
+                 "The --files-from names end with a NUL byte, not a newline "
+                 "(as git ls-files -z and find -print0 write them)")
+        ->needs(filesFrom);
     std::string shard;
     app.add_option("--shard", shard, "Take only the K-th of N deterministic slices of the files")
         ->type_name("K/N");

@@ -41,6 +41,7 @@ struct Options {
     std::vector<std::string> extensions;  // each with its leading dot
     std::vector<std::string> excludes;
     std::string filesFrom;                // empty: none; "-": standard input
+    bool nullSeparated = false;           // -0: the list's names end with NUL, not newline
     unsigned shardIndex = 0;              // 0-based slice taken
     unsigned shardCount = 1;
     unsigned jobs = 1;
