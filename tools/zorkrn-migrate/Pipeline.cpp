@@ -1,6 +1,7 @@
 // Pipeline.cpp - migration threads (and writer threads for -i), reports in order.
 #include "Pipeline.h"
 
+#include "DiffColour.h"
 #include "FileMigration.h"
 #include "Messages.h"
 #include "PathNames.h"
@@ -9,6 +10,7 @@
 #include "WorkQueue.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -59,9 +61,8 @@ public:
           _Buffers(2 * iOptions.jobs + _Writers),
           _Window(kWindowPerJob * iOptions.jobs + _Buffers.Capacity()),
           _ToWrite(iOptions.jobs),
-          _Finished(iFiles.size())
-    {
-    }
+          _Finished(iFiles.size()),
+          _ColourDiff(UsesColour(iOptions.colour, STDOUT_FILENO)) {}
 
     RunCounts Execute(Progress& ioProgress)
     {
@@ -73,8 +74,7 @@ public:
         RunCounts counts;
         for (std::size_t index = 0; index < _Files.size(); ++index) {
             JobPointer job = AwaitFinished(index, counts, ioProgress);
-            if (!job->output.empty() || !job->messages.empty())
-                ioProgress.Erase();
+            if (!job->messages.empty()) ioProgress.Erase();
             Report(*job, counts);
             job.reset();
             _Window.Release();
@@ -147,14 +147,14 @@ private:
                                 (_Options.mode == Mode::OutputDir ? "copied unchanged" : "skipped"));
             return;
         }
-        if (ioJob.outcome != MigrationOutcome::Changed)
-            return;
+        if (ioJob.outcome != MigrationOutcome::Changed) return;
         if (_Options.verbose)
-            ioJob.messages = MessageLine("changed " + path);
-        if (_Options.mode == Mode::Preview)
-            AppendUnifiedDiff(path, std::string_view(ioJob.text.bytes.get(), ioJob.text.size), ioJob.migrated,
-                              ioJob.output);
-        else if (_Options.mode == Mode::Check)
+            ioJob.messages = MessageLine((WritesNothing(_Options.mode) ? "would change " : "changed ") + path);
+        if (_Options.mode == Mode::Preview) {
+            AppendUnifiedDiff(path, std::string_view(ioJob.text.bytes.get(), ioJob.text.size),
+                              ioJob.migrated, ioJob.output);
+            if (_ColourDiff) ioJob.output = ColouredDiff(ioJob.output);
+        } else if (_Options.mode == Mode::Check)
             ioJob.output = path + "\n";
     }
 
@@ -259,6 +259,7 @@ private:
     std::vector<JobPointer> _Finished;
     std::size_t _Awaited = 0;  // the file the reporting thread waits for
     std::set<std::string> _RenamedInto;
+    const bool _ColourDiff;
 };
 
 }  // namespace
