@@ -10,7 +10,7 @@
 # Corpora: `generated` (scripts/generate-corpus.py, MEGABYTES, default 120)
 # and `real` (the C++ headers installed on the machine, some class names
 # given letters, as scripts/generate-real-corpus.py builds them, written
-# COPIES times, default 1). WORKDIR keeps them for the next run; without it a
+# COPIES times, default 4: about 140 MB in 10,500 files). WORKDIR keeps them for the next run; without it a
 # temporary folder is used and removed.
 # Environment: ZORKRN_BUILD (default build/dev), ROUNDS (default 5),
 # CORPORA (default "generated real"), SED_SLICE_FILES (default 20).
@@ -56,7 +56,7 @@ prepare() {
       python3 "$root/scripts/generate-corpus.py" --out "$dir" --megabytes "$megabytes" >/dev/null ;;
     real)
       echo "building the tree of real C++ headers in $dir ..." >&2
-      python3 "$root/scripts/generate-real-corpus.py" --out "$dir" --copies "${COPIES:-1}" >/dev/null ;;
+      python3 "$root/scripts/generate-real-corpus.py" --out "$dir" --copies "${COPIES:-4}" >/dev/null ;;
     *) echo "unknown corpus $1" >&2; return 1 ;;
   esac
 }
