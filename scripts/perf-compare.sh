@@ -10,8 +10,8 @@
 # Corpora: `generated` (scripts/generate-corpus.py, MEGABYTES, default 120)
 # and `real` (the C++ headers installed on the machine, some class names
 # given letters, as scripts/generate-real-corpus.py builds them, written
-# COPIES times, default 4: about 140 MB in 10,500 files). WORKDIR keeps them for the next run; without it a
-# temporary folder is used and removed.
+# COPIES times, default 4: about 140 MB in 10,500 files). WORKDIR keeps them
+# for the next run; without it a temporary folder is used and removed.
 # Environment: ZORKRN_BUILD (default build/dev), ROUNDS (default 5),
 # CORPORA (default "generated real"), SED_SLICE_FILES (default 20).
 # Under `taskset -c 0,1` "all cores" means the two cores allowed.
