@@ -35,6 +35,10 @@ enum class MigrationOutcome {
 MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTables,
                              std::string& oMigrated);
 
+// The outcome MigrateText would give, found without building the migrated
+// text (for --check).
+MigrationOutcome CheckText(const FileText& iText, const MigrationTables& iTables);
+
 }  // namespace zorkrn_migrate
 
 #endif

@@ -1,4 +1,4 @@
-// Pipeline.cpp - migration threads (and writer threads for -i), reports in order.
+// Pipeline.cpp - migration threads, writer threads, reports in order.
 #include "Pipeline.h"
 
 #include "DiffColour.h"
@@ -10,8 +10,10 @@
 #include "WorkQueue.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -44,11 +46,25 @@ using JobPointer = std::unique_ptr<FileJob>;
 // Finished files waiting for their report hold only what is printed.
 constexpr std::size_t kWindowPerJob = 32;
 
-// In-place writes wait for fsync, so they go to threads of their own; every
-// other mode writes from the migrating thread.
-unsigned InPlaceWriterCount(const Options& iOptions)
+// The cores this process may run on (fewer under taskset).
+unsigned AvailableCores()
 {
-    return iOptions.mode == Mode::InPlace ? 2 + iOptions.jobs : 0;
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&cores)));
+}
+
+// Threads that write the results, apart from the migration threads. In-place
+// writes wait for fsync, so many run at once. Output-folder writes cost
+// about as much as a migration, so with cores to spare a few writer threads
+// overlap them with the migrations; once the jobs take every core, each
+// migration thread writes its own files.
+unsigned WriterCount(const Options& iOptions)
+{
+    if (iOptions.mode == Mode::InPlace) return 2 + iOptions.jobs;
+    if (iOptions.mode != Mode::OutputDir) return 0;
+    const unsigned cores = AvailableCores();
+    return iOptions.jobs < cores ? std::min(1 + iOptions.jobs / 4, cores - iOptions.jobs) : 0;
 }
 
 class Run {
@@ -57,7 +73,7 @@ public:
         : _Options(iOptions),
           _Tables(iTables),
           _Files(iFiles),
-          _Writers(InPlaceWriterCount(iOptions)),
+          _Writers(WriterCount(iOptions)),
           _Buffers(2 * iOptions.jobs + _Writers),
           _Window(kWindowPerJob * iOptions.jobs + _Buffers.Capacity()),
           _ToWrite(iOptions.jobs),
@@ -88,8 +104,8 @@ public:
     }
 
 private:
-    // --- migration threads: each reads, migrates and (but for -i) writes the
-    // files it takes, in selection order ---------------------------------------
+    // --- migration threads: each reads and migrates the files it takes, in
+    // selection order, and writes them unless writer threads do -------------
     void MigrateFiles()
     {
         pthread_setname_np(pthread_self(), "zorkrn-migrate");
@@ -126,7 +142,8 @@ private:
 
     void Migrate(JobPointer ioJob)
     {
-        ioJob->outcome = MigrateText(ioJob->text, _Tables, ioJob->migrated);
+        ioJob->outcome = _Options.mode == Mode::Check ? CheckText(ioJob->text, _Tables)
+                                                      : MigrateText(ioJob->text, _Tables, ioJob->migrated);
         PrepareReport(*ioJob);
         if (!NeedsWriting(*ioJob)) {
             Finish(std::move(ioJob));
@@ -164,7 +181,7 @@ private:
                (_Options.mode == Mode::InPlace && iJob.outcome == MigrationOutcome::Changed);
     }
 
-    // --- writer threads (-i) -------------------------------------------------
+    // --- writer threads ------------------------------------------------------
     void WriteFiles()
     {
         pthread_setname_np(pthread_self(), "zorkrn-write");
@@ -252,7 +269,7 @@ private:
     // only once this many have finished behind it.
     InFlightLimit _Window;
     std::atomic<std::size_t> _NextToRead{0};
-    WorkQueue<JobPointer> _ToWrite;  // -i only
+    WorkQueue<JobPointer> _ToWrite;  // when there are writer threads
 
     std::mutex _FinishedMutex;
     std::condition_variable _FinishedChanged;

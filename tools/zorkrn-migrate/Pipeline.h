@@ -2,8 +2,8 @@
 //
 // The migration threads (-j) take the files in selection order; each reads
 // the file it took, migrates it, builds what is printed and writes the
-// result (for -i, whose writes wait for fsync, writer threads of their own
-// write it). The calling thread prints each file's report in selection
+// result, or hands it to writer threads (for -i, whose writes wait for
+// fsync, and for -o while cores are to spare). The calling thread prints each file's report in selection
 // order, so the output is the same for any -j.
 #ifndef ZORKRN_MIGRATE_PIPELINE_H
 #define ZORKRN_MIGRATE_PIPELINE_H
