@@ -125,6 +125,9 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
     auto* quiet = app.add_flag("-q,--quiet", oOptions.quiet, "No summary, progress or warnings");
     auto* verbose = app.add_flag("-v,--verbose", oOptions.verbose, "Name each changed file");
     quiet->excludes(verbose);
+    app.add_flag("--no-ignore", oOptions.noIgnore,
+                 "Walk folders whole, also what git ignores in a work tree (.gitignore, "
+                 ".git/info/exclude, core.excludesFile)");
     std::string colour = "auto";
     app.add_option("--color,--colour", colour,
                    "Colour the diff: auto (on a terminal, unless NO_COLOR is set), always or never")

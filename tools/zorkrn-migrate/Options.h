@@ -48,6 +48,7 @@ struct Options {
     bool quiet = false;
     bool verbose = false;
     ColourChoice colour = ColourChoice::Auto;
+    bool noIgnore = false;  // walk folders without git's ignore rules
 };
 
 // What the program does after parsing: run, or end at once with a status
