@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <map>
 #include <thread>
 
 namespace zorkrn_migrate {
@@ -20,6 +21,9 @@ namespace {
 const std::vector<std::string> kDefaultExtensions = {
     ".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
     ".c", ".cc", ".cpp", ".cxx", ".c++"};
+
+const std::map<std::string, ColourChoice> kColourChoices = {
+    {"auto", ColourChoice::Auto}, {"always", ColourChoice::Always}, {"never", ColourChoice::Never}};
 
 unsigned DefaultJobs() {
     const unsigned threads = std::thread::hardware_concurrency();
@@ -117,6 +121,11 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
     auto* quiet = app.add_flag("-q,--quiet", oOptions.quiet, "No summary, progress or warnings");
     auto* verbose = app.add_flag("-v,--verbose", oOptions.verbose, "Name each changed file");
     quiet->excludes(verbose);
+    std::string colour = "auto";
+    app.add_option("--color,--colour", colour,
+                   "Colour the diff: auto (on a terminal, unless NO_COLOR is set), always or never")
+        ->check(CLI::IsMember(kColourChoices))
+        ->type_name("WHEN");
     app.add_option("PATH", oOptions.paths, "Files and folders to migrate")->type_name("PATH");
 
     try {
@@ -133,6 +142,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
     if (*outputDir) oOptions.mode = Mode::OutputDir;
     if (*check) oOptions.mode = Mode::Check;
     if (*toStdout) oOptions.mode = Mode::Stdout;
+    oOptions.colour = kColourChoices.at(colour);
     oOptions.extensions = extensions.empty() ? kDefaultExtensions : NormalisedExtensions(extensions);
     if (!shard.empty() && !ParseShard(shard, oOptions.shardIndex, oOptions.shardCount))
         return UsageError("--shard wants K/N with 1 <= K <= N, not '" + shard + "'");

@@ -23,6 +23,15 @@ enum class Mode {
     Stdout,     // --stdout
 };
 
+// The preview and --check only tell what a run would change.
+inline bool WritesNothing(Mode iMode)
+{
+    return iMode == Mode::Preview || iMode == Mode::Check;
+}
+
+// --color: when the preview's diff is coloured.
+enum class ColourChoice { Auto, Always, Never };
+
 struct Options {
     std::vector<std::string> paramFiles;
     bool protectedMode = false;
@@ -37,6 +46,7 @@ struct Options {
     unsigned jobs = 1;
     bool quiet = false;
     bool verbose = false;
+    ColourChoice colour = ColourChoice::Auto;
 };
 
 // What the program does after parsing: run, or end at once with a status
