@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <map>
 #include <thread>
 
 namespace zorkrn_migrate {
@@ -20,6 +21,9 @@ namespace {
 const std::vector<std::string> kDefaultExtensions = {
     ".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
     ".c", ".cc", ".cpp", ".cxx", ".c++"};
+
+const std::map<std::string, ColourChoice> kColourChoices = {
+    {"auto", ColourChoice::Auto}, {"always", ColourChoice::Always}, {"never", ColourChoice::Never}};
 
 unsigned DefaultJobs() {
     const unsigned threads = std::thread::hardware_concurrency();
@@ -106,9 +110,13 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
     app.add_option("--exclude", oOptions.excludes,
                    "Skip files and folders whose path or name matches GLOB (repeatable)")
         ->type_name("GLOB")->allow_extra_args(false);
-    app.add_option("--files-from", oOptions.filesFrom,
-                   "Also migrate the files listed in FILE, one a line (- for standard input)")
-        ->type_name("FILE");
+    auto* filesFrom = app.add_option("--files-from", oOptions.filesFrom,
+                                     "Also migrate the files listed in FILE, one a line (- for standard input)")
+                          ->type_name("FILE");
+    app.add_flag("-0,--null", oOptions.nullSeparated,
+                 "The --files-from names end with a NUL byte, not a newline "
+                 "(as git ls-files -z and find -print0 write them)")
+        ->needs(filesFrom);
     std::string shard;
     app.add_option("--shard", shard, "Take only the K-th of N deterministic slices of the files")
         ->type_name("K/N");
@@ -134,6 +142,11 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
         ->trigger_on_parse()->allow_extra_args(false)->type_name("CHECK[,CHECK...]|all");
     app.add_flag("--strict", oOptions._Warnings._Strict,
                  "Fail the run (exit status 5) when any check warned");
+    std::string colour = "auto";
+    app.add_option("--color,--colour", colour,
+                   "Colour the diff: auto (on a terminal, unless NO_COLOR is set), always or never")
+        ->check(CLI::IsMember(kColourChoices))
+        ->type_name("WHEN");
     app.add_option("PATH", oOptions.paths, "Files and folders to migrate")->type_name("PATH");
 
     try {
@@ -151,6 +164,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
     if (*outputDir) oOptions.mode = Mode::OutputDir;
     if (*check) oOptions.mode = Mode::Check;
     if (*toStdout) oOptions.mode = Mode::Stdout;
+    oOptions.colour = kColourChoices.at(colour);
     oOptions.extensions = extensions.empty() ? kDefaultExtensions : NormalisedExtensions(extensions);
     if (!shard.empty() && !ParseShard(shard, oOptions.shardIndex, oOptions.shardCount))
         return UsageError("--shard wants K/N with 1 <= K <= N, not '" + shard + "'");

@@ -62,7 +62,7 @@ int MigrateSelection(const Options& iOptions, const MigrationTables& iTables) {
     progress.Erase();
     const bool outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout);
     if (outputFailed) std::fputs(SystemFailure("write", "standard output", errno).c_str(), stderr);
-    if (!iOptions.quiet) PrintError(SummaryLine(counts, progress.ElapsedSeconds()));
+    if (!iOptions.quiet) PrintError(SummaryLine(counts, progress.ElapsedSeconds(), WritesNothing(iOptions.mode)));
     if (counts.failed > 0 || outputFailed) return kExitFileFailed;
     if (iOptions.mode == Mode::Check && counts.changed > 0) return kExitChangesFound;
     return kExitOk;
