@@ -50,7 +50,8 @@ case $mode in
     prefix=$work/prefix
     cmake --install "$build_dir" --prefix "$prefix" > "$work/install.log"
     for header in ZORKRNItfTextUtilities.h ZORKRNParamReader.h ZORKRNReplaceParamReader.h \
-                  ZORKRNLetterAndItf.h ZORKRNWordToReplace.h ZORKRNItfTextUtilitiesExport.h \
+                  ZORKRNLetterAndItf.h ZORKRNWordToReplace.h ZORKRNParamFileReading.h \
+                  ZORKRNItfTextUtilitiesExport.h \
                   ZORString.h ZORSysSimpleHashTable.h ZORListValZORString.h ZORFatalError.h \
                   MYXCOREExport.h; do
       test -f "$prefix/include/ZORKRNItfTextUtilities/$header" || { echo "missing header $header"; exit 1; }
