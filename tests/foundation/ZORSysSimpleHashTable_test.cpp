@@ -167,6 +167,30 @@ TEST_F(HashTableTest, FindsElementsWhoseHashesDifferOnlyInHighBits)
     }
 }
 
+// ForEach visits every element once, through growth, collisions and RemoveAll.
+TEST_F(HashTableTest, ForEachVisitsEveryElementOnce)
+{
+    ZORSysSimpleHashTable table(0, ConstantHash, CompareStrings);
+    std::vector<ZORString> words;
+    for (int i = 0; i < 40; ++i)
+        words.emplace_back(std::to_string(i).c_str());
+    for (ZORString& word : words)
+        ASSERT_NE(table.Insert(&word), 0);
+    std::multiset<void*> visited;
+    table.ForEach([](void* iElement, void* ioVisited) { static_cast<std::multiset<void*>*>(ioVisited)->insert(iElement); },
+                  &visited);
+    std::multiset<void*> expected;
+    for (ZORString& word : words)
+        expected.insert(&word);
+    EXPECT_EQ(visited, expected);
+
+    table.RemoveAll();
+    visited.clear();
+    table.ForEach([](void* iElement, void* ioVisited) { static_cast<std::multiset<void*>*>(ioVisited)->insert(iElement); },
+                  &visited);
+    EXPECT_TRUE(visited.empty());
+}
+
 TEST_F(HashTableTest, RemoveAllDropsPointersButNotElements)
 {
     ZORSysSimpleHashTable table(0, HashString, CompareStrings);
