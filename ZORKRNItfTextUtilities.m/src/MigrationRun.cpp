@@ -132,10 +132,12 @@ LetterMatch MigrationRun::FindLetterToRename(const char* iWord, std::size_t iLen
                                              const ClassNameLandmarks& iMarks)
 {
     // Only the texts that the index does not rule out are looked up.
-    const LetterMatch match = FindLetterOfWord(iWord, iLength, iMarks, [this](const char* iText, int iTextLength) {
-        return _Index.MayBeKey(iText, iText + iTextLength, _pText) ? FindLetterWithCutName(iText, iTextLength)
-                                                                  : nullptr;
-    });
+    const LetterMatch match =
+        FindLetterOfWord(iWord, iLength, iMarks, [this](const char* iText, int iTextLength) {
+            return _Index.MayBeKey(iText, iText + iTextLength, _pText)
+                       ? FindLetterWithCutName(iText, iTextLength)
+                       : nullptr;
+        });
     if (match._pLetter != nullptr && IsNotToSubst(match._pLetter))
         return LetterMatch();
     return match;

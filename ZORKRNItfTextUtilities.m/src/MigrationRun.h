@@ -67,8 +67,7 @@ public:
     ZORKRNWordToReplace* FindChain(const char* iWord, std::size_t iLength);
     // The letter the word names (whole, behind its prefix, behind its Create
     // marker), unless the no-substitution table holds it.
-    LetterMatch FindLetterToRename(const char* iWord, std::size_t iLength,
-                                   const ClassNameLandmarks& iMarks);
+    LetterMatch FindLetterToRename(const char* iWord, std::size_t iLength, const ClassNameLandmarks& iMarks);
 
     // Starts a replacement at iStart: hands over the pending text before it.
     void BeginReplacement(const char* iStart);

@@ -157,8 +157,10 @@ private:
     {
         const std::uint64_t two = iFirst & 0xFFFF, three = iFirst & 0xFFFFFF, six = iFirst & 0xFFFFFFFFFFFF;
         // Bitwise ors: one branch for all six tests.
-        return (three == Chars("ZOR")) | (three == Chars("HYD")) | (two == Chars("GM")) |
-               (three == Chars("KRN")) | (six == Chars("Create")) | (iFirst == Chars("new"));
+        const unsigned hits = unsigned(three == Chars("ZOR")) | unsigned(three == Chars("HYD")) |
+                              unsigned(two == Chars("GM")) | unsigned(three == Chars("KRN")) |
+                              unsigned(six == Chars("Create")) | unsigned(iFirst == Chars("new"));
+        return hits != 0;
     }
 
     // Two bits of one 64-bit word; the top bits of the print choose the word.
