@@ -1,6 +1,7 @@
 // FileSelection.cpp - walking the PATHs and the --files-from list.
 #include "FileSelection.h"
 
+#include "GitIgnore.h"
 #include "Messages.h"
 #include "PathNames.h"
 
@@ -52,7 +53,7 @@ public:
         if (S_ISLNK(status.st_mode)) {
             Skip(path + " is a symbolic link; not followed");
         } else if (S_ISDIR(status.st_mode)) {
-            WalkFolder(path, iFromList ? Joined(path, "") : std::string());
+            WalkFolder(path, iFromList ? Joined(path, "") : std::string(), StartScope(path));
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path + " is not a regular file; skipped");
         } else if (!iFromList || IsWanted(path, BaseNameOf(path))) {
@@ -61,7 +62,11 @@ public:
     }
 
 private:
-    void WalkFolder(const std::string& iFolder, const std::string& iRelativeBase) {
+    IgnoreScope StartScope(const std::string& iFolder) {
+        return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeAt(iFolder);
+    }
+
+    void WalkFolder(const std::string& iFolder, const std::string& iRelativeBase, const IgnoreScope& iScope) {
         DIR* folder = opendir(iFolder.c_str());
         if (!folder) {
             Fail(SystemFailure("read", iFolder, errno));
@@ -79,10 +84,13 @@ private:
                 continue;
             }
             if (IsExcluded(path, name)) continue;
-            if (S_ISDIR(status.st_mode))
-                WalkFolder(path, iRelativeBase + name + "/");
-            else if (S_ISREG(status.st_mode) && HasWantedExtension(name))
+            if (S_ISDIR(status.st_mode)) {
+                if (!_GitIgnore.Ignores(iScope, name, true))
+                    WalkFolder(path, iRelativeBase + name + "/", _GitIgnore.ScopeInside(iScope, path, name));
+            } else if (S_ISREG(status.st_mode) && HasWantedExtension(name) &&
+                       !_GitIgnore.Ignores(iScope, name, false)) {
                 Add(path, iRelativeBase + name, status);
+            }
         }
         closedir(folder);
     }
@@ -125,10 +133,12 @@ private:
     const Options& _Options;
     Selection& _Selection;
     std::set<std::pair<dev_t, ino_t>> _Seen;
+    GitIgnore _GitIgnore;
 };
 
-// Reads the --files-from list; false (after a message) when it cannot.
-bool ReadList(const std::string& iListPath, std::vector<std::string>& oLines) {
+// Reads the --files-from list, names ending with iEnd; false (after a
+// message) when it cannot.
+bool ReadList(const std::string& iListPath, char iEnd, std::vector<std::string>& oLines) {
     std::ifstream file;
     if (iListPath != "-") {
         file.open(iListPath, std::ios::binary);
@@ -138,7 +148,7 @@ bool ReadList(const std::string& iListPath, std::vector<std::string>& oLines) {
         }
     }
     std::istream& list = iListPath == "-" ? std::cin : file;
-    for (std::string line; std::getline(list, line);)
+    for (std::string line; std::getline(list, line, iEnd);)
         if (!line.empty()) oLines.push_back(line);
     return true;
 }
@@ -187,7 +197,7 @@ Selection SelectFiles(const Options& iOptions) {
     for (const std::string& path : iOptions.paths) walker.TakeNamed(path, false);
     if (!iOptions.filesFrom.empty()) {
         std::vector<std::string> lines;
-        if (ReadList(iOptions.filesFrom, lines))
+        if (ReadList(iOptions.filesFrom, iOptions.nullSeparated ? '\0' : '\n', lines))
             for (const std::string& line : lines) walker.TakeNamed(line, true);
         else
             ++selection.failed;
