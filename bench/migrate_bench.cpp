@@ -1,18 +1,19 @@
-// migrate_bench.cpp - MigrateToItf over a generated corpus, against two
-// reference loops over the same buffer in the same run: counting newlines
-// with memchr, and the bare word split (the keyword-class scan, no lookup).
+// migrate_bench.cpp - MigrateToItf over three corpora, against two reference
+// loops over the same buffer in the same run, alternated with the engine:
+// counting newlines with memchr, and the bare word split (the keyword-class
+// scan, a byte at a time, no lookup).
 //
-//   make bench        (generates both corpora into build/bench/bench/corpus)
+//   make bench        (writes the corpora into build/bench/bench/corpus)
 //   build/bench/bench/migrate_bench --benchmark_counters_tabular=true
 //
-// ZORKRN_BENCH_CORPUS names another folder holding small/ and large/, each
-// as generate-corpus.py writes it. Counters:
-// ratio_to_word_split is the engine's speed over the word split's, measured
-// in the same benchmark; vs_small_tables is the large tables' ratio over the
-// small tables' one (small_text_large_tables: the same text as small_tables,
-// migrated with the tables of both corpora, about 102,000 letters and
-// 100,500 substitutions); allocs_per_MB counts heap allocations while
-// migrating.
+// The corpora: small/ and large/ as generate-corpus.py writes them, real/ as
+// generate-real-corpus.py builds it from the C++ headers installed on the
+// machine. ZORKRN_BENCH_CORPUS names another folder holding the three.
+// Counters: ratio_to_word_split is the engine's speed over the word split's;
+// vs_small_tables is a workload's ratio over that of the same text with its
+// own, small tables (small_text_large_tables and real_text_large_tables add
+// the large corpus's 100,000 letters and 100,000 substitutions);
+// allocs_per_MB counts heap allocations while migrating.
 #include "KeywordCharClass.h"
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -150,39 +152,62 @@ std::unique_ptr<MigrationTables> LoadTables(const std::vector<std::filesystem::p
 struct Workload {
     std::shared_ptr<const Corpus> _pCorpus;
     std::unique_ptr<MigrationTables> _Tables;
+    const char* _SmallTables = nullptr;
 };
 
-std::shared_ptr<const Corpus> LoadCorpus(const char* iName)
+std::shared_ptr<const Corpus> LoadCorpus(const std::string& iName)
 {
-    static std::shared_ptr<const Corpus> small, large;
-    std::shared_ptr<const Corpus>& corpus = std::strcmp(iName, "small") == 0 ? small : large;
+    static std::map<std::string, std::shared_ptr<const Corpus>> corpora;
+    std::shared_ptr<const Corpus>& corpus = corpora[iName];
     if (corpus == nullptr)
         corpus = std::make_shared<const Corpus>(LoadSources(std::filesystem::path(CorpusRoot()) / iName));
     return corpus;
 }
 
-// The workloads, loaded at first use so that the large tables' letters join
-// the letter table only after the small tables have been measured:
-// "small" and "large" migrate each corpus with its own tables;
-// "small_text_large_tables" migrates the small corpus with the tables of
-// both, so that only the size of the tables differs from "small".
-Workload& GetWorkload(const char* iName)
+// A workload: the text of one corpus, migrated with the tables of some.
+struct WorkloadRecipe {
+    const char* _Name;
+    const char* _Text;
+    std::vector<const char*> _Tables;
+    const char* _SmallTables;  // the workload that vs_small_tables compares with, or null
+};
+
+// "small", "large" and "real" migrate each corpus with its own tables; the
+// "..._large_tables" ones migrate a corpus's text with its own tables and
+// those of the large corpus, so that only the size of the tables differs.
+const std::vector<WorkloadRecipe>& WorkloadRecipes()
 {
-    static Workload small, large, smallTextLargeTables;
+    static const std::vector<WorkloadRecipe> recipes = {
+        {"small", "small", {"small"}, nullptr},
+        {"real", "real", {"real"}, nullptr},
+        {"large", "large", {"large"}, "small"},
+        {"small_text_large_tables", "small", {"small", "large"}, "small"},
+        {"real_text_large_tables", "real", {"real", "large"}, "real"},
+    };
+    return recipes;
+}
+
+// The workloads are loaded at first use, so that the large tables' letters
+// join the process-wide letter table only after the small tables have been
+// measured.
+Workload& GetWorkload(const std::string& iName)
+{
+    static std::map<std::string, Workload> workloads;
+    Workload& workload = workloads[iName];
+    if (workload._Tables != nullptr)
+        return workload;
     const std::filesystem::path root = CorpusRoot();
-    if (std::strcmp(iName, "small") == 0) {
-        if (small._Tables == nullptr)
-            small = Workload{LoadCorpus("small"), LoadTables({root / "small"})};
-        return small;
+    for (const WorkloadRecipe& recipe : WorkloadRecipes()) {
+        if (iName != recipe._Name)
+            continue;
+        std::vector<std::filesystem::path> tableDirs;
+        for (const char* tables : recipe._Tables)
+            tableDirs.push_back(root / tables);
+        workload = Workload{LoadCorpus(recipe._Text), LoadTables(tableDirs), recipe._SmallTables};
+        return workload;
     }
-    if (std::strcmp(iName, "large") == 0) {
-        if (large._Tables == nullptr)
-            large = Workload{LoadCorpus("large"), LoadTables({root / "large"})};
-        return large;
-    }
-    if (smallTextLargeTables._Tables == nullptr)
-        smallTextLargeTables = Workload{LoadCorpus("small"), LoadTables({root / "small", root / "large"})};
-    return smallTextLargeTables;
+    std::fprintf(stderr, "no workload %s\n", iName.c_str());
+    std::exit(1);
 }
 
 // ---------------------------------------------------------------------------
@@ -194,7 +219,8 @@ std::size_t CountNewlines(const Corpus& iCorpus)
     std::size_t count = 0;
     const char* cursor = iCorpus._Buffer.data();
     const char* const end = cursor + iCorpus._Buffer.size();
-    while ((cursor = static_cast<const char*>(std::memchr(cursor, '\n', static_cast<std::size_t>(end - cursor))))) {
+    while ((cursor = static_cast<const char*>(
+                std::memchr(cursor, '\n', static_cast<std::size_t>(end - cursor))))) {
         ++count;
         ++cursor;
     }
@@ -245,12 +271,14 @@ double FastestSeconds(int iRepetitions, Loop&& iLoop)
     for (int repetition = 0; repetition < iRepetitions; ++repetition) {
         const auto start = std::chrono::steady_clock::now();
         iLoop();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
 
-double gSmallTablesRatio = 0;
+// The ratio to the word split of each workload measured so far.
+std::map<std::string, double> gRatios;
 
 // ---------------------------------------------------------------------------
 // Benchmarks.
@@ -261,7 +289,8 @@ void BM_NewlinesMemchr(benchmark::State& ioState)
     const Corpus& corpus = *GetWorkload("small")._pCorpus;
     for (auto _ : ioState)
         benchmark::DoNotOptimize(CountNewlines(corpus));
-    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations()) * static_cast<std::int64_t>(corpus._Buffer.size()));
+    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations()) *
+                              static_cast<std::int64_t>(corpus._Buffer.size()));
 }
 
 void BM_BareWordSplit(benchmark::State& ioState)
@@ -269,7 +298,8 @@ void BM_BareWordSplit(benchmark::State& ioState)
     const Corpus& corpus = *GetWorkload("small")._pCorpus;
     for (auto _ : ioState)
         benchmark::DoNotOptimize(CountWords(corpus));
-    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations()) * static_cast<std::int64_t>(corpus._Buffer.size()));
+    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations()) *
+                              static_cast<std::int64_t>(corpus._Buffer.size()));
 }
 
 void BM_Migrate(benchmark::State& ioState, const char* iCorpusName)
@@ -280,37 +310,48 @@ void BM_Migrate(benchmark::State& ioState, const char* iCorpusName)
     sink.reserve(4 * 1024 * 1024);
     MigrateAll(workload, sink);  // warm up
 
-    double engineSeconds = 1e30;
-    const long allocationsBefore = gAllocations.load();
-    for (auto _ : ioState)
+    // The engine and the two references alternate, so that a change of the
+    // machine's load hits all three alike; each keeps its fastest run.
+    double engineSeconds = 1e30, wordSplitSeconds = 1e30, memchrSeconds = 1e30;
+    long allocations = 0;
+    for (auto _ : ioState) {
+        const long allocationsBefore = gAllocations.load();
         engineSeconds = std::min(engineSeconds, FastestSeconds(1, [&] { MigrateAll(workload, sink); }));
-    const long allocations = gAllocations.load() - allocationsBefore;
+        allocations += gAllocations.load() - allocationsBefore;
+        wordSplitSeconds = std::min(wordSplitSeconds,
+                                    FastestSeconds(1, [&] { benchmark::DoNotOptimize(CountWords(corpus)); }));
+        memchrSeconds = std::min(memchrSeconds,
+                                 FastestSeconds(1, [&] { benchmark::DoNotOptimize(CountNewlines(corpus)); }));
+    }
 
-    const double wordSplitSeconds = FastestSeconds(5, [&] { benchmark::DoNotOptimize(CountWords(corpus)); });
-    const double memchrSeconds = FastestSeconds(5, [&] { benchmark::DoNotOptimize(CountNewlines(corpus)); });
     const double bytes = static_cast<double>(corpus._Buffer.size());
     const double ratio = wordSplitSeconds / engineSeconds;
 
-    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations()) * static_cast<std::int64_t>(corpus._Buffer.size()));
+    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations()) *
+                              static_cast<std::int64_t>(corpus._Buffer.size()));
     ioState.counters["engine_MBps"] = bytes / engineSeconds / 1e6;
     ioState.counters["word_split_MBps"] = bytes / wordSplitSeconds / 1e6;
     ioState.counters["memchr_MBps"] = bytes / memchrSeconds / 1e6;
     ioState.counters["ratio_to_word_split"] = ratio;
     ioState.counters["allocs_per_MB"] =
         static_cast<double>(allocations) / static_cast<double>(ioState.iterations()) / (bytes / 1e6);
-    ioState.counters["letters"] = static_cast<double>(ZORKRNLetterAndItf::_LetterHTabOnClassNameExcZOR.GetCount());
+    ioState.counters["letters"] =
+        static_cast<double>(ZORKRNLetterAndItf::_LetterHTabOnClassNameExcZOR.GetCount());
     ioState.counters["subst_keys"] = static_cast<double>(workload._Tables->_Subst.GetCount());
-    if (std::strcmp(iCorpusName, "small") == 0)
-        gSmallTablesRatio = ratio;
-    else if (gSmallTablesRatio > 0)
-        ioState.counters["vs_small_tables"] = ratio / gSmallTablesRatio;
+    gRatios[iCorpusName] = ratio;
+    if (workload._SmallTables != nullptr && gRatios.count(workload._SmallTables) != 0)
+        ioState.counters["vs_small_tables"] = ratio / gRatios[workload._SmallTables];
 }
 
 BENCHMARK(BM_NewlinesMemchr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWordSplit)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Migrate, small_tables, "small")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_Migrate, real_text, "real")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_Migrate, large_tables, "large")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_Migrate, small_text_large_tables, "small_text_large_tables")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_Migrate, real_text_large_tables, "real_text_large_tables")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 

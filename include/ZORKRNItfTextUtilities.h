@@ -20,9 +20,9 @@
 #ifndef ZORKRNITFTEXTUTILITIES_H
 #define ZORKRNITFTEXTUTILITIES_H
 
-// The module is built with hidden visibility; only what carries this macro
-// is exported from libZORKRNItfTextUtilities.so.
-#define ZORKRN_API __attribute__((visibility("default")))
+// The module is built with hidden visibility; only what carries ZORKRN_API
+// is exported from the shared library.
+#include "ZORKRNItfTextUtilitiesExport.h"
 
 class ZORSysSimpleHashTable;
 class ZORKRNParamReader;
@@ -129,6 +129,41 @@ ZORKRN_API void MigrateToItf(const char* iText,
                              void (*iOutput)(const char*, int),
                              unsigned char iProtectedMode,
                              unsigned char iAlwaysOutput);
+
+// What a traced migration tells its trace function about one rule that it
+// applied: the rule, the text it replaced in the caller's text (from _pOld
+// up to _pOldEnd), and the letter (new and letter rules) or the substitution
+// record that made the replacement.
+enum ZORKRNRule {
+    ZORKRNNewRule = 1,           // "new", blanks and a letter's class name
+    ZORKRNSubstitutionRule = 2,  // a record of the substitution table
+    ZORKRNLetterRule = 3,        // a letter's class name
+    // "new" and blanks before a word that is no letter: nothing was replaced,
+    // _pOld.._pOldEnd is that word, and the word was tried by no other rule.
+    ZORKRNNewRuleUnchanged = 4,
+};
+
+struct ZORKRNReplacement {
+    ZORKRNRule _Rule;
+    const char* _pOld;
+    const char* _pOldEnd;
+    const ZORKRNLetterAndItf* _pLetter;   // null for the substitution rule
+    const ZORKRNWordToReplace* _pRecord;  // the winning record, or null
+};
+
+typedef void (*ZORKRNTraceFunction)(const ZORKRNReplacement& iReplacement, void* ioContext);
+
+// MigrateToItf, and after the pieces of each replacement have been handed to
+// iOutput, one call of iTrace with ioContext; one call too for each
+// ZORKRNNewRuleUnchanged. The pieces handed over are exactly MigrateToItf's.
+ZORKRN_API void MigrateToItfWithTrace(const char* iText,
+                                      const ZORSysSimpleHashTable& iNoSubstHTab,
+                                      const ZORSysSimpleHashTable& iSubstHTab,
+                                      void (*iOutput)(const char*, int),
+                                      unsigned char iProtectedMode,
+                                      unsigned char iAlwaysOutput,
+                                      ZORKRNTraceFunction iTrace,
+                                      void* ioContext);
 
 // ---------------------------------------------------------------------------
 // Module marker

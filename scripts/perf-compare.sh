@@ -6,7 +6,10 @@
 #   scripts/perf-compare.sh [WORKDIR]
 #
 # WORKDIR receives the tree (kept for the next run); without it a temporary
-# folder is used and removed. Environment: MEGABYTES (tree size, default 120),
+# folder is used and removed. Environment: CORPUS (generated, the default, or
+# real: the C++ headers installed on the machine, as generate-real-corpus.py
+# builds them, written COPIES times, default 1), MEGABYTES (generated tree
+# size, default 120),
 # ZORKRN_MIGRATE (the program, default build/dev/tools/zorkrn-migrate/zorkrn-migrate),
 # SED_SLICE_FILES (files given to sed, default 20), REPEAT (best of, default 3).
 set -euo pipefail
@@ -32,8 +35,13 @@ else
 fi
 
 if [[ ! -f $work/params.par ]]; then
-  echo "generating a tree of $megabytes MB in $work ..." >&2
-  python3 "$root/scripts/generate-corpus.py" --out "$work" --megabytes "$megabytes" >/dev/null
+  if [[ ${CORPUS:-generated} == real ]]; then
+    echo "building the tree of real C++ headers in $work ..." >&2
+    python3 "$root/scripts/generate-real-corpus.py" --out "$work" --copies "${COPIES:-1}" >/dev/null
+  else
+    echo "generating a tree of $megabytes MB in $work ..." >&2
+    python3 "$root/scripts/generate-corpus.py" --out "$work" --megabytes "$megabytes" >/dev/null
+  fi
 fi
 tree=$work/src
 params=()

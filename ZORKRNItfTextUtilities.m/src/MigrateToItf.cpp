@@ -10,3 +10,14 @@ void MigrateToItf(const char* iText, const ZORSysSimpleHashTable& iNoSubstHTab,
     run.Scan();
     run.HandOverRest(iAlwaysOutput != 0);
 }
+
+void MigrateToItfWithTrace(const char* iText, const ZORSysSimpleHashTable& iNoSubstHTab,
+                           const ZORSysSimpleHashTable& iSubstHTab, void (*iOutput)(const char*, int),
+                           unsigned char iProtectedMode, unsigned char iAlwaysOutput, ZORKRNTraceFunction iTrace,
+                           void* ioContext)
+{
+    zorkrn::MigrationRun run(iText, iNoSubstHTab, iSubstHTab, iOutput, iProtectedMode);
+    run.SetTrace(iTrace, ioContext);
+    run.Scan();
+    run.HandOverRest(iAlwaysOutput != 0);
+}

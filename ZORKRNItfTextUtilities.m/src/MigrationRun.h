@@ -9,6 +9,7 @@
 
 #include "ClassNameLandmarks.h"
 #include "LookupMemos.h"
+#include "ZORKRNItfTextUtilities.h"
 #include "ZORString.h"
 
 #include <climits>
@@ -44,6 +45,13 @@ public:
     MigrationRun(const MigrationRun&) = delete;
     MigrationRun& operator=(const MigrationRun&) = delete;
 
+    // Each replacement, once handed over, is also told to iTrace.
+    void SetTrace(ZORKRNTraceFunction iTrace, void* ioContext)
+    {
+        _pTrace = iTrace;
+        _pTraceContext = ioContext;
+    }
+
     // Walks the text word by word and hands every replacement over.
     void Scan();
     // The end call: the rest from the flush position, when anything was
@@ -71,6 +79,13 @@ public:
     void HandOverTextPiece(const char* iBegin, const char* iEnd);
     // Ends a replacement: the text up to iEnd counts as handed over.
     void EndReplacement(const char* iEnd) { _pFlush = iEnd; }
+    // Tells the trace function, if any, what a rule did with iOld..iOldEnd.
+    void Trace(ZORKRNRule iRule, const char* iOld, const char* iOldEnd, const ZORKRNLetterAndItf* iLetter,
+               const ZORKRNWordToReplace* iRecord) const
+    {
+        if (_pTrace != nullptr)
+            _pTrace(ZORKRNReplacement{iRule, iOld, iOldEnd, iLetter, iRecord}, _pTraceContext);
+    }
     // A NUL-terminated copy of the word in the word buffer.
     const char* CopyToWordBuffer(const char* iWord, std::size_t iLength);
 
@@ -87,6 +102,8 @@ private:
     const bool _ProtectedMode;
     const Output _Output;
     const std::size_t _LongestPiece;
+    ZORKRNTraceFunction _pTrace = nullptr;
+    void* _pTraceContext = nullptr;
     const ZORSysSimpleHashTable& _NoSubstHTab;
     const ZORSysSimpleHashTable& _SubstHTab;
     const ZORSysSimpleHashTable& _LetterHTab;

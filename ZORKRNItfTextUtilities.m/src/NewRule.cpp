@@ -22,8 +22,10 @@ const char* ApplyNewRule(MigrationRun& ioRun, const char* iNew)
 
     const ClassNameLandmarks marks = CutLandmarks(name);
     const LetterMatch match = ioRun.FindLetterToRename(name, length, marks);
-    if (match._pLetter == nullptr)
+    if (match._pLetter == nullptr) {
+        ioRun.Trace(ZORKRNNewRuleUnchanged, name, nameEnd, nullptr, nullptr);
         return nameEnd;
+    }
 
     // "new" and the blanks are dropped; of the name only a leading "ZOR" is.
     ioRun.BeginReplacement(iNew);
@@ -33,6 +35,7 @@ const char* ApplyNewRule(MigrationRun& ioRun, const char* iNew)
     const bool zorPrefix = name[0] == 'Z' && name[1] == 'O' && name[2] == 'R';
     ioRun.HandOverTextPiece(zorPrefix ? name + 3 : name, nameEnd);
     ioRun.EndReplacement(nameEnd);
+    ioRun.Trace(ZORKRNNewRule, iNew, nameEnd, match._pLetter, nullptr);
     return nameEnd;
 }
 

@@ -51,6 +51,7 @@ const char* ApplySubstitutionRule(MigrationRun& ioRun, const char* iWord, std::s
     ioRun.BeginReplacement(iWord);
     ioRun.HandOverPiece(winner->_NewWord);
     ioRun.EndReplacement(end);
+    ioRun.Trace(ZORKRNSubstitutionRule, iWord, end, nullptr, winner);
     return end;
 }
 

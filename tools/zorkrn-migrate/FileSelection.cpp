@@ -139,8 +139,9 @@ private:
     std::map<std::pair<dev_t, ino_t>, std::size_t> _Seen;  // file -> its index
 };
 
-// Reads the --files-from list; false (after a message) when it cannot.
-bool ReadList(const std::string& iListPath, std::vector<std::string>& oLines) {
+// Reads the --files-from list, names ending with iEnd; false (after a
+// message) when it cannot.
+bool ReadList(const std::string& iListPath, char iEnd, std::vector<std::string>& oLines) {
     std::ifstream file;
     if (iListPath != "-") {
         file.open(iListPath, std::ios::binary);
@@ -150,7 +151,7 @@ bool ReadList(const std::string& iListPath, std::vector<std::string>& oLines) {
         }
     }
     std::istream& list = iListPath == "-" ? std::cin : file;
-    for (std::string line; std::getline(list, line);)
+    for (std::string line; std::getline(list, line, iEnd);)
         if (!line.empty()) oLines.push_back(line);
     return true;
 }
@@ -199,7 +200,7 @@ Selection SelectFiles(const Options& iOptions) {
     for (const std::string& path : iOptions.paths) walker.TakeNamed(path, false);
     if (!iOptions.filesFrom.empty()) {
         std::vector<std::string> lines;
-        if (ReadList(iOptions.filesFrom, lines))
+        if (ReadList(iOptions.filesFrom, iOptions.nullSeparated ? '\0' : '\n', lines))
             for (const std::string& line : lines) walker.TakeNamed(line, true);
         else
             ++selection.failed;

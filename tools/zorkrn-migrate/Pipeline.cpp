@@ -1,6 +1,7 @@
 // Pipeline.cpp - reader, migration and writer threads, reports in order.
 #include "Pipeline.h"
 
+#include "DiffColour.h"
 #include "FileMigration.h"
 #include "Messages.h"
 #include "OutputTree.h"
@@ -10,6 +11,7 @@
 #include "WorkQueue.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -67,6 +69,7 @@ public:
           _ToMigrate(_Readers),
           _ToWrite(iOptions.jobs),
           _Finished(iFiles.size()),
+          _ColourDiff(UsesColour(iOptions.colour, STDOUT_FILENO)),
           _Output(iOptions.outputDir) {}
 
     RunCounts Execute(Progress& ioProgress) {
@@ -77,7 +80,7 @@ public:
         RunCounts counts;
         for (std::size_t index = 0; index < _Files.size(); ++index) {
             JobPointer job = AwaitFinished(index, counts, ioProgress);
-            if (!job->output.empty() || !job->messages.empty()) ioProgress.Erase();
+            if (!job->messages.empty()) ioProgress.Erase();
             Report(*job, counts);
             job.reset();
             _Window.Release();
@@ -149,11 +152,13 @@ private:
             return;
         }
         if (ioJob.outcome != MigrationOutcome::Changed) return;
-        if (_Options.verbose) ioJob.messages = MessageLine("changed " + path);
-        if (_Options.mode == Mode::Preview)
+        if (_Options.verbose)
+            ioJob.messages = MessageLine((WritesNothing(_Options.mode) ? "would change " : "changed ") + path);
+        if (_Options.mode == Mode::Preview) {
             AppendUnifiedDiff(path, std::string_view(ioJob.text.bytes.get(), ioJob.text.size),
                               ioJob.migrated, ioJob.output);
-        else if (_Options.mode == Mode::Check)
+            if (_ColourDiff) ioJob.output = ColouredDiff(ioJob.output);
+        } else if (_Options.mode == Mode::Check)
             ioJob.output = path + "\n";
     }
 
@@ -261,6 +266,7 @@ private:
     std::vector<JobPointer> _Finished;
     std::size_t _Awaited = 0;  // the file the reporting thread waits for
     std::set<std::string> _RenamedInto;
+    const bool _ColourDiff;
     const OutputTree _Output;
 };
 

@@ -1,0 +1,125 @@
+"""The commit hooks: the pre-commit hook of .pre-commit-hooks.yaml, run by
+pre-commit itself, and the plain git hook scripts/pre-commit-hook.sh. Both
+fail a commit while a staged C or C++ file is left to migrate."""
+import os
+import shutil
+import subprocess
+import unittest
+
+from tool_test_support import PARAMS, SOURCE_DIR, TOOL, ToolTestCase, make_tree
+
+UNMIGRATED = b"ZORBody* body;\n"
+MIGRATED = b"ZORIKRNBody* body;\n"
+
+
+class HookTestCase(ToolTestCase):
+    """A fresh git repository with the fixture tables at migration.par, and
+    the built tool first on PATH under its installed name."""
+
+    def setUp(self):
+        super().setUp()
+        bin_dir = self.path("bin")
+        os.makedirs(bin_dir)
+        os.symlink(os.path.abspath(TOOL), os.path.join(bin_dir, "zorkrn-migrate"))
+        self.env = dict(os.environ,
+                        PATH=bin_dir + os.pathsep + os.environ["PATH"],
+                        GIT_CONFIG_GLOBAL=os.devnull, GIT_CONFIG_NOSYSTEM="1",
+                        GIT_AUTHOR_NAME="Test", GIT_AUTHOR_EMAIL="test@localhost",
+                        GIT_COMMITTER_NAME="Test", GIT_COMMITTER_EMAIL="test@localhost",
+                        PRE_COMMIT_HOME=self.path("pre-commit-home"))
+        self.repo = self.path("repo")
+        make_tree(self.repo, {"migration.par": PARAMS})
+        self.git("init", "-q", cwd=self.repo)
+
+    def git(self, *args, cwd=None):
+        return subprocess.run(["git"] + list(args), cwd=cwd or self.repo, env=self.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=True,
+                              timeout=60)
+
+    def stage(self, files):
+        make_tree(self.repo, files)
+        self.git("add", *files)
+
+    def run_in_repo(self, *command):
+        return subprocess.run(list(command), cwd=self.repo, env=self.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+
+
+class PlainGitHookTest(HookTestCase):
+    def setUp(self):
+        super().setUp()
+        hook = os.path.join(self.repo, ".git", "hooks", "pre-commit")
+        shutil.copy(os.path.join(SOURCE_DIR, "scripts", "pre-commit-hook.sh"), hook)
+        os.chmod(hook, 0o755)
+
+    def commit(self):
+        return self.run_in_repo("git", "commit", "-q", "-m", "change")
+
+    def test_a_staged_file_left_to_migrate_fails_the_commit(self):
+        self.stage({"src/a.cpp": UNMIGRATED, "src/b.h": MIGRATED, "notes.txt": UNMIGRATED})
+        result = self.commit()
+        self.assertStatus(result, 1)
+        self.assertIn(b"staged files left to migrate:\nsrc/a.cpp\n", result.stderr)
+        self.assertNotIn(b"src/b.h", result.stderr)
+        self.assertNotIn(b"notes.txt", result.stderr)
+        self.assertNotEqual(self.run_in_repo("git", "rev-parse", "-q", "--verify", "HEAD")
+                            .returncode, 0, "nothing was committed")
+
+    def test_the_staged_text_counts_not_the_working_copy(self):
+        self.stage({"src/a.cpp": MIGRATED})
+        make_tree(self.repo, {"src/a.cpp": UNMIGRATED})
+        self.assertStatus(self.commit(), 0)
+
+        self.stage({"src/b.cpp": UNMIGRATED})
+        make_tree(self.repo, {"src/b.cpp": MIGRATED})
+        result = self.commit()
+        self.assertStatus(result, 1)
+        self.assertIn(b"src/b.cpp", result.stderr)
+
+    def test_the_parameter_file_is_taken_from_git_config(self):
+        make_tree(self.repo, {"tables/other.par": b"[subst]\nGamma Delta\n"})
+        self.git("config", "zorkrn-migrate.params", "tables/other.par")
+        self.stage({"src/a.cpp": UNMIGRATED})
+        self.assertStatus(self.commit(), 0)
+        self.stage({"src/b.cpp": b"int Gamma;\n"})
+        self.assertStatus(self.commit(), 1)
+
+    def test_a_missing_parameter_file_fails_with_the_tool_message(self):
+        self.git("config", "zorkrn-migrate.params", "absent.par")
+        self.stage({"src/a.cpp": MIGRATED})
+        result = self.commit()
+        self.assertStatus(result, 1)
+        self.assertIn(b"absent.par", result.stderr)
+
+
+class PreCommitFrameworkHookTest(HookTestCase):
+    """pre-commit runs the hook as declared in the repository's
+    .pre-commit-hooks.yaml, taken from a copy of it in a hook repository."""
+
+    def setUp(self):
+        super().setUp()
+        self.hook_repo = self.path("hook-repo")
+        os.makedirs(self.hook_repo)
+        shutil.copy(os.path.join(SOURCE_DIR, ".pre-commit-hooks.yaml"), self.hook_repo)
+        self.git("init", "-q", cwd=self.hook_repo)
+        self.git("add", ".pre-commit-hooks.yaml", cwd=self.hook_repo)
+        self.git("commit", "-q", "-m", "hooks", cwd=self.hook_repo)
+
+    def try_hook(self):
+        return self.run_in_repo("pre-commit", "try-repo", self.hook_repo, "zorkrn-migrate")
+
+    def test_the_hook_passes_migrated_and_fails_unmigrated_staged_files(self):
+        self.stage({"src/a.cpp": MIGRATED, "src/b.h": MIGRATED, "notes.txt": UNMIGRATED})
+        result = self.try_hook()
+        self.assertStatus(result, 0)
+        self.assertIn(b"Passed", result.stdout)
+
+        self.stage({"src/c.cc": UNMIGRATED})
+        result = self.try_hook()
+        self.assertStatus(result, 1)
+        self.assertIn(b"src/c.cc", result.stdout)
+        self.assertNotIn(b"src/a.cpp", result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
