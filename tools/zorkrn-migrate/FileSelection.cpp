@@ -1,6 +1,7 @@
 // FileSelection.cpp - walking the PATHs and the --files-from list.
 #include "FileSelection.h"
 
+#include "GitIgnore.h"
 #include "Messages.h"
 #include "OutputTree.h"
 #include "PathNames.h"
@@ -53,7 +54,7 @@ public:
         if (S_ISLNK(status.st_mode)) {
             Skip(path + " is a symbolic link; not followed");
         } else if (S_ISDIR(status.st_mode)) {
-            WalkFolder(path, iFromList ? Joined(path, "") : std::string());
+            WalkFolder(path, iFromList ? Joined(path, "") : std::string(), StartScope(path));
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path + " is not a regular file; skipped");
         } else if (!iFromList || IsWanted(path, BaseNameOf(path))) {
@@ -62,7 +63,11 @@ public:
     }
 
 private:
-    void WalkFolder(const std::string& iFolder, const std::string& iRelativeBase) {
+    IgnoreScope StartScope(const std::string& iFolder) {
+        return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeAt(iFolder);
+    }
+
+    void WalkFolder(const std::string& iFolder, const std::string& iRelativeBase, const IgnoreScope& iScope) {
         DIR* folder = opendir(iFolder.c_str());
         if (!folder) {
             Fail(SystemFailure("read", iFolder, errno));
@@ -80,10 +85,13 @@ private:
                 continue;
             }
             if (IsExcluded(path, name)) continue;
-            if (S_ISDIR(status.st_mode))
-                WalkFolder(path, iRelativeBase + name + "/");
-            else if (S_ISREG(status.st_mode) && HasWantedExtension(name))
+            if (S_ISDIR(status.st_mode)) {
+                if (!_GitIgnore.Ignores(iScope, name, true))
+                    WalkFolder(path, iRelativeBase + name + "/", _GitIgnore.ScopeInside(iScope, path, name));
+            } else if (S_ISREG(status.st_mode) && HasWantedExtension(name) &&
+                       !_GitIgnore.Ignores(iScope, name, false)) {
                 Add(path, iRelativeBase + name, status);
+            }
         }
         closedir(folder);
     }
@@ -137,6 +145,7 @@ private:
     const Options& _Options;
     Selection& _Selection;
     std::map<std::pair<dev_t, ino_t>, std::size_t> _Seen;  // file -> its index
+    GitIgnore _GitIgnore;
 };
 
 // Reads the --files-from list, names ending with iEnd; false (after a
