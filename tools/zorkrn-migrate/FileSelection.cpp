@@ -1,6 +1,7 @@
 // FileSelection.cpp - walking the PATHs and the --files-from list.
 #include "FileSelection.h"
 
+#include "GitIgnore.h"
 #include "Messages.h"
 #include "PathNames.h"
 
@@ -52,7 +53,7 @@ public:
         if (S_ISLNK(status.st_mode)) {
             Skip(path + " is a symbolic link; not followed");
         } else if (S_ISDIR(status.st_mode)) {
-            WalkFolder(path, iFromList ? Joined(path, "") : std::string());
+            WalkFolder(path, iFromList ? Joined(path, "") : std::string(), StartScope(path));
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path + " is not a regular file; skipped");
         } else if (!iFromList || IsWanted(path, BaseNameOf(path))) {
@@ -61,7 +62,11 @@ public:
     }
 
 private:
-    void WalkFolder(const std::string& iFolder, const std::string& iRelativeBase) {
+    IgnoreScope StartScope(const std::string& iFolder) {
+        return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeAt(iFolder);
+    }
+
+    void WalkFolder(const std::string& iFolder, const std::string& iRelativeBase, const IgnoreScope& iScope) {
         DIR* folder = opendir(iFolder.c_str());
         if (!folder) {
             Fail(SystemFailure("read", iFolder, errno));
@@ -79,10 +84,13 @@ private:
                 continue;
             }
             if (IsExcluded(path, name)) continue;
-            if (S_ISDIR(status.st_mode))
-                WalkFolder(path, iRelativeBase + name + "/");
-            else if (S_ISREG(status.st_mode) && HasWantedExtension(name))
+            if (S_ISDIR(status.st_mode)) {
+                if (!_GitIgnore.Ignores(iScope, name, true))
+                    WalkFolder(path, iRelativeBase + name + "/", _GitIgnore.ScopeInside(iScope, path, name));
+            } else if (S_ISREG(status.st_mode) && HasWantedExtension(name) &&
+                       !_GitIgnore.Ignores(iScope, name, false)) {
                 Add(path, iRelativeBase + name, status);
+            }
         }
         closedir(folder);
     }
@@ -125,6 +133,7 @@ private:
     const Options& _Options;
     Selection& _Selection;
     std::set<std::pair<dev_t, ino_t>> _Seen;
+    GitIgnore _GitIgnore;
 };
 
 // Reads the --files-from list, names ending with iEnd; false (after a
