@@ -133,7 +133,8 @@ class ModesTest(ToolTestCase):
         help_text = self.run_tool("--help", params=False)
         self.assertStatus(help_text, 0)
         for option in (b"--params", b"--in-place", b"--output-dir", b"--check", b"--stdout",
-                       b"--jobs", b"--shard", b"--files-from", b"--exclude", b"--ext"):
+                       b"--jobs", b"--shard", b"--files-from", b"--exclude", b"--ext",
+                       b"--null", b"--no-ignore", b"--color"):
             self.assertIn(option, help_text.stdout)
 
 
@@ -165,10 +166,10 @@ class ExitStatusTest(ToolTestCase):
                 self.assertEqual(read_tree(self.path("src"))["a.cpp"], TREE["src/a.cpp"])
         self.assertFalse(os.path.exists(self.path("out")))
 
-    def test_broken_parameter_file_gives_1_before_any_source_is_read(self):
+    def test_broken_parameter_file_gives_4_before_any_source_is_read(self):
         missing = self.run_tool("-p", self.path("missing.par"), "-i", "src", params=False)
-        self.assertStatus(missing, 1)
-        self.assertIn(("fopen(%s) failed" % self.path("missing.par")).encode(), missing.stderr)
+        self.assertStatus(missing, 4)
+        self.assertIn(("%s: error: cannot open" % self.path("missing.par")).encode(), missing.stderr)
         self.assertEqual(read_tree(self.path("src"))["a.cpp"], TREE["src/a.cpp"])
 
     def test_a_second_parameter_file_adds_to_the_first(self):

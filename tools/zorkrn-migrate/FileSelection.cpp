@@ -1,7 +1,9 @@
 // FileSelection.cpp - walking the PATHs and the --files-from list.
 #include "FileSelection.h"
 
+#include "GitIgnore.h"
 #include "Messages.h"
+#include "OutputTree.h"
 #include "PathNames.h"
 
 #include <dirent.h>
@@ -42,19 +44,30 @@ std::string Normalised(std::string iPath) {
 }
 
 // Which entries of a folder the walk takes: the one place that decides,
-// from an entry's path and name, whether a folder is entered or a file kept.
+// from an entry's path and name and the ignore rules of its folder, whether
+// a folder is entered or a file kept. Safe to use from several threads.
 class EntryFilter {
 public:
-    explicit EntryFilter(const Options& iOptions) : _Options(iOptions) {}
+    EntryFilter(const Options& iOptions, GitIgnore& ioGitIgnore) : _Options(iOptions), _GitIgnore(ioGitIgnore) {}
 
-    bool EntersFolder(const std::string& iPath, const std::string& iName) const
+    IgnoreScope ScopeAt(const std::string& iFolder) const
     {
-        return !IsExcluded(iPath, iName);
+        return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeAt(iFolder);
     }
 
-    bool TakesFile(const std::string& iPath, const std::string& iName) const
+    IgnoreScope ScopeInside(const IgnoreScope& iParent, const std::string& iPath, const std::string& iName) const
     {
-        return HasWantedExtension(iName) && !IsExcluded(iPath, iName);
+        return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeInside(iParent, iPath, iName);
+    }
+
+    bool EntersFolder(const IgnoreScope& iScope, const std::string& iPath, const std::string& iName) const
+    {
+        return !IsExcluded(iPath, iName) && !_GitIgnore.Ignores(iScope, iName, true);
+    }
+
+    bool TakesFile(const IgnoreScope& iScope, const std::string& iPath, const std::string& iName) const
+    {
+        return HasWantedExtension(iName) && !IsExcluded(iPath, iName) && !_GitIgnore.Ignores(iScope, iName, false);
     }
 
 private:
@@ -76,6 +89,7 @@ private:
     }
 
     const Options& _Options;
+    GitIgnore& _GitIgnore;
 };
 
 // One folder of a walk, listed by some thread of the walk: what it holds,
@@ -88,9 +102,11 @@ struct FolderNode {
         std::string failure;           // the message for an entry that could not be read
         dev_t device = 0;
         ino_t inode = 0;
+        IgnoreScope scope;  // of a subfolder
     };
     std::string path;
     std::string relativeBase;
+    IgnoreScope scope;
     std::string failure;  // the folder itself could not be read
     std::vector<Entry> entries;
 };
@@ -107,7 +123,7 @@ public:
 
     FolderNode& List(const std::string& iFolder, const std::string& iRelativeBase)
     {
-        FolderNode& root = NewFolder(iFolder, iRelativeBase);
+        FolderNode& root = NewFolder(iFolder, iRelativeBase, _Filter.ScopeAt(iFolder));
         _Pending.push_back(&root);
         _Unfinished = 1;
         std::vector<std::thread> helpers;
@@ -124,12 +140,13 @@ public:
     }
 
 private:
-    FolderNode& NewFolder(const std::string& iPath, const std::string& iRelativeBase)
+    FolderNode& NewFolder(const std::string& iPath, const std::string& iRelativeBase, const IgnoreScope& iScope)
     {
         _Folders.emplace_back();
         FolderNode& folder = _Folders.back();
         folder.path = iPath;
         folder.relativeBase = iRelativeBase;
+        folder.scope = iScope;
         return folder;
     }
 
@@ -150,7 +167,7 @@ private:
                 if (!entry.isFolder)
                     continue;
                 entry.folder =
-                    &NewFolder(Joined(folder.path, entry.name), folder.relativeBase + entry.name + "/");
+                    &NewFolder(Joined(folder.path, entry.name), folder.relativeBase + entry.name + "/", entry.scope);
                 _Pending.push_back(entry.folder);
                 ++_Unfinished;
             }
@@ -176,7 +193,8 @@ private:
         std::sort(names.begin(), names.end());
         for (const auto& [name, type] : names) {
             // The entry's type from the listing spares a stat of what is not taken.
-            if (type == DT_LNK || (type == DT_REG && !_Filter.TakesFile(Joined(ioFolder.path, name), name)))
+            if (type == DT_LNK ||
+                (type == DT_REG && !_Filter.TakesFile(ioFolder.scope, Joined(ioFolder.path, name), name)))
                 continue;
             FolderNode::Entry entry;
             entry.name = name;
@@ -189,10 +207,11 @@ private:
                 continue;
             }
             const std::string path = Joined(ioFolder.path, name);
-            if (S_ISDIR(status.st_mode) && _Filter.EntersFolder(path, name)) {
+            if (S_ISDIR(status.st_mode) && _Filter.EntersFolder(ioFolder.scope, path, name)) {
                 entry.isFolder = true;
+                entry.scope = _Filter.ScopeInside(ioFolder.scope, path, name);
                 ioFolder.entries.push_back(std::move(entry));
-            } else if (S_ISREG(status.st_mode) && _Filter.TakesFile(path, name)) {
+            } else if (S_ISREG(status.st_mode) && _Filter.TakesFile(ioFolder.scope, path, name)) {
                 entry.device = status.st_dev;
                 entry.inode = status.st_ino;
                 ioFolder.entries.push_back(std::move(entry));
@@ -213,7 +232,7 @@ private:
 class Walker {
 public:
     Walker(const Options& iOptions, Selection& ioSelection)
-        : _Options(iOptions), _Filter(iOptions), _Selection(ioSelection)
+        : _Options(iOptions), _Filter(iOptions, _GitIgnore), _Selection(ioSelection)
     {
     }
 
@@ -233,7 +252,7 @@ public:
             Take(lister.List(path, iFromList ? Joined(path, "") : std::string()));
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path + " is not a regular file; skipped");
-        } else if (!iFromList || _Filter.TakesFile(path, BaseNameOf(path))) {
+        } else if (!iFromList || _Filter.TakesFile(IgnoreScope(), path, BaseNameOf(path))) {
             Add(path, iFromList ? path : BaseNameOf(path), status.st_dev, status.st_ino);
         }
     }
@@ -259,9 +278,19 @@ private:
 
     void Add(const std::string& iPath, const std::string& iRelativePath, dev_t iDevice, ino_t iInode)
     {
-        if (!_Seen.insert({iDevice, iInode}).second)
+        const auto seen = _Seen.emplace(std::make_pair(iDevice, iInode), _Selection.files.size());
+        if (seen.second) {
+            _Selection.files.push_back({iPath, iRelativePath, iDevice, iInode, {}});
             return;
-        _Selection.files.push_back({iPath, iRelativePath, iDevice, iInode});
+        }
+        if (_Options.mode == Mode::OutputDir) KeepOtherName(_Selection.files[seen.first->second], iRelativePath);
+    }
+
+    static void KeepOtherName(SelectedFile& ioFile, const std::string& iRelativePath) {
+        std::vector<std::string>& others = ioFile.otherRelativePaths;
+        if (iRelativePath != ioFile.relativePath &&
+            std::find(others.begin(), others.end(), iRelativePath) == others.end())
+            others.push_back(iRelativePath);
     }
 
     void Fail(const std::string& iMessage)
@@ -278,9 +307,10 @@ private:
     }
 
     const Options& _Options;
+    GitIgnore _GitIgnore;  // before _Filter, which refers to it
     const EntryFilter _Filter;
     Selection& _Selection;
-    std::set<std::pair<dev_t, ino_t>> _Seen;
+    std::map<std::pair<dev_t, ino_t>, std::size_t> _Seen;  // file -> its index
 };
 
 // Reads the --files-from list, names ending with iEnd; false (after a
@@ -381,20 +411,36 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
     }
     std::map<std::string, std::string> resolvedFolders;
     std::unordered_map<std::string, const SelectedFile*> targets;
+    std::vector<std::string> places;
+    std::vector<const SelectedFile*> placed;
     for (const SelectedFile& file : iSelection.files) {
-        if (LeavesFolder(file.relativePath))
-            return "refusing to write " + file.path + " outside the output folder " +
-                   "(an absolute path or one with ..)";
         const std::string folder = FolderOf(file.path);
         auto known = resolvedFolders.find(folder);
         if (known == resolvedFolders.end()) known = resolvedFolders.emplace(folder, Resolved(folder)).first;
         if (LiesInside(known->second, output))
             return "the source " + file.path + " lies inside the output folder " + iOptions.outputDir;
-        const auto placed = targets.emplace(file.relativePath, &file);
-        if (!placed.second)
-            return placed.first->second->path + " and " + file.path + " would both be written to " +
-                   Joined(iOptions.outputDir, file.relativePath);
+        std::vector<std::string> names = file.otherRelativePaths;
+        names.insert(names.begin(), file.relativePath);
+        for (const std::string& name : names) {
+            if (LeavesFolder(name))
+                return "refusing to write " + file.path + " outside the output folder " +
+                       "(an absolute path or one with ..)";
+            const auto target = targets.emplace(name, &file);
+            if (!target.second)
+                return target.first->second->path + " and " + file.path + " would both be written to " +
+                       Joined(iOptions.outputDir, name);
+            const std::string problem = OutputPlaceProblem(iOptions.outputDir, name);
+            if (!problem.empty())
+                return "refusing to write " + file.path + " to " + Joined(iOptions.outputDir, name) + ": " +
+                       problem;
+            places.push_back(name);
+            placed.push_back(&file);
+        }
     }
+    std::size_t asFile = 0, beneath = 0;
+    if (FindFileOnTheWay(places, asFile, beneath))
+        return placed[asFile]->path + " and " + placed[beneath]->path + " cannot both be written: " +
+               Joined(iOptions.outputDir, places[asFile]) + " would be both a file and a folder";
     return "";
 }
 

@@ -79,8 +79,9 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
                  "files are renamed. By default it prints the changes as a unified diff and "
                  "writes nothing.",
                  "zorkrn-migrate"};
-    app.footer("Exit status: 0 done; 1 --check found files to change, or a parameter file is "
-               "broken; 2 usage error; 3 some file could not be read or written.");
+    app.footer("Exit status: 0 done; 1 --check found files to change; 2 usage error; 3 some file "
+               "could not be read or written; 4 a parameter file is missing or broken; 5 --strict "
+               "and a check warned.\nChecks: " + AllCheckNames());
     app.set_version_flag("--version", "zorkrn-migrate " ZORKRN_MIGRATE_VERSION);
     app.positionals_at_end(false);
 
@@ -125,6 +126,25 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
     auto* quiet = app.add_flag("-q,--quiet", oOptions.quiet, "No summary, progress or warnings");
     auto* verbose = app.add_flag("-v,--verbose", oOptions.verbose, "Name each changed file");
     quiet->excludes(verbose);
+    app.add_flag("--no-ignore", oOptions.noIgnore,
+                 "Walk folders whole, also what git ignores in a work tree (.gitignore, "
+                 ".git/info/exclude, core.excludesFile)");
+    // Applied in command-line order, so the last list that names a check wins.
+    std::string warnProblem;
+    const auto warnList = [&oOptions, &warnProblem](bool iOn) {
+        return [&oOptions, &warnProblem, iOn](const std::string& iList) {
+            const std::string problem = ApplyWarnList(iList, iOn, oOptions._Warnings);
+            if (warnProblem.empty())
+                warnProblem = problem;
+        };
+    };
+    app.add_option_function<std::string>("--warn", warnList(true),
+                                          "Turn these checks on (all are on by default)")
+        ->trigger_on_parse()->allow_extra_args(false)->type_name("CHECK[,CHECK...]|all");
+    app.add_option_function<std::string>("--no-warn", warnList(false), "Turn these checks off")
+        ->trigger_on_parse()->allow_extra_args(false)->type_name("CHECK[,CHECK...]|all");
+    app.add_flag("--strict", oOptions._Warnings._Strict,
+                 "Fail the run (exit status 5) when any check warned");
     std::string colour = "auto";
     app.add_option("--color,--colour", colour,
                    "Colour the diff: auto (on a terminal, unless NO_COLOR is set), always or never")
@@ -142,6 +162,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
         return UsageError(error.what());
     }
 
+    if (!warnProblem.empty()) return UsageError(warnProblem);
     if (*inPlace) oOptions.mode = Mode::InPlace;
     if (*outputDir) oOptions.mode = Mode::OutputDir;
     if (*check) oOptions.mode = Mode::Check;

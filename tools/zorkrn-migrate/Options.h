@@ -2,6 +2,8 @@
 #ifndef ZORKRN_MIGRATE_OPTIONS_H
 #define ZORKRN_MIGRATE_OPTIONS_H
 
+#include "Diagnostics.h"
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@ enum ExitStatus {
     kExitChangesFound = 1,  // --check found files to change
     kExitUsage = 2,
     kExitFileFailed = 3,    // some file could not be read or written
+    kExitParamFile = 4,     // a parameter file is missing or broken
+    kExitWarnings = 5,      // --strict, and a check warned
 };
 
 enum class Mode {
@@ -47,7 +51,9 @@ struct Options {
     unsigned jobs = 1;
     bool quiet = false;
     bool verbose = false;
+    WarningChoice _Warnings;              // --warn, --no-warn, --strict
     ColourChoice colour = ColourChoice::Auto;
+    bool noIgnore = false;  // walk folders without git's ignore rules
 };
 
 // What the program does after parsing: run, or end at once with a status

@@ -4,6 +4,7 @@
 #include "DiffColour.h"
 #include "FileMigration.h"
 #include "Messages.h"
+#include "OutputTree.h"
 #include "PathNames.h"
 #include "SafeWrite.h"
 #include "UnifiedDiff.h"
@@ -15,10 +16,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <set>
 #include <string>
@@ -36,6 +39,7 @@ struct FileJob {
     std::string migrated;
     MigrationOutcome outcome = MigrationOutcome::Unchanged;
     bool failed = false;
+    bool skipped = false;  // found not to be a regular file when opened
     std::size_t bytes = 0;
     std::string output;    // for standard output
     std::string messages;  // for standard error
@@ -78,7 +82,8 @@ public:
           _Window(kWindowPerJob * iOptions.jobs + _Buffers.Capacity()),
           _ToWrite(iOptions.jobs),
           _Finished(iFiles.size()),
-          _ColourDiff(UsesColour(iOptions.colour, STDOUT_FILENO)) {}
+          _ColourDiff(UsesColour(iOptions.colour, STDOUT_FILENO)),
+          _Output(iOptions.outputDir) {}
 
     RunCounts Execute(Progress& ioProgress)
     {
@@ -132,8 +137,9 @@ private:
     {
         const int failure = ReadFileText(ioJob.file->path.c_str(), ioJob.text);
         if (failure != 0) {
-            ioJob.failed = true;
-            ioJob.messages = SystemFailure("read", ioJob.file->path, failure);
+            ioJob.skipped = IsSkippedFile(failure);
+            ioJob.failed = !ioJob.skipped;
+            if (ioJob.failed || !_Options.quiet) ioJob.messages = ReadProblemMessage(ioJob.file->path, failure);
             return false;
         }
         ioJob.bytes = ioJob.text.size;
@@ -142,9 +148,16 @@ private:
 
     void Migrate(JobPointer ioJob)
     {
-        ioJob->outcome = _Options.mode == Mode::Check ? CheckText(ioJob->text, _Tables)
-                                                      : MigrateText(ioJob->text, _Tables, ioJob->migrated);
-        PrepareReport(*ioJob);
+        try {
+            ioJob->outcome = _Options.mode == Mode::Check ? CheckText(ioJob->text, _Tables)
+                                                          : MigrateText(ioJob->text, _Tables, ioJob->migrated);
+            PrepareReport(*ioJob);
+        } catch (const std::bad_alloc&) {
+            ioJob->failed = true;
+            ioJob->messages = SystemFailure("migrate", ioJob->file->path, ENOMEM);
+            Finish(std::move(ioJob));
+            return;
+        }
         if (!NeedsWriting(*ioJob)) {
             Finish(std::move(ioJob));
         } else if (_Writers > 0) {
@@ -192,7 +205,12 @@ private:
 
     void WriteAndFinish(JobPointer ioJob)
     {
-        std::string failure = Write(*ioJob);
+        std::string failure;
+        try {
+            failure = Write(*ioJob);
+        } catch (const std::bad_alloc&) {
+            failure = SystemFailure("write", ioJob->file->path, ENOMEM);
+        }
         if (!failure.empty()) {
             ioJob->failed = true;
             ioJob->messages += failure;
@@ -205,9 +223,12 @@ private:
         const bool changed = iJob.outcome == MigrationOutcome::Changed;
         const char* bytes = changed ? iJob.migrated.data() : iJob.text.bytes.get();
         const std::size_t size = changed ? iJob.migrated.size() : iJob.text.size;
-        if (_Options.mode == Mode::OutputDir)
-            return WriteOutputFile(_Options.outputDir + "/" + iJob.file->relativePath,
-                                   iJob.text.status.st_mode, bytes, size);
+        if (_Options.mode == Mode::OutputDir) {
+            std::string failures = _Output.Write(iJob.file->relativePath, iJob.text.status.st_mode, bytes, size);
+            for (const std::string& other : iJob.file->otherRelativePaths)
+                failures += _Output.Write(other, iJob.text.status.st_mode, bytes, size);
+            return failures;
+        }
         std::string failure = ReplaceFile(iJob.file->path, iJob.text.status, bytes, size);
         if (failure.empty()) {
             std::lock_guard<std::mutex> lock(_FinishedMutex);
@@ -248,7 +269,7 @@ private:
         ioCounts.bytes += iJob.bytes;
         if (iJob.failed)
             ++ioCounts.failed;
-        else if (iJob.outcome == MigrationOutcome::HoldsNul)
+        else if (iJob.skipped || iJob.outcome == MigrationOutcome::HoldsNul)
             ++ioCounts.skipped;
         else if (iJob.outcome == MigrationOutcome::Changed)
             ++ioCounts.changed;
@@ -277,6 +298,7 @@ private:
     std::size_t _Awaited = 0;  // the file the reporting thread waits for
     std::set<std::string> _RenamedInto;
     const bool _ColourDiff;
+    const OutputTree _Output;
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 // main.cpp - zorkrn-migrate: migrates C++ source trees with the module.
+#include "Diagnostics.h"
 #include "FileMigration.h"
 #include "FileSelection.h"
 #include "Messages.h"
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <string>
 
 using namespace zorkrn_migrate;
@@ -24,11 +26,17 @@ int MigrateToStandardOutput(const Options& iOptions, const MigrationTables& iTab
     FileText text;
     const int failure = path == "-" ? ReadAll(STDIN_FILENO, text) : ReadFileText(path.c_str(), text);
     if (failure != 0) {
-        std::fputs(SystemFailure("read", path, failure).c_str(), stderr);
+        std::fputs(ReadProblemMessage(path, failure).c_str(), stderr);
         return kExitFileFailed;
     }
     std::string migrated;
-    const MigrationOutcome outcome = MigrateText(text, iTables, migrated);
+    MigrationOutcome outcome;
+    try {
+        outcome = MigrateText(text, iTables, migrated);
+    } catch (const std::bad_alloc&) {
+        std::fputs(SystemFailure("migrate", path, ENOMEM).c_str(), stderr);
+        return kExitFileFailed;
+    }
     if (outcome == MigrationOutcome::HoldsNul && !iOptions.quiet)
         PrintError(path + " holds a NUL byte; copied unchanged");
     const bool changed = outcome == MigrationOutcome::Changed;
@@ -67,6 +75,15 @@ int MigrateSelection(const Options& iOptions, const MigrationTables& iTables) {
     return kExitOk;
 }
 
+// --strict: warnings fail a run that would otherwise succeed; a file that
+// could not be read or written is still reported as such.
+int WithStrictWarnings(int iStatus, const Diagnostics& iDiagnostics)
+{
+    if (iStatus != kExitFileFailed && iDiagnostics.StrictFailed())
+        return kExitWarnings;
+    return iStatus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,8 +95,12 @@ int main(int argc, char** argv) {
     const ParseOutcome parsed = ParseOptions(argc, argv, options);
     if (!parsed.run) return parsed.exitStatus;
 
-    // A broken parameter file ends the process here, before any source is read.
-    const MigrationTables tables = LoadMigrationTables(options.paramFiles, options.protectedMode);
-    if (options.mode == Mode::Stdout) return MigrateToStandardOutput(options, tables);
-    return MigrateSelection(options, tables);
+    Diagnostics diagnostics(options._Warnings, options.quiet);
+    // A broken parameter file ends the run here, before any source is read.
+    MigrationTables tables;
+    if (!LoadMigrationTables(options.paramFiles, options.protectedMode, diagnostics, tables))
+        return kExitParamFile;
+    const int status = options.mode == Mode::Stdout ? MigrateToStandardOutput(options, tables)
+                                                    : MigrateSelection(options, tables);
+    return WithStrictWarnings(status, diagnostics);
 }
