@@ -19,10 +19,24 @@ struct FileText {
     struct stat status {};  // of the open file, when read
 };
 
-// Reads what iFd holds to its end; 0, or the errno of the failure.
+// Reads what iFd holds to its end; 0, or the errno of the failure (ENOMEM
+// when the text does not fit in memory).
 int ReadAll(int iFd, FileText& oText);
-// Opens iPath without following a symbolic link and reads it whole.
+
+// ReadFileText's results besides 0 and errno values: the file was not read.
+constexpr int kNotRegularFile = -1;
+constexpr int kSymbolicLink = -2;
+
+// Opens iPath without following a symbolic link and without waiting (a FIFO
+// put there since the walk would block), and reads it whole if the open file
+// is a regular file.
 int ReadFileText(const char* iPath, FileText& oText);
+
+// Whether a ReadFileText result is a file passed over rather than a failure.
+inline bool IsSkippedFile(int iReadResult) { return iReadResult < 0; }
+
+// The message of a ReadFileText result other than 0.
+std::string ReadProblemMessage(const std::string& iPath, int iReadResult);
 
 enum class MigrationOutcome {
     Unchanged,
@@ -31,7 +45,8 @@ enum class MigrationOutcome {
 };
 
 // Migrates iText into oMigrated (left empty unless Changed). Safe to call from
-// several threads at once with the same tables.
+// several threads at once with the same tables. Throws std::bad_alloc when
+// the migrated text does not fit in memory.
 MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTables,
                              std::string& oMigrated);
 

@@ -53,6 +53,7 @@ struct Options {
     bool verbose = false;
     WarningChoice _Warnings;              // --warn, --no-warn, --strict
     ColourChoice colour = ColourChoice::Auto;
+    bool noIgnore = false;  // walk folders without git's ignore rules
 };
 
 // What the program does after parsing: run, or end at once with a status

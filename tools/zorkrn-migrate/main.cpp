@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <string>
 
 using namespace zorkrn_migrate;
@@ -25,11 +26,17 @@ int MigrateToStandardOutput(const Options& iOptions, const MigrationTables& iTab
     FileText text;
     const int failure = path == "-" ? ReadAll(STDIN_FILENO, text) : ReadFileText(path.c_str(), text);
     if (failure != 0) {
-        std::fputs(SystemFailure("read", path, failure).c_str(), stderr);
+        std::fputs(ReadProblemMessage(path, failure).c_str(), stderr);
         return kExitFileFailed;
     }
     std::string migrated;
-    const MigrationOutcome outcome = MigrateText(text, iTables, migrated);
+    MigrationOutcome outcome;
+    try {
+        outcome = MigrateText(text, iTables, migrated);
+    } catch (const std::bad_alloc&) {
+        std::fputs(SystemFailure("migrate", path, ENOMEM).c_str(), stderr);
+        return kExitFileFailed;
+    }
     if (outcome == MigrationOutcome::HoldsNul && !iOptions.quiet)
         PrintError(path + " holds a NUL byte; copied unchanged");
     const bool changed = outcome == MigrationOutcome::Changed;
