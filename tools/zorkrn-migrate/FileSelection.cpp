@@ -67,6 +67,10 @@ private:
         return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeAt(iFolder);
     }
 
+    IgnoreScope SubScope(const IgnoreScope& iParent, const std::string& iPath, const std::string& iName) {
+        return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeInside(iParent, iPath, iName);
+    }
+
     void WalkFolder(const std::string& iFolder, const std::string& iRelativeBase, const IgnoreScope& iScope) {
         DIR* folder = opendir(iFolder.c_str());
         if (!folder) {
@@ -87,7 +91,7 @@ private:
             if (IsExcluded(path, name)) continue;
             if (S_ISDIR(status.st_mode)) {
                 if (!_GitIgnore.Ignores(iScope, name, true))
-                    WalkFolder(path, iRelativeBase + name + "/", _GitIgnore.ScopeInside(iScope, path, name));
+                    WalkFolder(path, iRelativeBase + name + "/", SubScope(iScope, path, name));
             } else if (S_ISREG(status.st_mode) && HasWantedExtension(name) &&
                        !_GitIgnore.Ignores(iScope, name, false)) {
                 Add(path, iRelativeBase + name, status);
