@@ -17,10 +17,12 @@ build: deps
 test: build
 	ctest --preset dev -j $(JOBS)
 
+# Only the diff goes to standard output (the build's log goes to standard
+# error), so `make example | git apply` works.
 example: deps
-	cmake --preset dev
-	cmake --build --preset dev -j $(JOBS) --target zorkrn-migrate
-	build/dev/tools/zorkrn-migrate/zorkrn-migrate -p examples/migration.par examples/src
+	@cmake --preset dev >&2
+	@cmake --build --preset dev -j $(JOBS) --target zorkrn-migrate >&2
+	@build/dev/tools/zorkrn-migrate/zorkrn-migrate -p examples/migration.par examples/src
 
 perf: deps
 	cmake --preset dev

@@ -25,6 +25,15 @@ const SectionName kSectionNames[] = {
     {"subst", Section::Subst},
 };
 
+const char* SectionNameOf(Section iSection)
+{
+    for (const SectionName& section : kSectionNames) {
+        if (section._Section == iSection)
+            return section._Name;
+    }
+    return nullptr;
+}
+
 int LengthBetween(const char* iBegin, const char* iEnd) { return static_cast<int>(iEnd - iBegin); }
 
 // Passes the one or more blanks that separate two fields; false when the
@@ -39,8 +48,8 @@ bool PassBlanks(const char*& ioCursor)
 
 class Scanner {
 public:
-    Scanner(const char* iText, ZORKRNParamReader& ioReader)
-        : _p(iText), _pLineStart(iText), _Reader(ioReader)
+    Scanner(const char* iText, ZORKRNParamReader& ioReader, ParamScanObserver* ioObserver)
+        : _p(iText), _pLineStart(iText), _Reader(ioReader), _pObserver(ioObserver)
     {
     }
 
@@ -62,16 +71,18 @@ private:
     bool ScanLetter(const char* iFirst, const char* iFirstEnd, unsigned char iInterfaced);
     bool ScanNoSubst(const char* iFirst, const char* iFirstEnd);
     bool ScanSubst(const char* iFirst);
-    bool Fail(const char* iAt, const char* iExcerptStart);
-    bool Fail(const char* iAt) { return Fail(iAt, _pLineStart); }
+    bool Fail(const char* iAt, const char* iExcerptStart, const char* iFault);
+    bool Fail(const char* iAt, const char* iFault) { return Fail(iAt, _pLineStart, iFault); }
+    bool FailNotFirstColumn(const char* iAt);
 
     const char* _p;
     const char* _pLineStart;
     ZORKRNParamReader& _Reader;
+    ParamScanObserver* _pObserver;
     State _State = State::Normal;
     Section _Section = Section::None;
     Mark _Mark = Mark::Newline;
-    ParamScanResult _Result = {nullptr, nullptr};
+    ParamScanResult _Result = {nullptr, nullptr, nullptr};
 };
 
 ParamScanResult Scanner::Run()
@@ -98,7 +109,7 @@ bool Scanner::StepNormal()
     const char c = *_p;
     if (c == '/') {
         if (_p[1] != '*' && _p[1] != '/')
-            return Fail(_p, _p);
+            return Fail(_p, _p, "a slash that opens no comment (a comment is /* ... */ or //)");
         _State = _p[1] == '*' ? State::BlockComment : State::LineComment;
         _p += 2;
         _Mark = Mark::Other;
@@ -117,7 +128,9 @@ bool Scanner::StepNormal()
         PassNewline(Mark::Newline);
         return true;
     }
-    return Fail(_p);
+    if (c == '\r')
+        return Fail(_p, "a carriage return that ends no line");
+    return Fail(_p, "a character that begins no header, entry or comment");
 }
 
 void Scanner::StepBlockComment()
@@ -159,13 +172,20 @@ bool Scanner::ScanHeader()
     const char* name = _p + 1;
     const char* nameEnd = name;
     SkipWord(nameEnd);
-    if (_Mark != Mark::Newline || nameEnd == name || *nameEnd != ']')
-        return Fail(_p);
+    if (_Mark != Mark::Newline)
+        return FailNotFirstColumn(_p);
+    if (nameEnd == name || *nameEnd != ']')
+        return Fail(nameEnd, "a section header is [NAME]: letters, digits and underscores inside brackets");
     const size_t length = static_cast<size_t>(nameEnd - name);
-    for (const SectionName& known : kSectionNames) {
-        if (std::strlen(known._Name) == length && std::memcmp(known._Name, name, length) == 0)
-            _Section = known._Section;
+    bool known = false;
+    for (const SectionName& section : kSectionNames) {
+        if (std::strlen(section._Name) == length && std::memcmp(section._Name, name, length) == 0) {
+            _Section = section._Section;
+            known = true;
+        }
     }
+    if (!known && _pObserver != nullptr)
+        _pObserver->AddUnknownHeader(name, LengthBetween(name, nameEnd), SectionNameOf(_Section));
     _p = nameEnd + 1;
     _Mark = Mark::Other;
     return true;
@@ -176,8 +196,12 @@ bool Scanner::ScanEntry()
     const char* first = _p;
     const char* firstEnd = first;
     SkipWord(firstEnd);
-    if (_Mark != Mark::Newline || _Section == Section::None || LengthBetween(first, firstEnd) > LineSize)
-        return Fail(_p);
+    if (_Mark != Mark::Newline)
+        return FailNotFirstColumn(_p);
+    if (_Section == Section::None)
+        return Fail(_p, "an entry before the first section header");
+    if (LengthBetween(first, firstEnd) > LineSize)
+        return Fail(_p, "a name longer than 1000 characters");
     _Mark = Mark::Other;
     switch (_Section) {
     case Section::Framework:
@@ -193,18 +217,20 @@ bool Scanner::ScanEntry()
     case Section::None:
         break;
     }
-    return Fail(_p);
+    return Fail(_p, "an entry before the first section header");
 }
 
 bool Scanner::ScanFramework(const char* iFirst, const char* iFirstEnd)
 {
+    const char* const kFault = "a [framework] entry holds three fields: two words and a third of letters, "
+                               "digits, underscores and plus signs";
     const char* cursor = iFirstEnd;
     if (!PassBlanks(cursor))
-        return Fail(cursor);
+        return Fail(cursor, kFault);
     const char* second = cursor;
     SkipWord(cursor);
     if (cursor == second)
-        return Fail(cursor);
+        return Fail(cursor, kFault);
     const char* secondEnd = cursor;
     // The third field may touch the second only through a leading plus sign.
     SkipSpaces(cursor);
@@ -212,7 +238,7 @@ bool Scanner::ScanFramework(const char* iFirst, const char* iFirstEnd)
     while (IsKeywordByte(*cursor) || *cursor == '+')
         ++cursor;
     if (cursor == third)
-        return Fail(cursor);
+        return Fail(cursor, kFault);
     _Reader.AddFramework(iFirst, LengthBetween(iFirst, iFirstEnd), second, LengthBetween(second, secondEnd),
                          third, LengthBetween(third, cursor));
     _p = cursor;
@@ -221,14 +247,15 @@ bool Scanner::ScanFramework(const char* iFirst, const char* iFirstEnd)
 
 bool Scanner::ScanLetter(const char* iFirst, const char* iFirstEnd, unsigned char iInterfaced)
 {
+    const char* const kFault = "a letter is its class name, a blank and Public or Protected";
     const char* cursor = iFirstEnd;
     if (!PassBlanks(cursor))
-        return Fail(cursor);
+        return Fail(cursor, kFault);
     const char* visibility = cursor;
     SkipWord(cursor);
     unsigned char isPublic = 0;
     if (!SetPubItfOrProItf(visibility, LengthBetween(visibility, cursor), isPublic))
-        return Fail(visibility);
+        return Fail(visibility, kFault);
     _Reader.AddLetter(iFirst, LengthBetween(iFirst, iFirstEnd), iInterfaced, isPublic);
     _p = cursor;
     return true;
@@ -246,30 +273,42 @@ bool Scanner::ScanSubst(const char* iFirst)
     // Both fields run to the next blank or line end, whatever they hold.
     const char* cursor = iFirst;
     SkipNonSpaces(cursor);
+    const char* const kFault = "a [subst] entry is the word to replace, blanks and its replacement";
     const char* wordEnd = cursor;
     if (!PassBlanks(cursor))
-        return Fail(cursor);
+        return Fail(cursor, kFault);
     const char* newWord = cursor;
     SkipNonSpaces(cursor);
     if (cursor == newWord)
-        return Fail(cursor);
+        return Fail(cursor, kFault);
     _Reader.AddSubst(iFirst, LengthBetween(iFirst, wordEnd), newWord, LengthBetween(newWord, cursor));
     _p = cursor;
     return true;
 }
 
-bool Scanner::Fail(const char* iAt, const char* iExcerptStart)
+bool Scanner::Fail(const char* iAt, const char* iExcerptStart, const char* iFault)
 {
     _Result._pErrorAt = iAt;
     _Result._pExcerptStart = iExcerptStart;
+    _Result._pFault = iFault;
     return false;
+}
+
+bool Scanner::FailNotFirstColumn(const char* iAt)
+{
+    const char* before = _pLineStart;
+    SkipSpaces(before);
+    if (before == iAt)
+        return Fail(iAt, "an entry or header that does not begin in the first column");
+    return Fail(iAt, "more text on the line: only blanks and comments may follow an entry or header, "
+                     "and nothing may stand before it");
 }
 
 }  // namespace
 
-ParamScanResult ScanParamText(const char* iText, ZORKRNParamReader& ioReader)
+ParamScanResult ScanParamText(const char* iText, ZORKRNParamReader& ioReader, ParamScanObserver* ioObserver)
 {
-    return Scanner(iText, ioReader).Run();
+    return Scanner(iText, ioReader, ioObserver).Run();
 }
 
 int DropCarriageReturnsBeforeNewlines(char* ioText, int iLength)

@@ -21,14 +21,26 @@ struct ParamScanResult {
     // Where the user's excerpt begins: the start of the broken line, or the
     // slash that opens no comment. Null when there is no error.
     const char* _pExcerptStart;
+    // What is wrong, in a few words; null when there is no error.
+    const char* _pFault;
 
     bool IsSyntaxError() const { return _pErrorAt != nullptr; }
+};
+
+// Hears of what the scan accepts but the receiver never sees.
+class ParamScanObserver {
+public:
+    virtual ~ParamScanObserver() = default;
+    // A header whose name (iName, iLength, behind the bracket) is no section;
+    // iCurrentSection is the section that stays current, null before any.
+    virtual void AddUnknownHeader(const char* iName, int iLength, const char* iCurrentSection) = 0;
 };
 
 // Scans iText up to its NUL, calling ioReader once per entry, each field a
 // pointer into iText and a length. An entry is handed over before anything
 // that follows it on its line is looked at.
-ParamScanResult ScanParamText(const char* iText, ZORKRNParamReader& ioReader);
+ParamScanResult ScanParamText(const char* iText, ZORKRNParamReader& ioReader,
+                              ParamScanObserver* ioObserver = nullptr);
 
 // Drops every carriage return that directly precedes a newline in the first
 // iLength characters of ioText, so that a CR LF text scans as its LF twin.

@@ -12,7 +12,7 @@ prefix=$work/prefix
 cmake --install "$build_dir" --prefix "$prefix" > "$work/install.log"
 
 for header in ZORKRNItfTextUtilities.h ZORKRNParamReader.h ZORKRNReplaceParamReader.h \
-              ZORKRNLetterAndItf.h ZORKRNWordToReplace.h ZORString.h ZORSysSimpleHashTable.h \
+              ZORKRNLetterAndItf.h ZORKRNWordToReplace.h ZORKRNParamFileReading.h ZORString.h ZORSysSimpleHashTable.h \
               ZORListValZORString.h ZORFatalError.h; do
   test -f "$prefix/include/ZORKRNItfTextUtilities/$header" || { echo "missing header $header"; exit 1; }
 done

@@ -102,11 +102,17 @@ class ModesTest(ToolTestCase):
     def test_summary_verbose_and_quiet(self):
         summary = self.run_tool("--check", "src").stderr
         scanned = sum(len(text) for path, text in TREE.items() if not path.endswith(".txt"))
-        self.assertRegex(summary, rb"^zorkrn-migrate: 3 files scanned, 2 changed, 0 skipped, "
+        self.assertRegex(summary, rb"^zorkrn-migrate: 3 files scanned, 2 would change, 0 skipped, "
                                   rb"%d bytes in [0-9.]+ s\n$" % scanned)
         verbose = self.run_tool("--check", "-v", "src").stderr
-        self.assertIn(b"zorkrn-migrate: changed src/a.cpp\n", verbose)
-        self.assertIn(b"zorkrn-migrate: changed src/sub/c.cc\n", verbose)
+        self.assertIn(b"zorkrn-migrate: would change src/a.cpp\n", verbose)
+        self.assertIn(b"zorkrn-migrate: would change src/sub/c.cc\n", verbose)
+        for args in (["src"], ["--check", "src"]):  # neither writes anything
+            self.assertIn(b", 2 would change, ", self.run_tool(*args).stderr)
+        for args in (["-o", "out", "-v", "src"], ["-i", "src"]):
+            wrote = self.run_tool(*args).stderr
+            self.assertRegex(wrote, rb"3 files scanned, 2 changed, ")
+            self.assertNotIn(b"would", wrote)
         self.assertEqual(self.run_tool("--check", "-q", "src").stderr, b"")
 
     def test_no_progress_line_on_a_short_run_even_on_a_terminal(self):
@@ -159,10 +165,10 @@ class ExitStatusTest(ToolTestCase):
                 self.assertEqual(read_tree(self.path("src"))["a.cpp"], TREE["src/a.cpp"])
         self.assertFalse(os.path.exists(self.path("out")))
 
-    def test_broken_parameter_file_gives_1_before_any_source_is_read(self):
+    def test_broken_parameter_file_gives_4_before_any_source_is_read(self):
         missing = self.run_tool("-p", self.path("missing.par"), "-i", "src", params=False)
-        self.assertStatus(missing, 1)
-        self.assertIn(("fopen(%s) failed" % self.path("missing.par")).encode(), missing.stderr)
+        self.assertStatus(missing, 4)
+        self.assertIn(("%s: error: cannot open" % self.path("missing.par")).encode(), missing.stderr)
         self.assertEqual(read_tree(self.path("src"))["a.cpp"], TREE["src/a.cpp"])
 
     def test_a_second_parameter_file_adds_to_the_first(self):

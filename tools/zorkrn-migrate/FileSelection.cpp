@@ -127,8 +127,9 @@ private:
     std::set<std::pair<dev_t, ino_t>> _Seen;
 };
 
-// Reads the --files-from list; false (after a message) when it cannot.
-bool ReadList(const std::string& iListPath, std::vector<std::string>& oLines) {
+// Reads the --files-from list, names ending with iEnd; false (after a
+// message) when it cannot.
+bool ReadList(const std::string& iListPath, char iEnd, std::vector<std::string>& oLines) {
     std::ifstream file;
     if (iListPath != "-") {
         file.open(iListPath, std::ios::binary);
@@ -138,7 +139,7 @@ bool ReadList(const std::string& iListPath, std::vector<std::string>& oLines) {
         }
     }
     std::istream& list = iListPath == "-" ? std::cin : file;
-    for (std::string line; std::getline(list, line);)
+    for (std::string line; std::getline(list, line, iEnd);)
         if (!line.empty()) oLines.push_back(line);
     return true;
 }
@@ -187,7 +188,7 @@ Selection SelectFiles(const Options& iOptions) {
     for (const std::string& path : iOptions.paths) walker.TakeNamed(path, false);
     if (!iOptions.filesFrom.empty()) {
         std::vector<std::string> lines;
-        if (ReadList(iOptions.filesFrom, lines))
+        if (ReadList(iOptions.filesFrom, iOptions.nullSeparated ? '\0' : '\n', lines))
             for (const std::string& line : lines) walker.TakeNamed(line, true);
         else
             ++selection.failed;

@@ -1,8 +1,11 @@
 // MigrationTables.cpp - parameter files to migration tables.
 #include "MigrationTables.h"
 
+#include "ParamLint.h"
+
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"
+#include "ZORKRNParamFileReading.h"
 #include "ZORKRNReplaceParamReader.h"
 #include "ZORKRNWordToReplace.h"
 #include "ZORSysSimpleHashTable.h"
@@ -11,30 +14,151 @@ namespace zorkrn_migrate {
 
 namespace {
 
-std::string JoinedNames(const std::vector<std::string>& iPaths) {
+std::string JoinedNames(const std::vector<std::string>& iPaths)
+{
     std::string names;
-    for (const std::string& path : iPaths) names += (names.empty() ? "" : ", ") + path;
+    for (const std::string& path : iPaths)
+        names += (names.empty() ? "" : ", ") + path;
     return names;
+}
+
+// The library's receiver, which also notes each entry with its place.
+class EntryRecordingReader : public ZORKRNReplaceParamReader {
+public:
+    EntryRecordingReader(const char* iParamFileName, ZORSysSimpleHashTable& ioSubstHTab,
+                         ParamEntries& oEntries)
+        : ZORKRNReplaceParamReader(iParamFileName, ioSubstHTab), _Entries(oEntries)
+    {
+    }
+
+    // The file being read, and the reading that knows where its fields stand.
+    void StartFile(const std::string& iPath, ZORKRNParamFileReading& ioReading)
+    {
+        _ParamFileName = iPath.c_str();
+        _pPath = &iPath;
+        _pReading = &ioReading;
+    }
+
+    void AddLetter(const char* iName, int iLength, unsigned char iInterfaced, unsigned char iPublic) override
+    {
+        Note(iInterfaced ? EntryKind::Interfaced : EntryKind::Renamed, iName, iLength, nullptr, 0)._Public =
+            iPublic != 0;
+        ZORKRNReplaceParamReader::AddLetter(iName, iLength, iInterfaced, iPublic);
+    }
+
+    void AddNoSubst(const char* iName, int iLength) override
+    {
+        Note(EntryKind::LetterNoSubst, iName, iLength, nullptr, 0);
+        ZORKRNReplaceParamReader::AddNoSubst(iName, iLength);
+    }
+
+    void AddSubst(const char* iWord, int iLength, const char* iNewWord, int iNewLength) override
+    {
+        Note(EntryKind::Subst, iWord, iLength, iNewWord, iNewLength);
+        ZORKRNReplaceParamReader::AddSubst(iWord, iLength, iNewWord, iNewLength);
+    }
+
+private:
+    ParamEntry& Note(EntryKind iKind, const char* iName, int iLength, const char* iReplacement,
+                     int iReplacementLength)
+    {
+        ParamEntry entry;
+        entry._Kind = iKind;
+        entry._Name.assign(iName, static_cast<std::size_t>(iLength));
+        if (iReplacement != nullptr)
+            entry._Replacement.assign(iReplacement, static_cast<std::size_t>(iReplacementLength));
+        entry._ParamFile = *_pPath;
+        _pReading->GetLineAndColumn(iName, entry._Line, entry._Column);
+        _Entries.push_back(std::move(entry));
+        return _Entries.back();
+    }
+
+    ParamEntries& _Entries;
+    const std::string* _pPath = nullptr;
+    ZORKRNParamFileReading* _pReading = nullptr;
+};
+
+// The reading that hands the headers naming no section to the lint.
+class LintedReading : public ZORKRNParamFileReading {
+public:
+    explicit LintedReading(ParamLint& ioLint) : _Lint(ioLint) {}
+
+    void AddUnknownHeader(const char* iName, int iLength, int iLine, const char* iCurrentSection) override
+    {
+        _Lint.AddUnknownHeader(std::string(iName, static_cast<std::size_t>(iLength)), iLine, iCurrentSection);
+    }
+
+private:
+    ParamLint& _Lint;
+};
+
+// "PATH: error: ..." or "PATH:LINE:COL: error: ...", and for a syntax error
+// the line with a caret under the offending character.
+void ReportReadingError(const ZORKRNParamFileReading& iReading, const std::string& iPath,
+                        Diagnostics& ioDiagnostics)
+{
+    switch (iReading._Error) {
+        case ZORKRNParamFileReading::CannotOpen:
+            ioDiagnostics.Error(iPath, 0, 0,
+                                std::string("cannot open: ") + static_cast<const char*>(iReading._Reason));
+            return;
+        case ZORKRNParamFileReading::CannotRead:
+            ioDiagnostics.Error(iPath, 0, 0,
+                                std::string("cannot read: ") + static_cast<const char*>(iReading._Reason));
+            return;
+        case ZORKRNParamFileReading::TooLarge:
+            ioDiagnostics.Error(iPath, 0, 0, "too large: a parameter file holds at most 999999 bytes");
+            return;
+        case ZORKRNParamFileReading::SyntaxError:
+        case ZORKRNParamFileReading::NoError:
+            break;
+    }
+    ioDiagnostics.Error(iPath, iReading._Line, iReading._Column,
+                        std::string("syntax error: ") + iReading._pSyntaxFault);
+    std::string excerpt(iReading._Excerpt);
+    if (!excerpt.empty() && excerpt.back() == '\n')
+        excerpt.pop_back();
+    // The caret stands under the character as the escaped excerpt shows it.
+    const std::size_t before = static_cast<std::size_t>(iReading._Column - iReading._ExcerptColumn);
+    std::string shown = "    " + EscapeControlBytes(excerpt) + "\n";
+    if (before <= excerpt.size())
+        shown += std::string(4 + EscapeControlBytes(excerpt.substr(0, before)).size(), ' ') + "^\n";
+    std::fputs(shown.c_str(), stderr);
 }
 
 }  // namespace
 
-MigrationTables LoadMigrationTables(const std::vector<std::string>& iParamFiles,
-                                    bool iProtectedMode) {
+bool LoadMigrationTables(const std::vector<std::string>& iParamFiles, bool iProtectedMode,
+                         Diagnostics& ioDiagnostics, MigrationTables& oTables)
+{
     // Kept reachable for the whole process: the records hang in the tables.
-    static auto* substs = new ZORSysSimpleHashTable(0, ZORKRNWordToReplace::SimpleHash,
-                                                    ZORKRNWordToReplace::SimpleCompare);
-    static auto* noSubsts = new ZORSysSimpleHashTable(0, ZORKRNLetterAndItf::SimpleHash,
-                                                      ZORKRNLetterAndItf::SimpleCompare);
-    ZORKRNReplaceParamReader reader(iParamFiles.front().c_str(), *substs);
+    static auto* substs =
+        new ZORSysSimpleHashTable(0, ZORKRNWordToReplace::SimpleHash, ZORKRNWordToReplace::SimpleCompare);
+    static auto* noSubsts =
+        new ZORSysSimpleHashTable(0, ZORKRNLetterAndItf::SimpleHash, ZORKRNLetterAndItf::SimpleCompare);
+    oTables._Entries.clear();
+    ParamLint lint;
+    EntryRecordingReader reader(iParamFiles.front().c_str(), *substs, oTables._Entries);
     for (const std::string& path : iParamFiles) {
         // The receiver names its file in its messages: the one being read.
-        reader._ParamFileName = path.c_str();
-        ReadParamFile(path.c_str(), reader);
+        LintedReading reading(lint);
+        reader.StartFile(path, reading);
+        lint.StartFile(path);
+        if (!reading.Read(path.c_str(), reader)) {
+            // What led to a syntax error (a mistyped header, say) comes first.
+            lint.Report(ioDiagnostics);
+            ReportReadingError(reading, path, ioDiagnostics);
+            return false;
+        }
     }
     reader._ParamFileName = JoinedNames(iParamFiles).c_str();
     reader.FillLetterNotToSubstHTab(*noSubsts);
-    return {noSubsts, substs, static_cast<unsigned char>(iProtectedMode ? 1 : 0)};
+    lint.CheckEntries(oTables._Entries);
+    lint.Report(ioDiagnostics);
+    oTables.noSubsts = noSubsts;
+    oTables.substs = substs;
+    oTables.protectedMode = static_cast<unsigned char>(iProtectedMode ? 1 : 0);
+    return true;
 }
 
 }  // namespace zorkrn_migrate

@@ -2,6 +2,9 @@
 #ifndef ZORKRN_MIGRATE_MIGRATIONTABLES_H
 #define ZORKRN_MIGRATE_MIGRATIONTABLES_H
 
+#include "Diagnostics.h"
+#include "ParamEntries.h"
+
 #include <string>
 #include <vector>
 
@@ -10,17 +13,22 @@ class ZORSysSimpleHashTable;
 namespace zorkrn_migrate {
 
 struct MigrationTables {
-    const ZORSysSimpleHashTable* noSubsts;
-    const ZORSysSimpleHashTable* substs;
-    unsigned char protectedMode;
+    const ZORSysSimpleHashTable* noSubsts = nullptr;
+    const ZORSysSimpleHashTable* substs = nullptr;
+    unsigned char protectedMode = 0;
+    // Every [interfaced], [renamed], [letter_no_subst] and [subst] entry of
+    // the parameter files, in read order, with where it stands.
+    ParamEntries _Entries;
 };
 
-// Reads the parameter files, in order, into one receiver and builds the
-// no-substitution table once. A broken file ends the process with the
-// library's message and exit status 1. The tables live until the process
-// ends (the records are never deleted: the run needs them to its last file).
-MigrationTables LoadMigrationTables(const std::vector<std::string>& iParamFiles,
-                                    bool iProtectedMode);
+// Reads the parameter files, in order, into one receiver, builds the
+// no-substitution table once and lints the entries through ioDiagnostics.
+// A file that cannot be read or has a syntax error is reported there as an
+// error, and the result is false (exit status kExitParamFile): nothing else
+// is read. The tables live until the process ends (the records are never
+// deleted: the run needs them to its last file).
+bool LoadMigrationTables(const std::vector<std::string>& iParamFiles, bool iProtectedMode,
+                         Diagnostics& ioDiagnostics, MigrationTables& oTables);
 
 }  // namespace zorkrn_migrate
 

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <map>
 #include <thread>
 
 namespace zorkrn_migrate {
@@ -20,6 +21,9 @@ namespace {
 const std::vector<std::string> kDefaultExtensions = {
     ".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
     ".c", ".cc", ".cpp", ".cxx", ".c++"};
+
+const std::map<std::string, ColourChoice> kColourChoices = {
+    {"auto", ColourChoice::Auto}, {"always", ColourChoice::Always}, {"never", ColourChoice::Never}};
 
 unsigned DefaultJobs() {
     const unsigned threads = std::thread::hardware_concurrency();
@@ -75,8 +79,9 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
                  "files are renamed. By default it prints the changes as a unified diff and "
                  "writes nothing.",
                  "zorkrn-migrate"};
-    app.footer("Exit status: 0 done; 1 --check found files to change, or a parameter file is "
-               "broken; 2 usage error; 3 some file could not be read or written.");
+    app.footer("Exit status: 0 done; 1 --check found files to change; 2 usage error; 3 some file "
+               "could not be read or written; 4 a parameter file is missing or broken; 5 --strict "
+               "and a check warned.\nChecks: " + AllCheckNames());
     app.set_version_flag("--version", "zorkrn-migrate " ZORKRN_MIGRATE_VERSION);
     app.positionals_at_end(false);
 
@@ -105,9 +110,13 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
     app.add_option("--exclude", oOptions.excludes,
                    "Skip files and folders whose path or name matches GLOB (repeatable)")
         ->type_name("GLOB")->allow_extra_args(false);
-    app.add_option("--files-from", oOptions.filesFrom,
-                   "Also migrate the files listed in FILE, one a line (- for standard input)")
-        ->type_name("FILE");
+    auto* filesFrom = app.add_option("--files-from", oOptions.filesFrom,
+                                     "Also migrate the files listed in FILE, one a line (- for standard input)")
+                          ->type_name("FILE");
+    app.add_flag("-0,--null", oOptions.nullSeparated,
+                 "The --files-from names end with a NUL byte, not a newline "
+                 "(as git ls-files -z and find -print0 write them)")
+        ->needs(filesFrom);
     std::string shard;
     app.add_option("--shard", shard, "Take only the K-th of N deterministic slices of the files")
         ->type_name("K/N");
@@ -117,6 +126,27 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
     auto* quiet = app.add_flag("-q,--quiet", oOptions.quiet, "No summary, progress or warnings");
     auto* verbose = app.add_flag("-v,--verbose", oOptions.verbose, "Name each changed file");
     quiet->excludes(verbose);
+    // Applied in command-line order, so the last list that names a check wins.
+    std::string warnProblem;
+    const auto warnList = [&oOptions, &warnProblem](bool iOn) {
+        return [&oOptions, &warnProblem, iOn](const std::string& iList) {
+            const std::string problem = ApplyWarnList(iList, iOn, oOptions._Warnings);
+            if (warnProblem.empty())
+                warnProblem = problem;
+        };
+    };
+    app.add_option_function<std::string>("--warn", warnList(true),
+                                          "Turn these checks on (all are on by default)")
+        ->trigger_on_parse()->allow_extra_args(false)->type_name("CHECK[,CHECK...]|all");
+    app.add_option_function<std::string>("--no-warn", warnList(false), "Turn these checks off")
+        ->trigger_on_parse()->allow_extra_args(false)->type_name("CHECK[,CHECK...]|all");
+    app.add_flag("--strict", oOptions._Warnings._Strict,
+                 "Fail the run (exit status 5) when any check warned");
+    std::string colour = "auto";
+    app.add_option("--color,--colour", colour,
+                   "Colour the diff: auto (on a terminal, unless NO_COLOR is set), always or never")
+        ->check(CLI::IsMember(kColourChoices))
+        ->type_name("WHEN");
     app.add_option("PATH", oOptions.paths, "Files and folders to migrate")->type_name("PATH");
 
     try {
@@ -129,10 +159,12 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
         return UsageError(error.what());
     }
 
+    if (!warnProblem.empty()) return UsageError(warnProblem);
     if (*inPlace) oOptions.mode = Mode::InPlace;
     if (*outputDir) oOptions.mode = Mode::OutputDir;
     if (*check) oOptions.mode = Mode::Check;
     if (*toStdout) oOptions.mode = Mode::Stdout;
+    oOptions.colour = kColourChoices.at(colour);
     oOptions.extensions = extensions.empty() ? kDefaultExtensions : NormalisedExtensions(extensions);
     if (!shard.empty() && !ParseShard(shard, oOptions.shardIndex, oOptions.shardCount))
         return UsageError("--shard wants K/N with 1 <= K <= N, not '" + shard + "'");

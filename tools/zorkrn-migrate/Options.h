@@ -2,6 +2,8 @@
 #ifndef ZORKRN_MIGRATE_OPTIONS_H
 #define ZORKRN_MIGRATE_OPTIONS_H
 
+#include "Diagnostics.h"
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@ enum ExitStatus {
     kExitChangesFound = 1,  // --check found files to change
     kExitUsage = 2,
     kExitFileFailed = 3,    // some file could not be read or written
+    kExitParamFile = 4,     // a parameter file is missing or broken
+    kExitWarnings = 5,      // --strict, and a check warned
 };
 
 enum class Mode {
@@ -23,6 +27,15 @@ enum class Mode {
     Stdout,     // --stdout
 };
 
+// The preview and --check only tell what a run would change.
+inline bool WritesNothing(Mode iMode)
+{
+    return iMode == Mode::Preview || iMode == Mode::Check;
+}
+
+// --color: when the preview's diff is coloured.
+enum class ColourChoice { Auto, Always, Never };
+
 struct Options {
     std::vector<std::string> paramFiles;
     bool protectedMode = false;
@@ -32,11 +45,14 @@ struct Options {
     std::vector<std::string> extensions;  // each with its leading dot
     std::vector<std::string> excludes;
     std::string filesFrom;                // empty: none; "-": standard input
+    bool nullSeparated = false;           // -0: the list's names end with NUL, not newline
     unsigned shardIndex = 0;              // 0-based slice taken
     unsigned shardCount = 1;
     unsigned jobs = 1;
     bool quiet = false;
     bool verbose = false;
+    WarningChoice _Warnings;              // --warn, --no-warn, --strict
+    ColourChoice colour = ColourChoice::Auto;
 };
 
 // What the program does after parsing: run, or end at once with a status

@@ -22,6 +22,7 @@ struct ParamEntry {
     std::string _ParamFile;    // the path as given with -p
     int _Line = 0;             // 1-based
     int _Column = 0;           // 1-based, of the entry's first byte
+    bool _Public = true;       // letters only: "Public", not "Protected"
 };
 
 // The entries in the order they were read, file after file.

@@ -1,6 +1,7 @@
 // Pipeline.cpp - reader, migration and writer threads, reports in order.
 #include "Pipeline.h"
 
+#include "DiffColour.h"
 #include "FileMigration.h"
 #include "Messages.h"
 #include "PathNames.h"
@@ -9,6 +10,7 @@
 #include "WorkQueue.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -62,7 +64,8 @@ public:
           _Window(kWindowPerJob * iOptions.jobs + _Buffers.Capacity()),
           _ToMigrate(_Readers),
           _ToWrite(iOptions.jobs),
-          _Finished(iFiles.size()) {}
+          _Finished(iFiles.size()),
+          _ColourDiff(UsesColour(iOptions.colour, STDOUT_FILENO)) {}
 
     RunCounts Execute(Progress& ioProgress) {
         std::vector<std::thread> threads;
@@ -72,7 +75,7 @@ public:
         RunCounts counts;
         for (std::size_t index = 0; index < _Files.size(); ++index) {
             JobPointer job = AwaitFinished(index, counts, ioProgress);
-            if (!job->output.empty() || !job->messages.empty()) ioProgress.Erase();
+            if (!job->messages.empty()) ioProgress.Erase();
             Report(*job, counts);
             job.reset();
             _Window.Release();
@@ -136,11 +139,13 @@ private:
             return;
         }
         if (ioJob.outcome != MigrationOutcome::Changed) return;
-        if (_Options.verbose) ioJob.messages = MessageLine("changed " + path);
-        if (_Options.mode == Mode::Preview)
+        if (_Options.verbose)
+            ioJob.messages = MessageLine((WritesNothing(_Options.mode) ? "would change " : "changed ") + path);
+        if (_Options.mode == Mode::Preview) {
             AppendUnifiedDiff(path, std::string_view(ioJob.text.bytes.get(), ioJob.text.size),
                               ioJob.migrated, ioJob.output);
-        else if (_Options.mode == Mode::Check)
+            if (_ColourDiff) ioJob.output = ColouredDiff(ioJob.output);
+        } else if (_Options.mode == Mode::Check)
             ioJob.output = path + "\n";
     }
 
@@ -240,6 +245,7 @@ private:
     std::vector<JobPointer> _Finished;
     std::size_t _Awaited = 0;  // the file the reporting thread waits for
     std::set<std::string> _RenamedInto;
+    const bool _ColourDiff;
 };
 
 }  // namespace

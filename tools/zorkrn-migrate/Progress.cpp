@@ -43,11 +43,13 @@ void Progress::Update(const RunCounts& iCounts) {
     const Clock::time_point now = Clock::now();
     const double elapsed = std::chrono::duration<double>(now - _Start).count();
     if (elapsed < kQuietSeconds) return;
-    if (_Drawn && std::chrono::duration<double>(now - _LastDraw).count() < kRedrawSeconds) return;
+    // Erasing the line for a message does not shorten the wait for its redraw.
+    if (_EverDrawn && std::chrono::duration<double>(now - _LastDraw).count() < kRedrawSeconds) return;
     std::fprintf(stderr, "\r\033[Kzorkrn-migrate: %zu of %zu files, %.1f MB/s", iCounts.scanned,
                  _TotalFiles, Megabytes(iCounts.bytes) / elapsed);
     std::fflush(stderr);
     _Drawn = true;
+    _EverDrawn = true;
     _LastDraw = now;
 }
 
@@ -57,13 +59,14 @@ void Progress::Erase() {
     _Drawn = false;
 }
 
-std::string SummaryLine(const RunCounts& iCounts, double iSeconds) {
+std::string SummaryLine(const RunCounts& iCounts, double iSeconds, bool iWritesNothing) {
     char line[256];
     const int failedLength =
         iCounts.failed ? std::snprintf(line, sizeof line, ", %zu failed", iCounts.failed) : 0;
     std::string failed(line, static_cast<std::size_t>(failedLength > 0 ? failedLength : 0));
-    std::snprintf(line, sizeof line, "%zu file%s scanned, %zu changed, %zu skipped%s, %s in %.2f s",
-                  iCounts.scanned, iCounts.scanned == 1 ? "" : "s", iCounts.changed, iCounts.skipped, failed.c_str(),
+    std::snprintf(line, sizeof line, "%zu file%s scanned, %zu %s, %zu skipped%s, %s in %.2f s",
+                  iCounts.scanned, iCounts.scanned == 1 ? "" : "s", iCounts.changed,
+                  iWritesNothing ? "would change" : "changed", iCounts.skipped, failed.c_str(),
                   Amount(iCounts.bytes).c_str(), iSeconds);
     return line;
 }

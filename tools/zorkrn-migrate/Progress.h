@@ -24,7 +24,8 @@ public:
     // Redraws the line, at most a few times a second and only once the run
     // has lasted half a second.
     void Update(const RunCounts& iCounts);
-    // Erases the line, if it was drawn.
+    // Erases the line, if it is drawn, before a message on standard error; it
+    // comes back at the next redraw that is due.
     void Erase();
 
     double ElapsedSeconds() const;
@@ -33,15 +34,16 @@ private:
     using Clock = std::chrono::steady_clock;
 
     bool _Enabled;
-    bool _Drawn = false;
+    bool _Drawn = false;  // the line is on the terminal now
+    bool _EverDrawn = false;
     std::size_t _TotalFiles;
     Clock::time_point _Start;
     Clock::time_point _LastDraw;
 };
 
 // "N files scanned, N changed, N skipped[, N failed], X MB in T s" (or
-// bytes, kB).
-std::string SummaryLine(const RunCounts& iCounts, double iSeconds);
+// bytes, kB); "N would change" for a run that writes nothing.
+std::string SummaryLine(const RunCounts& iCounts, double iSeconds, bool iWritesNothing);
 
 }  // namespace zorkrn_migrate
 

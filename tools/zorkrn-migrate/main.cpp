@@ -1,4 +1,5 @@
 // main.cpp - zorkrn-migrate: migrates C++ source trees with the module.
+#include "Diagnostics.h"
 #include "FileMigration.h"
 #include "FileSelection.h"
 #include "Messages.h"
@@ -61,10 +62,19 @@ int MigrateSelection(const Options& iOptions, const MigrationTables& iTables) {
     progress.Erase();
     const bool outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout);
     if (outputFailed) std::fputs(SystemFailure("write", "standard output", errno).c_str(), stderr);
-    if (!iOptions.quiet) PrintError(SummaryLine(counts, progress.ElapsedSeconds()));
+    if (!iOptions.quiet) PrintError(SummaryLine(counts, progress.ElapsedSeconds(), WritesNothing(iOptions.mode)));
     if (counts.failed > 0 || outputFailed) return kExitFileFailed;
     if (iOptions.mode == Mode::Check && counts.changed > 0) return kExitChangesFound;
     return kExitOk;
+}
+
+// --strict: warnings fail a run that would otherwise succeed; a file that
+// could not be read or written is still reported as such.
+int WithStrictWarnings(int iStatus, const Diagnostics& iDiagnostics)
+{
+    if (iStatus != kExitFileFailed && iDiagnostics.StrictFailed())
+        return kExitWarnings;
+    return iStatus;
 }
 
 }  // namespace
@@ -78,8 +88,12 @@ int main(int argc, char** argv) {
     const ParseOutcome parsed = ParseOptions(argc, argv, options);
     if (!parsed.run) return parsed.exitStatus;
 
-    // A broken parameter file ends the process here, before any source is read.
-    const MigrationTables tables = LoadMigrationTables(options.paramFiles, options.protectedMode);
-    if (options.mode == Mode::Stdout) return MigrateToStandardOutput(options, tables);
-    return MigrateSelection(options, tables);
+    Diagnostics diagnostics(options._Warnings, options.quiet);
+    // A broken parameter file ends the run here, before any source is read.
+    MigrationTables tables;
+    if (!LoadMigrationTables(options.paramFiles, options.protectedMode, diagnostics, tables))
+        return kExitParamFile;
+    const int status = options.mode == Mode::Stdout ? MigrateToStandardOutput(options, tables)
+                                                    : MigrateSelection(options, tables);
+    return WithStrictWarnings(status, diagnostics);
 }

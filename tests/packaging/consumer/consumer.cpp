@@ -1,6 +1,7 @@
 // Uses the installed headers by their plain names and calls into both libraries.
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"
+#include "ZORKRNParamFileReading.h"
 #include "ZORKRNParamReader.h"
 #include "ZORKRNReplaceParamReader.h"
 #include "ZORKRNWordToReplace.h"
@@ -16,8 +17,12 @@ int main()
     const char* cursor = "  word";
     SkipSpaces(cursor);
     ZORString word(cursor);
+    ZORSysSimpleHashTable substs(0, ZORKRNWordToReplace::SimpleHash, ZORKRNWordToReplace::SimpleCompare);
+    ZORKRNReplaceParamReader receiver("missing.par", substs);
+    ZORKRNParamFileReading reading;
+    const unsigned char read = reading.Read("/nonexistent/missing.par", receiver);
     if (ORBENTIS_QUV2_INTERNAL_ZORKRNItfTextUtilities() != 1 || word.GetLengthInChar() != 4 ||
-        LineSize != 1000) {
+        LineSize != 1000 || read != 0 || reading._Error != ZORKRNParamFileReading::CannotOpen) {
         std::puts("consumer: unexpected result");
         return 1;
     }
