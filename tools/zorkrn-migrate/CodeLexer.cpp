@@ -11,15 +11,9 @@ namespace zorkrn_migrate {
 
 namespace {
 
-bool IsKeywordChar(char iChar)
-{
-    return IsAKeywordChar(iChar) != 0;
-}
+bool IsKeywordChar(char iChar) { return IsAKeywordChar(iChar) != 0; }
 
-bool IsDigit(char iChar)
-{
-    return iChar >= '0' && iChar <= '9';
-}
+bool IsDigit(char iChar) { return iChar >= '0' && iChar <= '9'; }
 
 bool IsBlankOrCarriage(char iChar)
 {
@@ -80,24 +74,24 @@ CodeContext CodeLexer::Context() const
 void CodeLexer::Step()
 {
     switch (_State) {
-    case State::Code:
-        StepInCode();
-        break;
-    case State::LineComment:
-        StepInLineComment();
-        break;
-    case State::BlockComment:
-        StepInBlockComment();
-        break;
-    case State::String:
-        StepInQuoted('"');
-        break;
-    case State::Char:
-        StepInQuoted('\'');
-        break;
-    case State::RawString:
-        StepInRawString();
-        break;
+        case State::Code:
+            StepInCode();
+            break;
+        case State::LineComment:
+            StepInLineComment();
+            break;
+        case State::BlockComment:
+            StepInBlockComment();
+            break;
+        case State::String:
+            StepInQuoted('"');
+            break;
+        case State::Char:
+            StepInQuoted('\'');
+            break;
+        case State::RawString:
+            StepInRawString();
+            break;
     }
 }
 
@@ -205,7 +199,8 @@ void CodeLexer::ReadWordOrPrefix()
     while (end < _Size && IsKeywordChar(_pText[end]))
         ++end;
     _Pos = end;
-    if (end >= _Size || _pText[end] != '"' || !IsRawStringPrefix(std::string_view(_pText + start, end - start)))
+    if (end >= _Size || _pText[end] != '"' ||
+        !IsRawStringPrefix(std::string_view(_pText + start, end - start)))
         return;
     std::size_t paren = end + 1;
     while (paren < _Size && paren - end - 1 <= kLongestDelimiter && IsDelimiterChar(_pText[paren]))
@@ -222,14 +217,15 @@ void CodeLexer::ReadWordOrPrefix()
 void CodeLexer::StepInLineComment()
 {
     const void* newline = std::memchr(_pText + _Pos, '\n', _Size - _Pos);
-    const std::size_t at = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - _pText) : _Size;
+    const std::size_t at =
+        newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - _pText) : _Size;
     if (at > _Pos) {
         _Pos = at;
         return;
     }
     // A backslash before the newline carries the comment on.
-    const bool continued = (at >= 1 && _pText[at - 1] == '\\') ||
-                           (at >= 2 && _pText[at - 1] == '\r' && _pText[at - 2] == '\\');
+    const bool continued =
+        (at >= 1 && _pText[at - 1] == '\\') || (at >= 2 && _pText[at - 1] == '\r' && _pText[at - 2] == '\\');
     ++_Pos;
     if (!continued) {
         _State = State::Code;

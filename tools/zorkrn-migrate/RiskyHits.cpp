@@ -12,20 +12,14 @@ namespace zorkrn_migrate {
 
 namespace {
 
-bool IsKeywordChar(char iChar)
-{
-    return IsAKeywordChar(iChar) != 0;
-}
+bool IsKeywordChar(char iChar) { return IsAKeywordChar(iChar) != 0; }
 
-std::string Quoted(const std::string& iText)
-{
-    return "'" + iText + "'";
-}
+std::string Quoted(const std::string& iText) { return "'" + iText + "'"; }
 
 class FileChecks {
 public:
-    FileChecks(const MigratedFile& iFile, const MigrationTables& iTables, const EntryAttribution& iAttribution,
-               const Diagnostics& iDiagnostics)
+    FileChecks(const MigratedFile& iFile, const MigrationTables& iTables,
+               const EntryAttribution& iAttribution, const Diagnostics& iDiagnostics)
         : _File(iFile),
           _Tables(iTables),
           _Attribution(iAttribution),
@@ -37,14 +31,14 @@ public:
     std::vector<RiskyHit> Run()
     {
         for (const TracedReplacement& replacement : _File._Trace)
-            Check(replacement);
+            CheckReplacement(replacement);
         return std::move(_Hits);
     }
 
 private:
     bool IsEnabled(Check iCheck) const { return _Diagnostics.IsEnabled(iCheck); }
 
-    void Check(const TracedReplacement& iReplacement)
+    void CheckReplacement(const TracedReplacement& iReplacement)
     {
         _Place = _Lexer.PlaceAt(iReplacement._Begin);
         _Before.assign(_File._pSource + iReplacement._Begin, iReplacement._End - iReplacement._Begin);
@@ -52,7 +46,8 @@ private:
             CheckNewSubstKey(iReplacement);
             return;
         }
-        _After = _File._Migrated.substr(iReplacement._NewBegin, iReplacement._NewEnd - iReplacement._NewBegin);
+        _After =
+            _File._Migrated.substr(iReplacement._NewBegin, iReplacement._NewEnd - iReplacement._NewBegin);
         _Change = Quoted(_Before) + " became " + Quoted(_After);
         if (iReplacement._Rule == ZORKRNNewRule)
             CheckNewCalled(iReplacement);
@@ -80,7 +75,8 @@ private:
             ++at;
         if (at < _File._SourceSize && text[at] == '(')
             return;
-        Add(Check::NewNotCalled, _Change + ", the name of a creation function that no '(' follows: nothing calls it");
+        Add(Check::NewNotCalled,
+            _Change + ", the name of a creation function that no '(' follows: nothing calls it");
     }
 
     // The letter was found by the text behind the Create marker: the word
@@ -102,8 +98,8 @@ private:
         if (foundEarlier)
             return;
         Add(Check::CreateMarker, _Change + ": the letter " +
-                               static_cast<const char*>(iReplacement._pLetter->_ClassName) +
-                               " was found behind the Create marker of " + Quoted(word));
+                                     static_cast<const char*>(iReplacement._pLetter->_ClassName) +
+                                     " was found behind the Create marker of " + Quoted(word));
     }
 
     void CheckSubstEnd(const TracedReplacement& iReplacement)
@@ -119,26 +115,27 @@ private:
         while (wordEnd < _File._SourceSize && IsKeywordChar(text[wordEnd]))
             ++wordEnd;
         const std::size_t entry = _Attribution.EntryOfRecord(iReplacement._pRecord);
-        Add(Check::SubstInsideWord, _Change + " inside the word " + Quoted(std::string(text + wordStart, wordEnd - wordStart)) +
-                                  ": the [subst] entry (" + _Attribution.WhereIs(entry) +
-                                  ") ends inside a word, and the word's rest " +
-                                  Quoted(std::string(text + end, wordEnd - end)) + " stays");
+        Add(Check::SubstInsideWord, _Change + " inside the word " +
+                                        Quoted(std::string(text + wordStart, wordEnd - wordStart)) +
+                                        ": the [subst] entry (" + _Attribution.WhereIs(entry) +
+                                        ") ends inside a word, and the word's rest " +
+                                        Quoted(std::string(text + end, wordEnd - end)) + " stays");
     }
 
     void CheckPlace()
     {
         switch (_Place._Context) {
-        case CodeContext::Code:
-            return;
-        case CodeContext::Comment:
-            Add(Check::InComment, _Change + " inside a comment");
-            return;
-        case CodeContext::StringLiteral:
-            Add(Check::InString, _Change + " inside a string or character literal");
-            return;
-        case CodeContext::IncludeLine:
-            Add(Check::InInclude, _Change + " on an #include line: the included file's name changed");
-            return;
+            case CodeContext::Code:
+                return;
+            case CodeContext::Comment:
+                Add(Check::InComment, _Change + " inside a comment");
+                return;
+            case CodeContext::StringLiteral:
+                Add(Check::InString, _Change + " inside a string or character literal");
+                return;
+            case CodeContext::IncludeLine:
+                Add(Check::InInclude, _Change + " on an #include line: the included file's name changed");
+                return;
         }
     }
 
@@ -151,7 +148,8 @@ private:
         const ZORKRNWordToReplace* winner = nullptr;
         for (const ZORKRNWordToReplace* record = FindFirstWordToReplace(_Before.c_str(), *_Tables.substs);
              record != nullptr; record = record->_pNext) {
-            const std::size_t recordLength = static_cast<std::size_t>(record->_WordToReplace.GetLengthInChar());
+            const std::size_t recordLength =
+                static_cast<std::size_t>(record->_WordToReplace.GetLengthInChar());
             if (recordLength != length && std::strncmp(word, record->_WordToReplace, recordLength) != 0)
                 continue;
             winner = record;
@@ -171,8 +169,9 @@ private:
         _After = _Before;
         const std::size_t entry = _Attribution.EntryOfRecord(record);
         Add(Check::NewSubstKey, Quoted(_Before) + " after 'new' stays " + Quoted(_Before) +
-                              ": the word after 'new' is left to the new rule, so " + _Attribution.Describe(entry) +
-                              " (" + _Attribution.WhereIs(entry) + ") does not apply");
+                                    ": the word after 'new' is left to the new rule, so " +
+                                    _Attribution.Describe(entry) + " (" + _Attribution.WhereIs(entry) +
+                                    ") does not apply");
     }
 
     const MigratedFile& _File;

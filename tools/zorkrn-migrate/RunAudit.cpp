@@ -31,7 +31,8 @@ RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, s
         _Report._Entries.push_back(ReportEntry{entry, 0, 0});
 }
 
-MigrationOutcome RunAudit::MigrateAndAudit(const FileText& iText, std::string& oMigrated, FileAudit& oAudit) const
+MigrationOutcome RunAudit::MigrateAndAudit(const FileText& iText, std::string& oMigrated,
+                                           FileAudit& oAudit) const
 {
     if (!_On)
         return MigrateText(iText, _Tables, oMigrated);
@@ -41,7 +42,8 @@ MigrationOutcome RunAudit::MigrateAndAudit(const FileText& iText, std::string& o
     return outcome;
 }
 
-FileAudit RunAudit::Audit(const FileText& iText, const std::string& iMigrated, const ReplacementTrace& iTrace) const
+FileAudit RunAudit::Audit(const FileText& iText, const std::string& iMigrated,
+                          const ReplacementTrace& iTrace) const
 {
     FileAudit audit;
     for (const TracedReplacement& replacement : iTrace)
@@ -52,8 +54,16 @@ FileAudit RunAudit::Audit(const FileText& iText, const std::string& iMigrated, c
     return audit;
 }
 
-void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, const FileAudit& iAudit,
-                       std::string& ioLines)
+std::string RunAudit::WarningLines(const std::string& iPath, const FileAudit& iAudit) const
+{
+    std::string lines;
+    for (const RiskyHit& hit : iAudit._Hits)
+        _Diagnostics.Warn(hit._Check, iPath, static_cast<int>(hit._Line), static_cast<int>(hit._Column),
+                          hit._Message, lines);
+    return lines;
+}
+
+void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, const FileAudit& iAudit)
 {
     const std::size_t fileIndex = _Report._Files.size();
     _Report._Files.push_back(
@@ -71,12 +81,9 @@ void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, cons
             ++_Report._Entries[entry]._Files;
         }
     }
-    for (const RiskyHit& hit : iAudit._Hits) {
+    for (const RiskyHit& hit : iAudit._Hits)
         _Report._Warnings.push_back(ReportWarning{CheckName(hit._Check), iPath, hit._Line, hit._Column,
                                                   hit._Before, hit._After, hit._Message});
-        _Diagnostics.Warn(hit._Check, iPath, static_cast<int>(hit._Line), static_cast<int>(hit._Column),
-                          hit._Message, ioLines);
-    }
 }
 
 std::string RunAudit::SummaryLine() const

@@ -37,12 +37,14 @@ public:
 
     // Migrates iText like MigrateText and audits the result.
     MigrationOutcome MigrateAndAudit(const FileText& iText, std::string& oMigrated, FileAudit& oAudit) const;
-    FileAudit Audit(const FileText& iText, const std::string& iMigrated, const ReplacementTrace& iTrace) const;
+    FileAudit Audit(const FileText& iText, const std::string& iMigrated,
+                    const ReplacementTrace& iTrace) const;
 
-    // In selection order, on one thread: counts the file and appends its
-    // warning lines to ioLines.
-    void AddFile(const std::string& iPath, MigrationOutcome iOutcome, const FileAudit& iAudit,
-                 std::string& ioLines);
+    // Warns of the file's hits through the diagnostics; gives the lines to
+    // print (thread-safe).
+    std::string WarningLines(const std::string& iPath, const FileAudit& iAudit) const;
+    // In selection order, on one thread: adds the file to the report.
+    void AddFile(const std::string& iPath, MigrationOutcome iOutcome, const FileAudit& iAudit);
 
     // The warnings of each check, and the entries that made no replacement:
     // "warnings: 2 new-not-called, 1 in-comment; 3 of 10 entries unused"

@@ -149,21 +149,22 @@ void WriteWarning(const ReportWarning& iWarning, std::string& ioJson)
 const char* KindName(EntryKind iKind)
 {
     switch (iKind) {
-    case EntryKind::Interfaced:
-        return "interfaced";
-    case EntryKind::Renamed:
-        return "renamed";
-    case EntryKind::LetterNoSubst:
-        return "letter_no_subst";
-    case EntryKind::Subst:
-        break;
+        case EntryKind::Interfaced:
+            return "interfaced";
+        case EntryKind::Renamed:
+            return "renamed";
+        case EntryKind::LetterNoSubst:
+            return "letter_no_subst";
+        case EntryKind::Subst:
+            break;
     }
     return "subst";
 }
 
 bool KindOfName(const std::string& iName, EntryKind& oKind)
 {
-    for (EntryKind kind : {EntryKind::Interfaced, EntryKind::Renamed, EntryKind::LetterNoSubst, EntryKind::Subst})
+    for (EntryKind kind :
+         {EntryKind::Interfaced, EntryKind::Renamed, EntryKind::LetterNoSubst, EntryKind::Subst})
         if (iName == KindName(kind)) {
             oKind = kind;
             return true;
