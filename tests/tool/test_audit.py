@@ -348,7 +348,7 @@ class ExplainTest(AuditTestCase):
         rng = random.Random(20261223)
         names = ["Body", "Face", "Edge", "Rim", "Axle"]
         fragments = ["ZOR", "HYD", "KRN", "Create", "new ", "::", "(", ")", " ", "\n", ";", "Get", "_", "x",
-                     "2"] + names
+                     "2"] + names + ["ZOR" + name for name in names] + ["HYD" + name for name in names]
         rules = set()
         for round_ in range(60):
             letters = rng.sample(names, 3)
