@@ -60,7 +60,7 @@ std::vector<std::string> NormalisedExtensions(const std::vector<std::string>& iG
 std::string CheckCombination(const Options& iOptions) {
     if (iOptions._MergeReports)
         return iOptions.paths.empty() ? "--merge-reports needs the reports to merge, as PATHs" : "";
-    if (iOptions.paramFiles.empty()) return "-p,--params is required";
+    if (iOptions.paramFiles.empty()) return "--params is required";
     if (iOptions._Explain)
         return iOptions.paths.empty() && iOptions.filesFrom.empty() ? "" : "--explain takes no PATH";
     if (iOptions.mode == Mode::Stdout) {

@@ -223,7 +223,8 @@ private:
             ++ioCounts.skipped;
         else if (iJob.outcome == MigrationOutcome::Changed)
             ++ioCounts.changed;
-        if (iJob.outcome != MigrationOutcome::HoldsNul) _Audit.AddFile(iJob.file->path, iJob.outcome, iJob.audit);
+        if (!iJob.failed && iJob.outcome != MigrationOutcome::HoldsNul)
+            _Audit.AddFile(iJob.file->path, iJob.outcome, iJob.audit);
         if (!iJob.output.empty()) std::fwrite(iJob.output.data(), 1, iJob.output.size(), stdout);
         if (!iJob.messages.empty()) {
             std::fflush(stdout);
