@@ -20,9 +20,9 @@
 #ifndef ZORKRNITFTEXTUTILITIES_H
 #define ZORKRNITFTEXTUTILITIES_H
 
-// The module is built with hidden visibility; only what carries this macro
-// is exported from libZORKRNItfTextUtilities.so.
-#define ZORKRN_API __attribute__((visibility("default")))
+// The module is built with hidden visibility; only what carries ZORKRN_API
+// is exported from the shared library.
+#include "ZORKRNItfTextUtilitiesExport.h"
 
 class ZORSysSimpleHashTable;
 class ZORKRNParamReader;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 // Constructed when the module is loaded, before any exported function can
 // run; destroyed at unload. The letters in it are never deleted.
@@ -13,6 +14,25 @@ ZORSysSimpleHashTable ZORKRNLetterAndItf::_LetterHTabOnClassNameExcZOR(
     0, &ZORKRNLetterAndItf::SimpleHash, &ZORKRNLetterAndItf::SimpleCompare);
 
 thread_local const ZORString* ZORKRNLetterAndItf::_pClassNameCriteriaAddr = nullptr;
+
+namespace {
+
+// Every letter the table took. Letters live as long as the process, beyond
+// the table, which unloading destroys; this list is never destroyed, so they
+// stay reachable to the end, and a leak checker reports only the letters
+// that were really lost. Its element is this file's own type: the code of
+// the vector then has internal linkage and is not exported from the module.
+struct KeptLetter {
+    ZORKRNLetterAndItf* _pLetter;
+};
+
+std::vector<KeptLetter>& LettersForTheProcess()
+{
+    static std::vector<KeptLetter>* const letters = new std::vector<KeptLetter>();
+    return *letters;
+}
+
+}  // namespace
 
 ZORKRNLetterAndItf::ZORKRNLetterAndItf(const char* iClassName, unsigned char iInterfaced,
                                        unsigned char iPublic)
@@ -37,7 +57,9 @@ void ZORKRNLetterAndItf::AddLetter(const char* iPath, const char* iClassName, in
     if (_LetterHTabOnClassNameExcZOR.Insert(letter) == 0) {
         std::fprintf(stderr, "Parameter file %s: the letter %s is found twice\n", iPath, Line);
         delete letter;
+        return;
     }
+    LettersForTheProcess().push_back(KeptLetter{letter});
 }
 
 ZORKRNLetterAndItf* ZORKRNLetterAndItf::FindLetterWithCutName(const ZORString& iCutName)

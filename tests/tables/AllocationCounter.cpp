@@ -1,7 +1,8 @@
-// AllocationCounter.cpp - counts the deletions of the whole program.
+// AllocationCounter.cpp - counts the allocations and deletions of the whole
+// program.
 //
 // ThreadSanitizer defines the global operators new and delete itself, so
-// there the count comes from its free hook; elsewhere the operators are
+// there the counts come from its malloc and free hooks; elsewhere the operators are
 // replaced here, allocating with malloc and freeing with free.
 #include "AllocationCounter.h"
 
@@ -17,7 +18,10 @@
 
 namespace {
 
+std::atomic<long> gNewCount{0};
 std::atomic<long> gDeleteCount{0};
+
+void CountAllocation() { gNewCount.fetch_add(1, std::memory_order_relaxed); }
 
 void CountDeletion(const volatile void* iBlock)
 {
@@ -27,6 +31,8 @@ void CountDeletion(const volatile void* iBlock)
 
 }  // namespace
 
+long zorkrn_test::NewCount() { return gNewCount.load(std::memory_order_relaxed); }
+
 long zorkrn_test::DeleteCount() { return gDeleteCount.load(std::memory_order_relaxed); }
 
 #ifdef ZORKRN_TEST_UNDER_TSAN
@@ -35,9 +41,9 @@ long zorkrn_test::DeleteCount() { return gDeleteCount.load(std::memory_order_rel
 
 namespace {
 
-void IgnoreAllocation(const volatile void*, std::size_t) {}
+void NoteAllocation(const volatile void*, std::size_t) { CountAllocation(); }
 
-const int gHooksInstalled = __sanitizer_install_malloc_and_free_hooks(IgnoreAllocation, CountDeletion);
+const int gHooksInstalled = __sanitizer_install_malloc_and_free_hooks(NoteAllocation, CountDeletion);
 
 }  // namespace
 
@@ -50,6 +56,7 @@ void* Allocate(std::size_t iSize)
     void* block = std::malloc(iSize == 0 ? 1 : iSize);
     if (block == nullptr)
         throw std::bad_alloc();
+    CountAllocation();
     return block;
 }
 

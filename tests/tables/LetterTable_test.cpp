@@ -1,5 +1,6 @@
 // Tests of ZORKRNLetterAndItf: the cut name, AddLetter, the lookup by cut
 // name and the probe-key callbacks of the process-wide letter table.
+#include "AllocationCounter.h"
 #include "AnalysisLetters.h"
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"
@@ -159,6 +160,27 @@ TEST(AddLetter, ReportsAKnownCutNameAndKeepsTheFirstLetter)
     EXPECT_EQ(Text(body->_ClassName), "ZORBody");
     EXPECT_EQ(body->_Interfaced, 1);
     EXPECT_EQ(body->_Public, 1);
+}
+
+// Heap blocks that iAdd leaves allocated.
+template <typename Action>
+long BlocksLeftBy(Action iAdd)
+{
+    const long newsBefore = zorkrn_test::NewCount();
+    const long deletesBefore = zorkrn_test::DeleteCount();
+    iAdd();
+    return (zorkrn_test::NewCount() - newsBefore) - (zorkrn_test::DeleteCount() - deletesBefore);
+}
+
+TEST(AddLetter, DeletesTheLetterItRefuses)
+{
+    ::testing::internal::CaptureStderr();
+    const long kept = BlocksLeftBy([] { ZORKRNLetterAndItf::AddLetter("leak.par", "ZORLeakOnce", 11, 1, 1); });
+    const long refused = BlocksLeftBy([] { ZORKRNLetterAndItf::AddLetter("leak.par", "LeakOnce", 8, 0, 0); });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Parameter file leak.par: the letter LeakOnce is found twice\n");
+    EXPECT_GE(kept, 1);  // the letter stays in the table
+    EXPECT_EQ(refused, 0);
 }
 
 // In a child process: an empty letter would be found by the empty rest of

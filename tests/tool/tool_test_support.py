@@ -10,6 +10,11 @@ TOOL = os.environ.get("ZORKRN_MIGRATE", "zorkrn-migrate")
 SOURCE_DIR = os.environ.get("ZORKRN_SOURCE_DIR",
                             os.path.join(os.path.dirname(__file__), "..", ".."))
 
+# A sanitized build reports a failed allocation as an error and stops,
+# unless it is told to hand the failure to the program.
+SANITIZER_OPTIONS = {"ASAN_OPTIONS": "allocator_may_return_null=1",
+                     "TSAN_OPTIONS": "allocator_may_return_null=1"}
+
 # Letters and words of the fixtures, with what they become.
 PARAMS = b"""// fixture tables
 [interfaced]

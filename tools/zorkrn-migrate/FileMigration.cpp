@@ -1,6 +1,7 @@
 // FileMigration.cpp - reading a file and handing it to MigrateToItf.
 #include "FileMigration.h"
 
+#include "Messages.h"
 #include "ZORKRNItfTextUtilities.h"
 
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace zorkrn_migrate {
 
@@ -58,16 +61,21 @@ void KeepOnlyUnchangedNewRules(ReplacementTrace& ioTrace) {
 
 }  // namespace
 
-int ReadAll(int iFd, FileText& oText) {
+int ReadAll(int iFd, FileText& oText)
+{
     if (fstat(iFd, &oText.status) != 0) return errno;
     std::size_t capacity = S_ISREG(oText.status.st_mode)
                                ? static_cast<std::size_t>(oText.status.st_size) + 1
                                : 65536;
-    oText.bytes.reset(new char[capacity + 1]);
+    // Without exceptions: a file too large for memory is reported, not fatal.
+    oText.bytes.reset(new (std::nothrow) char[capacity + 1]);
+    if (!oText.bytes) return ENOMEM;
     oText.size = 0;
     for (;;) {
         if (oText.size == capacity) {  // grown since fstat, or a pipe
-            std::unique_ptr<char[]> larger(new char[2 * capacity + 1]);
+            if (capacity > std::numeric_limits<std::size_t>::max() / 4) return ENOMEM;
+            std::unique_ptr<char[]> larger(new (std::nothrow) char[2 * capacity + 1]);
+            if (!larger) return ENOMEM;
             std::memcpy(larger.get(), oText.bytes.get(), oText.size);
             oText.bytes = std::move(larger);
             capacity *= 2;
@@ -84,12 +92,28 @@ int ReadAll(int iFd, FileText& oText) {
     return 0;
 }
 
-int ReadFileText(const char* iPath, FileText& oText) {
-    const int fd = open(iPath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int failure = ReadAll(fd, oText);
+int ReadFileText(const char* iPath, FileText& oText)
+{
+    const int fd = open(iPath, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int failure = errno;
+        struct stat status;
+        if (failure == ELOOP && lstat(iPath, &status) == 0 && S_ISLNK(status.st_mode))
+            return kSymbolicLink;
+        return failure;
+    }
+    int failure = fstat(fd, &oText.status) != 0 ? errno : 0;
+    if (failure == 0 && !S_ISREG(oText.status.st_mode)) failure = kNotRegularFile;
+    if (failure == 0) failure = ReadAll(fd, oText);
     close(fd);
     return failure;
+}
+
+std::string ReadProblemMessage(const std::string& iPath, int iReadResult)
+{
+    if (iReadResult == kNotRegularFile) return MessageLine(iPath + " is not a regular file; skipped");
+    if (iReadResult == kSymbolicLink) return MessageLine(iPath + " is a symbolic link; not followed");
+    return SystemFailure("read", iPath, iReadResult);
 }
 
 MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTables,

@@ -21,10 +21,24 @@ struct FileText {
     struct stat status {};  // of the open file, when read
 };
 
-// Reads what iFd holds to its end; 0, or the errno of the failure.
+// Reads what iFd holds to its end; 0, or the errno of the failure (ENOMEM
+// when the text does not fit in memory).
 int ReadAll(int iFd, FileText& oText);
-// Opens iPath without following a symbolic link and reads it whole.
+
+// ReadFileText's results besides 0 and errno values: the file was not read.
+constexpr int kNotRegularFile = -1;
+constexpr int kSymbolicLink = -2;
+
+// Opens iPath without following a symbolic link and without waiting (a FIFO
+// put there since the walk would block), and reads it whole if the open file
+// is a regular file.
 int ReadFileText(const char* iPath, FileText& oText);
+
+// Whether a ReadFileText result is a file passed over rather than a failure.
+inline bool IsSkippedFile(int iReadResult) { return iReadResult < 0; }
+
+// The message of a ReadFileText result other than 0.
+std::string ReadProblemMessage(const std::string& iPath, int iReadResult);
 
 enum class MigrationOutcome {
     Unchanged,
@@ -32,6 +46,7 @@ enum class MigrationOutcome {
     HoldsNul,  // not migrated: the engine would stop at the NUL and cut the text
 };
 
+<<<<<<< HEAD
 // One replacement of a migration, from the engine's trace: where it stands in
 // the source text and in the migrated text, and what made it. A replacement
 // that gave back the text it replaced is left out. For
@@ -51,6 +66,11 @@ using ReplacementTrace = std::vector<TracedReplacement>;
 // Migrates iText into oMigrated (left empty unless Changed), and when oTrace
 // is given, lists the replacements in it (in the text of oMigrated before it
 // is emptied). Safe to call from several threads at once with the same tables.
+=======
+// Migrates iText into oMigrated (left empty unless Changed). Safe to call from
+// several threads at once with the same tables. Throws std::bad_alloc when
+// the migrated text does not fit in memory.
+>>>>>>> main
 MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTables,
                              std::string& oMigrated, ReplacementTrace* oTrace = nullptr);
 

@@ -1,7 +1,9 @@
 // FileSelection.cpp - walking the PATHs and the --files-from list.
 #include "FileSelection.h"
 
+#include "GitIgnore.h"
 #include "Messages.h"
+#include "OutputTree.h"
 #include "PathNames.h"
 
 #include <dirent.h>
@@ -52,7 +54,7 @@ public:
         if (S_ISLNK(status.st_mode)) {
             Skip(path + " is a symbolic link; not followed");
         } else if (S_ISDIR(status.st_mode)) {
-            WalkFolder(path, iFromList ? Joined(path, "") : std::string());
+            WalkFolder(path, iFromList ? Joined(path, "") : std::string(), StartScope(path));
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path + " is not a regular file; skipped");
         } else if (!iFromList || IsWanted(path, BaseNameOf(path))) {
@@ -61,7 +63,11 @@ public:
     }
 
 private:
-    void WalkFolder(const std::string& iFolder, const std::string& iRelativeBase) {
+    IgnoreScope StartScope(const std::string& iFolder) {
+        return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeAt(iFolder);
+    }
+
+    void WalkFolder(const std::string& iFolder, const std::string& iRelativeBase, const IgnoreScope& iScope) {
         DIR* folder = opendir(iFolder.c_str());
         if (!folder) {
             Fail(SystemFailure("read", iFolder, errno));
@@ -79,10 +85,13 @@ private:
                 continue;
             }
             if (IsExcluded(path, name)) continue;
-            if (S_ISDIR(status.st_mode))
-                WalkFolder(path, iRelativeBase + name + "/");
-            else if (S_ISREG(status.st_mode) && HasWantedExtension(name))
+            if (S_ISDIR(status.st_mode)) {
+                if (!_GitIgnore.Ignores(iScope, name, true))
+                    WalkFolder(path, iRelativeBase + name + "/", _GitIgnore.ScopeInside(iScope, path, name));
+            } else if (S_ISREG(status.st_mode) && HasWantedExtension(name) &&
+                       !_GitIgnore.Ignores(iScope, name, false)) {
                 Add(path, iRelativeBase + name, status);
+            }
         }
         closedir(folder);
     }
@@ -108,8 +117,19 @@ private:
     }
 
     void Add(const std::string& iPath, const std::string& iRelativePath, const struct stat& iStatus) {
-        if (!_Seen.insert({iStatus.st_dev, iStatus.st_ino}).second) return;
-        _Selection.files.push_back({iPath, iRelativePath, iStatus.st_dev, iStatus.st_ino});
+        const auto seen = _Seen.emplace(std::make_pair(iStatus.st_dev, iStatus.st_ino), _Selection.files.size());
+        if (seen.second) {
+            _Selection.files.push_back({iPath, iRelativePath, iStatus.st_dev, iStatus.st_ino, {}});
+            return;
+        }
+        if (_Options.mode == Mode::OutputDir) KeepOtherName(_Selection.files[seen.first->second], iRelativePath);
+    }
+
+    static void KeepOtherName(SelectedFile& ioFile, const std::string& iRelativePath) {
+        std::vector<std::string>& others = ioFile.otherRelativePaths;
+        if (iRelativePath != ioFile.relativePath &&
+            std::find(others.begin(), others.end(), iRelativePath) == others.end())
+            others.push_back(iRelativePath);
     }
 
     void Fail(const std::string& iMessage) {
@@ -124,7 +144,8 @@ private:
 
     const Options& _Options;
     Selection& _Selection;
-    std::set<std::pair<dev_t, ino_t>> _Seen;
+    std::map<std::pair<dev_t, ino_t>, std::size_t> _Seen;  // file -> its index
+    GitIgnore _GitIgnore;
 };
 
 // Reads the --files-from list, names ending with iEnd; false (after a
@@ -225,20 +246,36 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
     }
     std::map<std::string, std::string> resolvedFolders;
     std::unordered_map<std::string, const SelectedFile*> targets;
+    std::vector<std::string> places;
+    std::vector<const SelectedFile*> placed;
     for (const SelectedFile& file : iSelection.files) {
-        if (LeavesFolder(file.relativePath))
-            return "refusing to write " + file.path + " outside the output folder " +
-                   "(an absolute path or one with ..)";
         const std::string folder = FolderOf(file.path);
         auto known = resolvedFolders.find(folder);
         if (known == resolvedFolders.end()) known = resolvedFolders.emplace(folder, Resolved(folder)).first;
         if (LiesInside(known->second, output))
             return "the source " + file.path + " lies inside the output folder " + iOptions.outputDir;
-        const auto placed = targets.emplace(file.relativePath, &file);
-        if (!placed.second)
-            return placed.first->second->path + " and " + file.path + " would both be written to " +
-                   Joined(iOptions.outputDir, file.relativePath);
+        std::vector<std::string> names = file.otherRelativePaths;
+        names.insert(names.begin(), file.relativePath);
+        for (const std::string& name : names) {
+            if (LeavesFolder(name))
+                return "refusing to write " + file.path + " outside the output folder " +
+                       "(an absolute path or one with ..)";
+            const auto target = targets.emplace(name, &file);
+            if (!target.second)
+                return target.first->second->path + " and " + file.path + " would both be written to " +
+                       Joined(iOptions.outputDir, name);
+            const std::string problem = OutputPlaceProblem(iOptions.outputDir, name);
+            if (!problem.empty())
+                return "refusing to write " + file.path + " to " + Joined(iOptions.outputDir, name) + ": " +
+                       problem;
+            places.push_back(name);
+            placed.push_back(&file);
+        }
     }
+    std::size_t asFile = 0, beneath = 0;
+    if (FindFileOnTheWay(places, asFile, beneath))
+        return placed[asFile]->path + " and " + placed[beneath]->path + " cannot both be written: " +
+               Joined(iOptions.outputDir, places[asFile]) + " would be both a file and a folder";
     return "";
 }
 

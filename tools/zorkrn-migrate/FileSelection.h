@@ -21,6 +21,9 @@ struct SelectedFile {
     std::string relativePath;  // its place under the output folder
     dev_t device;
     ino_t inode;
+    // With -o, the places of the file's other names (hard links) under the
+    // PATHs: the file is migrated once and written to each of them.
+    std::vector<std::string> otherRelativePaths;
 };
 
 struct Selection {

@@ -152,6 +152,9 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
     auto* quiet = app.add_flag("-q,--quiet", oOptions.quiet, "No summary, progress or warnings");
     auto* verbose = app.add_flag("-v,--verbose", oOptions.verbose, "Name each changed file");
     quiet->excludes(verbose);
+    app.add_flag("--no-ignore", oOptions.noIgnore,
+                 "Walk folders whole, also what git ignores in a work tree (.gitignore, "
+                 ".git/info/exclude, core.excludesFile)");
     // Applied in command-line order, so the last list that names a check wins.
     std::string warnProblem;
     const auto warnList = [&oOptions, &warnProblem](bool iOn) {

@@ -57,6 +57,7 @@ struct Options {
     bool _Explain = false;                // --explain TEXT
     std::string _ExplainText;
     ColourChoice colour = ColourChoice::Auto;
+    bool noIgnore = false;  // walk folders without git's ignore rules
 };
 
 // What the program does after parsing: run, or end at once with a status

@@ -4,6 +4,7 @@
 #include "DiffColour.h"
 #include "FileMigration.h"
 #include "Messages.h"
+#include "OutputTree.h"
 #include "PathNames.h"
 #include "RunAudit.h"
 #include "SafeWrite.h"
@@ -14,10 +15,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <set>
 #include <string>
@@ -35,6 +38,7 @@ struct FileJob {
     std::string migrated;
     MigrationOutcome outcome = MigrationOutcome::Unchanged;
     bool failed = false;
+    bool skipped = false;  // found not to be a regular file when opened
     std::size_t bytes = 0;
     std::string output;    // for standard output
     std::string messages;  // for standard error
@@ -68,7 +72,8 @@ public:
           _ToMigrate(_Readers),
           _ToWrite(iOptions.jobs),
           _Finished(iFiles.size()),
-          _ColourDiff(UsesColour(iOptions.colour, STDOUT_FILENO)) {}
+          _ColourDiff(UsesColour(iOptions.colour, STDOUT_FILENO)),
+          _Output(iOptions.outputDir) {}
 
     RunCounts Execute(Progress& ioProgress) {
         std::vector<std::thread> threads;
@@ -106,8 +111,9 @@ private:
             job->file = &_Files[index];
             const int failure = ReadFileText(job->file->path.c_str(), job->text);
             if (failure != 0) {
-                job->failed = true;
-                job->messages = SystemFailure("read", job->file->path, failure);
+                job->skipped = IsSkippedFile(failure);
+                job->failed = !job->skipped;
+                if (job->failed || !_Options.quiet) job->messages = ReadProblemMessage(job->file->path, failure);
                 Finish(std::move(job));
             } else {
                 job->bytes = job->text.size;
@@ -122,9 +128,21 @@ private:
         pthread_setname_np(pthread_self(), "zorkrn-migrate");
         JobPointer job;
         while (_ToMigrate.Pop(job)) {
+<<<<<<< HEAD
             job->outcome = _Audit.MigrateAndAudit(job->text, job->migrated, job->audit);
             PrepareReport(*job);
             job->messages += _Audit.WarningLines(job->file->path, job->audit);
+=======
+            try {
+                job->outcome = MigrateText(job->text, _Tables, job->migrated);
+                PrepareReport(*job);
+            } catch (const std::bad_alloc&) {
+                job->failed = true;
+                job->messages = SystemFailure("migrate", job->file->path, ENOMEM);
+                Finish(std::move(job));
+                continue;
+            }
+>>>>>>> main
             if (NeedsWriting(*job))
                 _ToWrite.Push(std::move(job));
             else
@@ -163,7 +181,12 @@ private:
         pthread_setname_np(pthread_self(), "zorkrn-write");
         JobPointer job;
         while (_ToWrite.Pop(job)) {
-            std::string failure = Write(*job);
+            std::string failure;
+            try {
+                failure = Write(*job);
+            } catch (const std::bad_alloc&) {
+                failure = SystemFailure("write", job->file->path, ENOMEM);
+            }
             if (!failure.empty()) {
                 job->failed = true;
                 job->messages += failure;
@@ -176,9 +199,12 @@ private:
         const bool changed = iJob.outcome == MigrationOutcome::Changed;
         const char* bytes = changed ? iJob.migrated.data() : iJob.text.bytes.get();
         const std::size_t size = changed ? iJob.migrated.size() : iJob.text.size;
-        if (_Options.mode == Mode::OutputDir)
-            return WriteOutputFile(_Options.outputDir + "/" + iJob.file->relativePath,
-                                   iJob.text.status.st_mode, bytes, size);
+        if (_Options.mode == Mode::OutputDir) {
+            std::string failures = _Output.Write(iJob.file->relativePath, iJob.text.status.st_mode, bytes, size);
+            for (const std::string& other : iJob.file->otherRelativePaths)
+                failures += _Output.Write(other, iJob.text.status.st_mode, bytes, size);
+            return failures;
+        }
         std::string failure = ReplaceFile(iJob.file->path, iJob.text.status, bytes, size);
         if (failure.empty()) {
             std::lock_guard<std::mutex> lock(_FinishedMutex);
@@ -219,7 +245,7 @@ private:
         ioCounts.bytes += iJob.bytes;
         if (iJob.failed)
             ++ioCounts.failed;
-        else if (iJob.outcome == MigrationOutcome::HoldsNul)
+        else if (iJob.skipped || iJob.outcome == MigrationOutcome::HoldsNul)
             ++ioCounts.skipped;
         else if (iJob.outcome == MigrationOutcome::Changed)
             ++ioCounts.changed;
@@ -253,6 +279,7 @@ private:
     std::size_t _Awaited = 0;  // the file the reporting thread waits for
     std::set<std::string> _RenamedInto;
     const bool _ColourDiff;
+    const OutputTree _Output;
 };
 
 }  // namespace

@@ -3,30 +3,16 @@
 
 #include "Messages.h"
 #include "PathNames.h"
+#include "TemporaryFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <vector>
 
 namespace zorkrn_migrate {
 
 namespace {
-
-int WriteAllBytes(int iFd, const char* iBytes, std::size_t iSize) {
-    while (iSize > 0) {
-        const ssize_t count = write(iFd, iBytes, iSize);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        iBytes += count;
-        iSize -= static_cast<std::size_t>(count);
-    }
-    return 0;
-}
 
 bool IsWritable(const std::string& iPath, const struct stat& iStatus) {
     // Root may write anything; a file without write bits still says "keep off".
@@ -51,57 +37,31 @@ int TakeOverAttributes(int iFd, const struct stat& iStatus) {
     return 0;
 }
 
-int MakeParentFolders(const std::string& iPath) {
-    for (std::size_t slash = iPath.find('/', 1); slash != std::string::npos;
-         slash = iPath.find('/', slash + 1)) {
-        if (mkdir(iPath.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST) return errno;
-    }
-    return 0;
-}
-
 }  // namespace
 
 std::string ReplaceFile(const std::string& iPath, const struct stat& iReadStatus,
-                        const char* iBytes, std::size_t iSize) {
+                        const char* iBytes, std::size_t iSize)
+{
     if (!IsWritable(iPath, iReadStatus)) return SystemFailure("write", iPath, EACCES);
-    // Hidden, so a run killed before its rename leaves nothing a later walk takes.
-    std::string temporary = FolderOf(iPath) + "/." + BaseNameOf(iPath) + ".zorkrn-XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return SystemFailure("write", iPath, errno);
-    temporary = name.data();
-
-    int failure = TakeOverAttributes(fd, iReadStatus);
-    if (failure == 0) failure = WriteAllBytes(fd, iBytes, iSize);
-    if (failure == 0 && fsync(fd) != 0) failure = errno;
-    if (close(fd) != 0 && failure == 0) failure = errno;
-    if (failure == 0 && !IsStillTheFileRead(iPath, iReadStatus)) {
-        unlink(temporary.c_str());
-        return MessageLine(iPath + " changed while it was migrated; left as it is");
+    const int folderFd = open(FolderOf(iPath).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return SystemFailure("write", iPath, errno);
+    std::string message;
+    {
+        // Hidden, so a run killed before its rename leaves nothing a later walk takes.
+        TemporaryFile temporary(folderFd, BaseNameOf(iPath), 0600);
+        int failure = temporary.Failure();
+        if (failure == 0) failure = TakeOverAttributes(temporary.Fd(), iReadStatus);
+        if (failure == 0) failure = WriteAllBytes(temporary.Fd(), iBytes, iSize);
+        if (failure == 0 && fsync(temporary.Fd()) != 0) failure = errno;
+        if (failure == 0) failure = temporary.Close();
+        if (failure == 0 && !IsStillTheFileRead(iPath, iReadStatus))
+            message = MessageLine(iPath + " changed while it was migrated; left as it is");
+        else if (failure == 0)
+            failure = temporary.RenameOverTarget();
+        if (failure != 0) message = SystemFailure("write", iPath, failure);
     }
-    if (failure == 0 && rename(temporary.c_str(), iPath.c_str()) != 0) failure = errno;
-    if (failure != 0) {
-        unlink(temporary.c_str());
-        return SystemFailure("write", iPath, failure);
-    }
-    return "";
-}
-
-std::string WriteOutputFile(const std::string& iPath, mode_t iMode,
-                            const char* iBytes, std::size_t iSize) {
-    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
-    const mode_t mode = iMode & 0777;
-    int fd = open(iPath.c_str(), flags, mode);
-    if (fd < 0 && errno == ENOENT) {
-        const int failure = MakeParentFolders(iPath);
-        if (failure != 0) return SystemFailure("write", iPath, failure);
-        fd = open(iPath.c_str(), flags, mode);
-    }
-    if (fd < 0) return SystemFailure("write", iPath, errno);
-    int failure = WriteAllBytes(fd, iBytes, iSize);
-    if (close(fd) != 0 && failure == 0) failure = errno;
-    return failure == 0 ? "" : SystemFailure("write", iPath, failure);
+    close(folderFd);
+    return message;
 }
 
 void SyncFolder(const std::string& iFolder) {

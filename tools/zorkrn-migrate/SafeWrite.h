@@ -19,12 +19,6 @@ namespace zorkrn_migrate {
 std::string ReplaceFile(const std::string& iPath, const struct stat& iReadStatus,
                         const char* iBytes, std::size_t iSize);
 
-// Writes iSize bytes to iPath, creating the folders on its way; an existing
-// file is overwritten, a symbolic link in the last place refused. Returns an
-// empty string or the message.
-std::string WriteOutputFile(const std::string& iPath, mode_t iMode,
-                            const char* iBytes, std::size_t iSize);
-
 // Flushes a folder's entries (the renames into it) to the disk.
 void SyncFolder(const std::string& iFolder);
 

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <string>
 
 using namespace zorkrn_migrate;
@@ -28,12 +29,18 @@ int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit) {
     FileText text;
     const int failure = path == "-" ? ReadAll(STDIN_FILENO, text) : ReadFileText(path.c_str(), text);
     if (failure != 0) {
-        std::fputs(SystemFailure("read", path, failure).c_str(), stderr);
+        std::fputs(ReadProblemMessage(path, failure).c_str(), stderr);
         return kExitFileFailed;
     }
     std::string migrated;
     FileAudit audit;
-    const MigrationOutcome outcome = ioAudit.MigrateAndAudit(text, migrated, audit);
+    MigrationOutcome outcome;
+    try {
+        outcome = ioAudit.MigrateAndAudit(text, migrated, audit);
+    } catch (const std::bad_alloc&) {
+        std::fputs(SystemFailure("migrate", path, ENOMEM).c_str(), stderr);
+        return kExitFileFailed;
+    }
     if (outcome == MigrationOutcome::HoldsNul && !iOptions.quiet)
         PrintError(path + " holds a NUL byte; copied unchanged");
     std::fputs(ioAudit.WarningLines(path, audit).c_str(), stderr);

@@ -12,6 +12,9 @@
 
 #include <cstdio>
 
+// The library's targets carry the standard; the consumer sets none.
+static_assert(__cplusplus >= 201703L, "the targets did not bring C++17");
+
 int main()
 {
     const char* cursor = "  word";

@@ -1,0 +1,108 @@
+"""Folders in a git work tree are walked without what git ignores there;
+--no-ignore, named files and folders outside work trees are taken as before.
+Each test makes its own repositories, with a HOME of its own so that the
+user's git configuration stays out."""
+import os
+import subprocess
+import unittest
+
+from tool_test_support import ToolTestCase, make_tree
+
+TEXT = b"ZORBody x;\n"
+CPP_EXTENSIONS = (".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
+                  ".c", ".cc", ".cpp", ".cxx", ".c++")
+
+IGNORES = {
+    ".gitignore": b"build/\n*.gen.h\n/top-only.cpp\n",
+    "src/.gitignore": b"generated/\n*.cpp\n!keep.cpp\n",
+    "src/deep/.gitignore": b"!*.cpp\n",  # a deeper level takes back what a higher one left out
+}
+SOURCES = [
+    "a.cpp", "a.orig.cpp", "build/b.cpp", "build/sub/c.h", "local.cpp", "top-only.cpp",
+    "x.gen.h", "sub/top-only.cpp", "src/deep/re.cpp", "src/deep/x.cc", "src/drop.cpp",
+    "src/generated/g.h", "src/keep.cpp", "src/local.cpp", "src/ok.h",
+]
+# In walk order.
+TAKEN = ["a.cpp", "src/deep/re.cpp", "src/deep/x.cc", "src/keep.cpp", "src/ok.h", "sub/top-only.cpp"]
+
+
+class GitIgnoreTest(ToolTestCase):
+    def setUp(self):
+        super().setUp()
+        home = self.path("home")
+        os.makedirs(home)
+        with open(os.path.join(home, "ignore"), "wb") as file:
+            file.write(b"*.orig.cpp\n")
+        with open(os.path.join(home, ".gitconfig"), "w") as file:
+            file.write("[core]\n\texcludesFile = %s\n" % os.path.join(home, "ignore"))
+        self.env = {k: v for k, v in os.environ.items()
+                    if not k.startswith("GIT_") and k != "XDG_CONFIG_HOME"}
+        self.env.update(HOME=home, GIT_CONFIG_GLOBAL=os.path.join(home, ".gitconfig"),
+                        GIT_CONFIG_NOSYSTEM="1")
+        self.repo = self.path("repo")
+        make_tree(self.repo, dict(IGNORES, **{name: TEXT for name in SOURCES}))
+        self.git("init", "-q", ".")
+        with open(os.path.join(self.repo, ".git", "info", "exclude"), "ab") as file:
+            file.write(b"local.cpp\n")
+
+    def git(self, *args, cwd=None):
+        return subprocess.run(["git", *args], cwd=cwd or self.repo, env=self.env, check=True,
+                              stdout=subprocess.PIPE).stdout
+
+    def selected(self, *args, cwd=None, input=None):
+        result = self.run_tool("--check", "-q", *args, cwd=cwd or self.repo, env=self.env,
+                               input=input)
+        self.assertIn(result.returncode, (0, 1), result.stderr)
+        self.assertEqual(result.stderr, b"")
+        return result.stdout.decode().splitlines()
+
+    def test_nested_gitignores_negations_exclude_and_global_excludes(self):
+        self.assertEqual(self.selected("."), TAKEN)
+
+    def test_the_same_files_as_git_leaves_untracked(self):
+        untracked = self.git("ls-files", "--others", "--exclude-standard").decode().splitlines()
+        expected = sorted(name for name in untracked
+                          if name.endswith(CPP_EXTENSIONS) and "/." not in "/" + name)
+        self.assertEqual(sorted(self.selected(".")), expected)
+
+    def test_from_inside_and_from_outside_the_work_tree(self):
+        self.assertEqual(self.selected(".", cwd=self.path("repo", "src")),
+                         ["deep/re.cpp", "deep/x.cc", "keep.cpp", "ok.h"])
+        self.assertEqual(self.selected("../src", cwd=self.path("repo", "sub")),
+                         ["../src/deep/re.cpp", "../src/deep/x.cc", "../src/keep.cpp", "../src/ok.h"])
+        self.assertEqual(self.selected("repo/src/deep", cwd=self.dir),
+                         ["repo/src/deep/re.cpp", "repo/src/deep/x.cc"])
+
+    def test_no_ignore_walks_everything(self):
+        self.assertEqual(sorted(self.selected("--no-ignore", ".")), sorted(SOURCES))
+
+    def test_named_files_and_folders_are_always_taken(self):
+        self.assertEqual(self.selected("build/b.cpp", "src/drop.cpp", "build"),
+                         ["build/b.cpp", "src/drop.cpp", "build/sub/c.h"])
+        self.assertEqual(self.selected("src/generated"), ["src/generated/g.h"])
+        listed = b"top-only.cpp\nsrc/drop.cpp\na.cpp\n"
+        self.assertEqual(self.selected("--files-from", "-", input=listed),
+                         ["top-only.cpp", "src/drop.cpp", "a.cpp"])
+
+    def test_a_folder_outside_any_work_tree_is_walked_whole(self):
+        outside = self.path("outside")
+        make_tree(outside, {".gitignore": b"*.cpp\nbuild/\n", "a.cpp": TEXT, "build/b.h": TEXT})
+        status = subprocess.run(["git", "rev-parse", "--git-dir"], cwd=outside, env=self.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+        self.assertNotEqual(status, 0, "the test folder lies in a work tree")
+        self.assertEqual(self.selected(".", cwd=outside), ["a.cpp", "build/b.h"])
+
+    def test_a_work_tree_inside_another_has_its_own_rules(self):
+        make_tree(self.path("repo", "inner"), {".gitignore": b"*.cc\n", "a.h": TEXT, "b.cc": TEXT})
+        self.git("init", "-q", ".", cwd=self.path("repo", "inner"))
+        with open(os.path.join(self.repo, ".gitignore"), "ab") as file:
+            file.write(b"*.h\n")
+        self.assertEqual(self.selected("inner"), ["inner/a.h"])
+        outer = self.selected(".")
+        self.assertNotIn("src/ok.h", outer)
+        self.assertIn("inner/a.h", outer)
+        self.assertNotIn("inner/b.cc", outer)
+
+
+if __name__ == "__main__":
+    unittest.main()

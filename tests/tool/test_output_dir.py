@@ -1,0 +1,152 @@
+"""-o at its edges: links inside the output folder, hard links to the
+sources, failed writes over the outputs of an earlier run, clashes found
+before anything is written, and files with several names."""
+import os
+import resource
+import shutil
+import subprocess
+import unittest
+
+from tool_test_support import ToolTestCase, make_tree, migrated, mtimes, read_tree
+
+TREE = {
+    "src/a.cpp": b"ZORBody a;\n",
+    "src/sub/b.cpp": b"ZORBody b;\n",
+    "src/sub/c.h": b"int Alpha;\n",
+}
+SOURCES = {k[4:]: v for k, v in TREE.items()}
+OUTPUTS = {k: migrated(v) for k, v in SOURCES.items()}
+
+
+def limit_file_size(limit):
+    def apply():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return apply
+
+
+class OutputFolderTestCase(ToolTestCase):
+    def setUp(self):
+        super().setUp()
+        make_tree(self.dir, TREE)
+
+    def assertSourcesUntouched(self):
+        self.assertEqual(read_tree(self.path("src")), SOURCES)
+
+    def assertNoTemporaryFiles(self, root):
+        for folder, _, names in os.walk(root):
+            self.assertEqual([n for n in names if ".zorkrn-" in n], [], folder)
+
+
+class LinksInTheOutputFolderTest(OutputFolderTestCase):
+    def test_a_link_on_the_way_is_refused_and_nothing_is_written(self):
+        make_tree(self.dir, {"elsewhere/keep.txt": b"keep\n"})
+        for target in ("../src/sub", "../elsewhere", self.path("elsewhere")):
+            with self.subTest(link_to=target):
+                shutil.rmtree(self.path("out"), ignore_errors=True)
+                os.makedirs(self.path("out"))
+                os.symlink(target, self.path("out/sub"))
+                result = self.run_tool("-o", "out", "src")
+                self.assertStatus(result, 2)
+                self.assertIn(b"zorkrn-migrate: refusing to write src/sub/b.cpp to out/sub/b.cpp: "
+                              b"out/sub is a symbolic link\n", result.stderr)
+                self.assertSourcesUntouched()
+                self.assertEqual(read_tree(self.path("elsewhere")), {"keep.txt": b"keep\n"})
+                self.assertEqual(os.listdir(self.path("out")), ["sub"])
+
+    def test_a_link_at_the_place_of_a_file_is_refused(self):
+        os.makedirs(self.path("out"))
+        os.symlink("../src/a.cpp", self.path("out/a.cpp"))
+        result = self.run_tool("-o", "out", "src")
+        self.assertStatus(result, 2)
+        self.assertIn(b"refusing to write src/a.cpp to out/a.cpp: out/a.cpp is a symbolic link\n",
+                      result.stderr)
+        self.assertSourcesUntouched()
+
+    def test_hard_links_to_the_sources_are_replaced_not_written_through(self):
+        subprocess.run(["cp", "-al", "src", "out"], cwd=self.dir, check=True)
+        result = self.run_tool("-o", "out", "src")
+        self.assertStatus(result, 0)
+        self.assertSourcesUntouched()
+        self.assertEqual(read_tree(self.path("out")), OUTPUTS)
+
+    def test_a_failed_write_through_a_hard_link_leaves_the_source_whole(self):
+        big = b"ZORBody big;\n" + b"x" * 20000 + b"\n"
+        make_tree(self.dir, {"src/a.cpp": big})
+        subprocess.run(["cp", "-al", "src", "out"], cwd=self.dir, check=True)
+        result = self.run_tool("-o", "out", "src", preexec_fn=limit_file_size(8192))
+        self.assertStatus(result, 3)
+        self.assertIn(b"zorkrn-migrate: cannot write out/a.cpp: File too large\n", result.stderr)
+        self.assertEqual(read_tree(self.path("src"))["a.cpp"], big)
+        self.assertEqual(read_tree(self.path("out"))["a.cpp"], big)  # the source's other name
+        self.assertNoTemporaryFiles(self.path("out"))
+
+
+class AtomicOutputTest(OutputFolderTestCase):
+    def test_a_failed_write_leaves_the_earlier_output_whole(self):
+        big = b"ZORBody big;\n" + b"y" * 20000 + b"\n"
+        make_tree(self.dir, {"src/a.cpp": big})
+        self.assertStatus(self.run_tool("-o", "out", "src"), 0)
+        earlier = read_tree(self.path("out"))
+        self.assertEqual(earlier["a.cpp"], migrated(big))
+        make_tree(self.dir, {"src/a.cpp": big + b"ZOREdge more;\n"})
+        result = self.run_tool("-o", "out", "src", preexec_fn=limit_file_size(8192))
+        self.assertStatus(result, 3)
+        self.assertIn(b"zorkrn-migrate: cannot write out/a.cpp: File too large\n", result.stderr)
+        self.assertEqual(read_tree(self.path("out")), earlier)
+        self.assertNoTemporaryFiles(self.path("out"))
+
+    def test_clashes_are_found_before_anything_is_written(self):
+        cases = [
+            ({"out/a.cpp/x.txt": b"x\n"}, b"refusing to write src/a.cpp to out/a.cpp: out/a.cpp is a folder\n"),
+            ({"out/sub": b"a file\n"}, b"refusing to write src/sub/b.cpp to out/sub/b.cpp: out/sub is not a folder\n"),
+        ]
+        for existing, message in cases:
+            with self.subTest(existing=existing):
+                shutil.rmtree(self.path("out"), ignore_errors=True)
+                make_tree(self.dir, existing)
+                before = read_tree(self.path("out"))
+                result = self.run_tool("-o", "out", "src")
+                self.assertStatus(result, 2)
+                self.assertIn(message, result.stderr)
+                self.assertEqual(read_tree(self.path("out")), before)  # a.cpp is not written either
+
+    def test_a_file_where_another_needs_a_folder_is_a_clash(self):
+        make_tree(self.dir, {"one/x.cpp": b"ZORBody x;\n", "two/x.cpp/y.cpp": b"ZORBody y;\n"})
+        result = self.run_tool("-o", "out", "one", "two")
+        self.assertStatus(result, 2)
+        self.assertIn(b"one/x.cpp and two/x.cpp/y.cpp cannot both be written: "
+                      b"out/x.cpp would be both a file and a folder\n", result.stderr)
+        self.assertFalse(os.path.exists(self.path("out")))
+
+    def test_outputs_of_an_earlier_run_are_replaced(self):
+        self.assertStatus(self.run_tool("-o", "out", "src"), 0)
+        make_tree(self.dir, {"src/a.cpp": b"ZOREdge changed;\n"})
+        result = self.run_tool("-o", "out", "src")
+        self.assertStatus(result, 0)
+        self.assertEqual(read_tree(self.path("out"))["a.cpp"], b"ZORKRNEdge changed;\n")
+        self.assertNoTemporaryFiles(self.path("out"))
+
+
+class EveryNameTest(OutputFolderTestCase):
+    def test_each_name_of_a_hard_linked_file_appears_in_the_output(self):
+        os.link(self.path("src/a.cpp"), self.path("src/sub/also_a.cpp"))
+        result = self.run_tool("-o", "out", "src")
+        self.assertStatus(result, 0)
+        expected = dict(OUTPUTS, **{"sub/also_a.cpp": OUTPUTS["a.cpp"]})
+        self.assertEqual(read_tree(self.path("out")), expected)
+        self.assertNotEqual(os.stat(self.path("out/a.cpp")).st_ino,
+                            os.stat(self.path("src/a.cpp")).st_ino)
+
+    def test_a_name_reached_twice_is_written_once(self):
+        os.link(self.path("src/a.cpp"), self.path("src/sub/also_a.cpp"))
+        result = self.run_tool("-o", "out", "src", "./src/", "--files-from", "-",
+                               input=b"src/a.cpp\nsrc/sub/also_a.cpp\n")
+        self.assertStatus(result, 0)
+        self.assertEqual(read_tree(self.path("out")),
+                         dict(OUTPUTS, **{"sub/also_a.cpp": OUTPUTS["a.cpp"],
+                                          "src/a.cpp": OUTPUTS["a.cpp"],
+                                          "src/sub/also_a.cpp": OUTPUTS["a.cpp"]}))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,173 @@
+// OutputTree.cpp - folder by folder beneath the output folder, links refused.
+#include "OutputTree.h"
+
+#include "Messages.h"
+#include "PathNames.h"
+#include "TemporaryFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <unordered_map>
+
+namespace zorkrn_migrate {
+
+namespace {
+
+std::vector<std::string> Components(const std::string& iRelativePath)
+{
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = iRelativePath.find('/', start);
+        std::string component = iRelativePath.substr(start, slash - start);
+        if (!component.empty() && component != ".")
+            components.push_back(std::move(component));
+        if (slash == std::string::npos)
+            return components;
+        start = slash + 1;
+    }
+}
+
+// Why the existing iStatus may not stand at iShown on the way to a file.
+std::string FolderProblem(const std::string& iShown, const struct stat& iStatus)
+{
+    if (S_ISLNK(iStatus.st_mode))
+        return iShown + " is a symbolic link";
+    if (!S_ISDIR(iStatus.st_mode))
+        return iShown + " is not a folder";
+    return "";
+}
+
+std::string TargetProblem(const std::string& iShown, const struct stat& iStatus)
+{
+    if (S_ISLNK(iStatus.st_mode))
+        return iShown + " is a symbolic link";
+    if (S_ISDIR(iStatus.st_mode))
+        return iShown + " is a folder";
+    return "";
+}
+
+// Makes the output folder itself (the user's path, links followed) and opens it.
+int OpenOutputRoot(const std::string& iOutputDir)
+{
+    int fd = open(iOutputDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    const std::string slashed = iOutputDir + "/";
+    for (std::size_t slash = slashed.find('/', 1); slash != std::string::npos;
+         slash = slashed.find('/', slash + 1))
+        if (mkdir(slashed.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST)
+            return -1;
+    return open(iOutputDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Opens the folder iName in iParentFd, making it if it is missing, without
+// following a link; -1 with oProblem (or errno) when it cannot.
+int OpenSubfolder(int iParentFd, const std::string& iName, const std::string& iShown, std::string& oProblem)
+{
+    const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = openat(iParentFd, iName.c_str(), flags);
+        if (fd >= 0)
+            return fd;
+        if (errno != ENOENT)
+            break;
+        // Another writer may make the same folder at the same time.
+        if (mkdirat(iParentFd, iName.c_str(), 0777) != 0 && errno != EEXIST)
+            return -1;
+    }
+    const int failure = errno;
+    struct stat status;
+    if (fstatat(iParentFd, iName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+        oProblem = FolderProblem(iShown, status);
+    errno = failure;
+    return -1;
+}
+
+}  // namespace
+
+std::string OutputPlaceProblem(const std::string& iOutputDir, const std::string& iRelativePath)
+{
+    const std::vector<std::string> components = Components(iRelativePath);
+    std::string shown = iOutputDir;
+    for (std::size_t index = 0; index < components.size(); ++index) {
+        shown = Joined(shown, components[index]);
+        struct stat status;
+        if (lstat(shown.c_str(), &status) != 0)
+            return "";  // made when written
+        const bool last = index + 1 == components.size();
+        const std::string problem = last ? TargetProblem(shown, status) : FolderProblem(shown, status);
+        if (!problem.empty())
+            return problem;
+    }
+    return "";
+}
+
+bool FindFileOnTheWay(const std::vector<std::string>& iRelativePaths, std::size_t& oFile,
+                      std::size_t& oBeneath)
+{
+    std::unordered_map<std::string, std::size_t> files;
+    for (std::size_t index = 0; index < iRelativePaths.size(); ++index)
+        files.emplace(iRelativePaths[index], index);
+    for (std::size_t index = 0; index < iRelativePaths.size(); ++index) {
+        const std::string& path = iRelativePaths[index];
+        for (std::size_t slash = path.find('/'); slash != std::string::npos;
+             slash = path.find('/', slash + 1)) {
+            const auto file = files.find(path.substr(0, slash));
+            if (file != files.end()) {
+                oFile = file->second;
+                oBeneath = index;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
+                              std::size_t iSize) const
+{
+    const std::string target = Joined(_OutputDir, iRelativePath);
+    const std::vector<std::string> components = Components(iRelativePath);
+    int folderFd = OpenOutputRoot(_OutputDir);
+    if (folderFd < 0)
+        return SystemFailure("write", target, errno);
+    std::string shown = _OutputDir;
+    for (std::size_t index = 0; index + 1 < components.size(); ++index) {
+        shown = Joined(shown, components[index]);
+        std::string problem;
+        const int subfolderFd = OpenSubfolder(folderFd, components[index], shown, problem);
+        const int failure = errno;
+        close(folderFd);
+        if (subfolderFd < 0)
+            return problem.empty() ? SystemFailure("write", target, failure)
+                                   : MessageLine("cannot write " + target + ": " + problem);
+        folderFd = subfolderFd;
+    }
+    int failure;
+    {
+        TemporaryFile temporary(folderFd, components.back(), iMode);
+        failure = temporary.Failure();
+        if (failure == 0)
+            failure = WriteAllBytes(temporary.Fd(), iBytes, iSize);
+        if (failure == 0) {
+            // A folder or a link put at the place since the check is not replaced.
+            struct stat status;
+            if (fstatat(folderFd, components.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+                const std::string problem = TargetProblem(target, status);
+                if (!problem.empty()) {
+                    close(folderFd);
+                    return MessageLine("cannot write " + target + ": " + problem);
+                }
+            }
+            failure = temporary.RenameOverTarget();
+        }
+    }
+    close(folderFd);
+    return failure == 0 ? "" : SystemFailure("write", target, failure);
+}
+
+}  // namespace zorkrn_migrate

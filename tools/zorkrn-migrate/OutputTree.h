@@ -1,0 +1,44 @@
+// OutputTree.h - the places of -o's outputs beneath the output folder,
+// reached without following any symbolic link: a link inside DIR, to a
+// source folder or out of DIR, is refused, never written through.
+#ifndef ZORKRN_MIGRATE_OUTPUTTREE_H
+#define ZORKRN_MIGRATE_OUTPUTTREE_H
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zorkrn_migrate {
+
+// What is wrong with the place of iRelativePath beneath iOutputDir as it is
+// now on disk (a symbolic link or a file on the way, a folder or a link at
+// the place itself), or an empty string when the file can be written there.
+// The checks are repeated when the file is written.
+std::string OutputPlaceProblem(const std::string& iOutputDir, const std::string& iRelativePath);
+
+// Whether one of iRelativePaths lies beneath another one (oBeneath beneath
+// oFile), which would then have to be both a file and a folder.
+bool FindFileOnTheWay(const std::vector<std::string>& iRelativePaths, std::size_t& oFile,
+                      std::size_t& oBeneath);
+
+class OutputTree {
+public:
+    explicit OutputTree(std::string iOutputDir) : _OutputDir(std::move(iOutputDir)) {}
+
+    // Writes iSize bytes to iRelativePath beneath the output folder, creating
+    // the folders on the way: to a temporary file in the target's folder,
+    // renamed over the target, so an existing output is never cut and a hard
+    // link in DIR is replaced, not written through. Returns an empty string
+    // or the message.
+    std::string Write(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
+                      std::size_t iSize) const;
+
+private:
+    const std::string _OutputDir;
+};
+
+}  // namespace zorkrn_migrate
+
+#endif

@@ -1,0 +1,51 @@
+// TemporaryFile.h - the hidden file a new text is written to before it is
+// renamed over its target, so the target is at every instant wholly old or
+// wholly new.
+#ifndef ZORKRN_MIGRATE_TEMPORARYFILE_H
+#define ZORKRN_MIGRATE_TEMPORARYFILE_H
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+namespace zorkrn_migrate {
+
+// ".NAME.zorkrn-XXXXXX" with iName shortened, where needed, so that the
+// whole fits in NAME_MAX; the X stand for the random part.
+std::string TemporaryNameTemplate(const std::string& iName);
+
+// Writes iSize bytes to iFd; 0 or the errno of the failure.
+int WriteAllBytes(int iFd, const char* iBytes, std::size_t iSize);
+
+// A temporary file created beside iTargetName in the folder iFolderFd, and
+// removed again when it is destroyed without having been renamed: no error
+// path leaves it behind.
+class TemporaryFile {
+public:
+    TemporaryFile(int iFolderFd, const std::string& iTargetName, mode_t iMode);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // 0 when the file was created, else the errno of the failure.
+    int Failure() const { return _Failure; }
+    int Fd() const { return _Fd; }
+
+    // Closes the file; 0 or the errno of the failure.
+    int Close();
+    // Closes the file and renames it over the target; 0 or the errno.
+    int RenameOverTarget();
+
+private:
+    int _FolderFd;
+    std::string _TargetName;
+    std::string _Name;
+    int _Fd = -1;
+    int _Failure = 0;
+    bool _Renamed = false;
+};
+
+}  // namespace zorkrn_migrate
+
+#endif
