@@ -7,13 +7,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev llvm llvm-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-<<<<<<< HEAD
-  pkg-config git patch perl python3 python3-jsonschema nlohmann-json3-dev valgrind bc time
-  pre-commit
-=======
-  pkg-config git patch perl python3 valgrind bc time libgit2-dev
+  pkg-config git patch perl python3 python3-jsonschema nlohmann-json3-dev valgrind bc time libgit2-dev
   pre-commit help2man man-db
->>>>>>> main
 )
 
 missing=()

@@ -46,7 +46,6 @@ enum class MigrationOutcome {
     HoldsNul,  // not migrated: the engine would stop at the NUL and cut the text
 };
 
-<<<<<<< HEAD
 // One replacement of a migration, from the engine's trace: where it stands in
 // the source text and in the migrated text, and what made it. A replacement
 // that gave back the text it replaced is left out. For
@@ -66,11 +65,7 @@ using ReplacementTrace = std::vector<TracedReplacement>;
 // Migrates iText into oMigrated (left empty unless Changed), and when oTrace
 // is given, lists the replacements in it (in the text of oMigrated before it
 // is emptied). Safe to call from several threads at once with the same tables.
-=======
-// Migrates iText into oMigrated (left empty unless Changed). Safe to call from
-// several threads at once with the same tables. Throws std::bad_alloc when
-// the migrated text does not fit in memory.
->>>>>>> main
+// Throws std::bad_alloc when the migrated text does not fit in memory.
 MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTables,
                              std::string& oMigrated, ReplacementTrace* oTrace = nullptr);
 

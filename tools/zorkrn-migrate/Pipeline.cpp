@@ -128,21 +128,16 @@ private:
         pthread_setname_np(pthread_self(), "zorkrn-migrate");
         JobPointer job;
         while (_ToMigrate.Pop(job)) {
-<<<<<<< HEAD
-            job->outcome = _Audit.MigrateAndAudit(job->text, job->migrated, job->audit);
-            PrepareReport(*job);
-            job->messages += _Audit.WarningLines(job->file->path, job->audit);
-=======
             try {
-                job->outcome = MigrateText(job->text, _Tables, job->migrated);
+                job->outcome = _Audit.MigrateAndAudit(job->text, job->migrated, job->audit);
                 PrepareReport(*job);
+                job->messages += _Audit.WarningLines(job->file->path, job->audit);
             } catch (const std::bad_alloc&) {
                 job->failed = true;
                 job->messages = SystemFailure("migrate", job->file->path, ENOMEM);
                 Finish(std::move(job));
                 continue;
             }
->>>>>>> main
             if (NeedsWriting(*job))
                 _ToWrite.Push(std::move(job));
             else

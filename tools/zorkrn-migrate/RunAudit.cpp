@@ -1,13 +1,41 @@
 // RunAudit.cpp - warnings, attribution and the report of a run.
 #include "RunAudit.h"
 
-#include "SafeWrite.h"
+#include "Messages.h"
+#include "TemporaryFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 namespace zorkrn_migrate {
 
 namespace {
+
+// Writes the report beside its place and renames it there, so that a report
+// is never seen half written. 0, or the errno of the failure.
+int WriteWholeFile(const std::string& iPath, const std::string& iText)
+{
+    const std::size_t slash = iPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : iPath.substr(0, slash);
+    const std::string name = slash == std::string::npos ? iPath : iPath.substr(slash + 1);
+    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return errno;
+    int failure = 0;
+    {
+        TemporaryFile file(folderFd, name, 0644);
+        failure = file.Failure();
+        if (failure == 0)
+            failure = WriteAllBytes(file.Fd(), iText.data(), iText.size());
+        if (failure == 0)
+            failure = file.RenameOverTarget();
+    }
+    close(folderFd);
+    return failure;
+}
 
 bool AnyRunTimeCheckOn(const Diagnostics& iDiagnostics)
 {
@@ -111,8 +139,8 @@ std::string RunAudit::WriteReport() const
 {
     if (_ReportPath.empty())
         return "";
-    const std::string json = ReportJson(_Report);
-    return WriteOutputFile(_ReportPath, 0644, json.data(), json.size());
+    const int failure = WriteWholeFile(_ReportPath, ReportJson(_Report));
+    return failure == 0 ? "" : SystemFailure("write", _ReportPath, failure);
 }
 
 }  // namespace zorkrn_migrate
