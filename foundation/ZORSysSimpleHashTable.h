@@ -46,6 +46,9 @@ public:
     void* LocateWithHash(void* iKey, unsigned int iHash) const;
     // Drops every element pointer; keeps the slot array.
     void RemoveAll();
+    // Calls iVisit(element, ioContext) once for every element, in no
+    // particular order. iVisit must not change the table.
+    void ForEach(void (*iVisit)(void*, void*), void* ioContext) const;
 
     std::size_t GetCount() const { return _Count; }
     // Differs between any two tables, and before and after any change.

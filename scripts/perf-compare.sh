@@ -68,7 +68,8 @@ seconds() {
 }
 
 cat_tree() { (cd "$tree" && cat "${files[@]}" >/dev/null); }
-migrate() { "$tool" "${params[@]}" -q -o "$work/out" -j "$1" "$tree"; }
+# --no-ignore: a WORKDIR inside a git work tree may lie in an ignored folder.
+migrate() { "$tool" "${params[@]}" -q --no-ignore -o "$work/out" -j "$1" "$tree"; }
 
 # The same renames with one hash lookup per word: letters to their new
 # names, [subst] words (those that are one plain word) to their replacements.
@@ -160,7 +161,7 @@ printf '        %d jobs time / floor time = %.2f (target <= 1.5)\n' "$cores" "$(
 if [[ -x /usr/bin/time ]]; then
   for jobs in 1 "$cores"; do
     rm -rf "$work/out"
-    rss=$(/usr/bin/time -f '%M' "$tool" "${params[@]}" -q -o "$work/out" -j "$jobs" "$tree" 2>&1 >/dev/null | tail -1)
+    rss=$(/usr/bin/time -f '%M' "$tool" "${params[@]}" -q --no-ignore -o "$work/out" -j "$jobs" "$tree" 2>&1 >/dev/null | tail -1)
     printf 'peak memory, %d jobs: %.1f MB (jobs x largest file = %.1f MB)\n' "$jobs" \
       "$(echo "$rss / 1000" | bc -l)" "$(echo "$jobs * $largest / 1000000" | bc -l)"
   done

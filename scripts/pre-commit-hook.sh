@@ -21,7 +21,8 @@ git diff --cached --name-only -z --diff-filter=ACMR |
   git checkout-index --prefix="$scratch/" -z --stdin
 
 status=0
-listing=$(cd "$scratch" && zorkrn-migrate --check --quiet --params "$params" .) || status=$?
+# --no-ignore: every staged file is checked, also where TMPDIR lies in a work tree.
+listing=$(cd "$scratch" && zorkrn-migrate --check --quiet --no-ignore --params "$params" .) || status=$?
 if [[ $status -eq 0 ]]; then
   exit 0
 fi

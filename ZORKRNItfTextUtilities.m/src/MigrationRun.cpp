@@ -32,23 +32,6 @@ bool MayNameALetter(char iFirst)
     return iFirst == 'Z' || iFirst == 'H' || iFirst == 'C' || iFirst == 'K' || iFirst == 'G';
 }
 
-// Allocated at a thread's first migration, so that the threads of a process
-// that never migrate do not carry the memos in their thread-local storage.
-thread_local std::unique_ptr<LookupMemos> tpMemos;
-thread_local bool tMemosInUse = false;
-
-LookupMemos& ThreadMemos()
-{
-    if (tpMemos == nullptr)
-        tpMemos = std::make_unique<LookupMemos>();
-    return *tpMemos;
-}
-
-std::unique_ptr<LookupMemos> OwnMemosIfNested()
-{
-    return tMemosInUse ? std::make_unique<LookupMemos>() : nullptr;
-}
-
 }  // namespace
 
 MigrationRun::MigrationRun(const char* iText, const ZORSysSimpleHashTable& iNoSubstHTab,
@@ -64,26 +47,9 @@ MigrationRun::MigrationRun(const char* iText, const ZORSysSimpleHashTable& iNoSu
       _LetterHTab(ZORKRNLetterAndItf::_LetterHTabOnClassNameExcZOR),
       _ppKeyword1Criteria(&ZORKRNWordToReplace::_pKeyword1CriteriaAddr),
       _ppClassNameCriteria(&ZORKRNLetterAndItf::_pClassNameCriteriaAddr),
-      _pOwnMemos(OwnMemosIfNested()),
-      _Memos(_pOwnMemos != nullptr ? *_pOwnMemos : ThreadMemos())
+      _IndexHolder(WordIndex::For(iSubstHTab, _LetterHTab)),
+      _Index(*_IndexHolder)
 {
-    if (_pOwnMemos == nullptr)
-        tMemosInUse = true;
-    _Memos.Renew(_SubstHTab, _LetterHTab, _NoSubstHTab);
-}
-
-MigrationRun::~MigrationRun()
-{
-    if (_pOwnMemos == nullptr)
-        tMemosInUse = false;
-}
-
-// Probed here, in the scan, for every word: most words are in the memo, and
-// they skip the call into the substitution rule.
-inline bool MigrationRun::IsKnownKeyMiss(const char* iWord, std::size_t iLength) const
-{
-    const KeyMissMemo::Key key = KeyMissMemo::MakeKey(iWord, iLength);
-    return key.IsValid() && _Memos._KeyMisses.Contains(key);
 }
 
 void MigrationRun::Scan()
@@ -95,26 +61,31 @@ void MigrationRun::Scan()
         if (*cursor == '\0')
             return;
         const char* const wordEnd = scanner.SkipWord(cursor);
-        const std::size_t length = static_cast<std::size_t>(wordEnd - cursor);
-        if (IsNewBeforeBlank(cursor, length)) {
-            cursor = ApplyNewRule(*this, cursor);
-            continue;
-        }
-        // No key and no cut name is that long: nothing to look up.
-        if (length >= kWordBufferSize) {
+        // Nearly every word is no key, not "new" and names no letter: the
+        // index says so in one probe, and the scan goes on behind it.
+        if (_Index.MayStartReplacement(cursor, wordEnd, _pText))
+            cursor = ApplyRules(cursor, wordEnd);
+        else
             cursor = wordEnd;
-            continue;
-        }
-        if (!IsKnownKeyMiss(cursor, length)) {
-            if (const char* const replacedEnd = ApplySubstitutionRule(*this, cursor, length)) {
-                cursor = replacedEnd;
-                continue;
-            }
-        }
-        if (MayNameALetter(*cursor))
-            ApplyLetterRule(*this, cursor, length);
-        cursor = wordEnd;
     }
+}
+
+// The rules in their order, for a word that the index did not rule out;
+// gives the position where the scan goes on.
+const char* MigrationRun::ApplyRules(const char* iWord, const char* iWordEnd)
+{
+    const std::size_t length = static_cast<std::size_t>(iWordEnd - iWord);
+    if (IsNewBeforeBlank(iWord, length))
+        return ApplyNewRule(*this, iWord);
+    // No key and no cut name is that long: nothing to look up.
+    if (length >= kWordBufferSize)
+        return iWordEnd;
+    if (_Index.MayBeKey(iWord, iWordEnd, _pText))
+        if (const char* const replacedEnd = ApplySubstitutionRule(*this, iWord, length))
+            return replacedEnd;
+    if (MayNameALetter(*iWord))
+        ApplyLetterRule(*this, iWord, length);
+    return iWordEnd;
 }
 
 void MigrationRun::HandOverRest(bool iAlways)
@@ -133,18 +104,12 @@ ZORKRNWordToReplace* MigrationRun::FindChain(const char* iWord, std::size_t iLen
     // No _Keyword1 holds more than LineSize characters.
     if (_SubstHTab.GetCount() == 0 || iLength > static_cast<std::size_t>(LineSize))
         return nullptr;
-    // The scan has already asked the miss memo about this word.
     const int length = static_cast<int>(iLength);
     const unsigned int hash = ZORComputeHashKey(iWord, length);
     _Probe.Assign(iWord, length);
     *_ppKeyword1Criteria = &_Probe;
     void* const found = _SubstHTab.LocateWithHash(&_Probe, hash);
     *_ppKeyword1Criteria = nullptr;
-    if (found == nullptr) {
-        const KeyMissMemo::Key key = KeyMissMemo::MakeKey(iWord, iLength);
-        if (key.IsValid())
-            _Memos._KeyMisses.Add(key);
-    }
     return static_cast<ZORKRNWordToReplace*>(found);
 }
 
@@ -166,23 +131,13 @@ bool MigrationRun::IsNotToSubst(ZORKRNLetterAndItf* iLetter) const
 LetterMatch MigrationRun::FindLetterToRename(const char* iWord, std::size_t iLength,
                                              const ClassNameLandmarks& iMarks)
 {
-    LookupMemos::LetterMemo::Key key;
-    const bool memorable = iMarks.HasPrefixOrCreate() && LookupMemos::LetterMemo::MakeKey(iWord, iLength, key);
-    if (memorable)
-        if (const LetterFound* known = _Memos._KnownLetters.Find(key))
-            return known->InWord(iWord);
-    const LetterMatch match = LookUpLetterToRename(iWord, iLength, iMarks);
-    if (memorable)
-        _Memos._KnownLetters.Add(key, LetterFound::Of(match, iWord));
-    return match;
-}
-
-LetterMatch MigrationRun::LookUpLetterToRename(const char* iWord, std::size_t iLength,
-                                               const ClassNameLandmarks& iMarks)
-{
-    const LetterMatch match = FindLetterOfWord(iWord, iLength, iMarks, [this](const char* iText, int iTextLength) {
-        return FindLetterWithCutName(iText, iTextLength);
-    });
+    // Only the texts that the index does not rule out are looked up.
+    const LetterMatch match =
+        FindLetterOfWord(iWord, iLength, iMarks, [this](const char* iText, int iTextLength) {
+            return _Index.MayBeKey(iText, iText + iTextLength, _pText)
+                       ? FindLetterWithCutName(iText, iTextLength)
+                       : nullptr;
+        });
     if (match._pLetter != nullptr && IsNotToSubst(match._pLetter))
         return LetterMatch();
     return match;

@@ -8,7 +8,7 @@
 #define ZORKRN_MIGRATIONRUN_H
 
 #include "ClassNameLandmarks.h"
-#include "LookupMemos.h"
+#include "WordIndex.h"
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORString.h"
 
@@ -41,7 +41,6 @@ public:
     MigrationRun(const char* iText, const ZORSysSimpleHashTable& iNoSubstHTab,
                  const ZORSysSimpleHashTable& iSubstHTab, Output iOutput, unsigned char iProtectedMode,
                  std::size_t iLongestPiece = kLongestPiece);
-    ~MigrationRun();
     MigrationRun(const MigrationRun&) = delete;
     MigrationRun& operator=(const MigrationRun&) = delete;
 
@@ -64,12 +63,11 @@ public:
     const char* TagPiece(const ZORKRNLetterAndItf& iLetter) const;
 
     // The head of the chain keyed by the word, or null; for a word that the
-    // scan did not find in the miss memo.
+    // index did not rule out.
     ZORKRNWordToReplace* FindChain(const char* iWord, std::size_t iLength);
     // The letter the word names (whole, behind its prefix, behind its Create
     // marker), unless the no-substitution table holds it.
-    LetterMatch FindLetterToRename(const char* iWord, std::size_t iLength,
-                                   const ClassNameLandmarks& iMarks);
+    LetterMatch FindLetterToRename(const char* iWord, std::size_t iLength, const ClassNameLandmarks& iMarks);
 
     // Starts a replacement at iStart: hands over the pending text before it.
     void BeginReplacement(const char* iStart);
@@ -90,10 +88,8 @@ public:
     const char* CopyToWordBuffer(const char* iWord, std::size_t iLength);
 
 private:
-    // True for a word the memo knows to be no substitution key.
-    bool IsKnownKeyMiss(const char* iWord, std::size_t iLength) const;
+    const char* ApplyRules(const char* iWord, const char* iWordEnd);
     ZORKRNLetterAndItf* FindLetterWithCutName(const char* iText, int iLength);
-    LetterMatch LookUpLetterToRename(const char* iWord, std::size_t iLength, const ClassNameLandmarks& iMarks);
     bool IsNotToSubst(ZORKRNLetterAndItf* iLetter) const;
 
     const char* const _pText;
@@ -112,11 +108,9 @@ private:
     const ZORString** const _ppClassNameCriteria;
     // Reused for every lookup, so a short key never touches the heap.
     ZORString _Probe;
-    // A run inside a run of the same thread (an output function that
-    // migrates another text) has memos of its own; any other run uses this
-    // thread's.
-    const std::unique_ptr<LookupMemos> _pOwnMemos;
-    LookupMemos& _Memos;
+    // Held for the run: which words may be a key or a cut name.
+    const WordIndex::Holder _IndexHolder;
+    const WordIndex& _Index;
     char _WordBuffer[kWordBufferSize];
 };
 

@@ -120,6 +120,11 @@ unsigned char ZORKRNParamFileReading::Read(const char* iPath, ZORKRNParamReader&
 
 void ZORKRNParamFileReading::GetLineAndColumn(const char* iInText, int& oLine, int& oColumn)
 {
+    if (_pText == nullptr || iInText < _pText) {
+        oLine = 0;
+        oColumn = 0;
+        return;
+    }
     if (_pPositionAt == nullptr || iInText < _pPositionAt) {
         _pPositionAt = _pText;
         _pPositionLineStart = _pText;

@@ -105,6 +105,13 @@ void ZORSysSimpleHashTable::RemoveAll()
     _Stamp = NewStamp();
 }
 
+void ZORSysSimpleHashTable::ForEach(void (*iVisit)(void*, void*), void* ioContext) const
+{
+    for (std::size_t index = 0; index <= _Mask; ++index)
+        if (_pTags[index] != 0)
+            iVisit(_pSlots[index]._pElement, ioContext);
+}
+
 void ZORSysSimpleHashTable::Grow()
 {
     Slot* const oldSlots = _pSlots;

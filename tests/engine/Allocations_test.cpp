@@ -66,14 +66,16 @@ TEST(AllocationTest, WordsOfUpTo22CharactersAllocateNothing)
 #endif
     Tables tables;
     FillExampleTables(tables);
+    tables.AddSubst("a_word_of_thirty_letters_xxxxx", "short");
     std::string text;
     for (int line = 0; line < 200; ++line)
         text += "p = new ZORBody(Alpha::Beta, GetBody()); ZORFace* q" + std::to_string(line) +
                 " = CreateBody(a_word_of_22_letters_x); // HYDBRSEdge ZORShell\n";
-    // The first migration of a thread makes that thread's lookup memos, once.
+    // The first migration with these tables builds their word index, once.
     MallocsWhileMigrating(text, tables);
     EXPECT_EQ(MallocsWhileMigrating(text, tables), 0);
-    // The count works: a word longer than the probe key's inline storage.
+    // The count works: a key, so looked up, longer than the probe key's
+    // inline storage.
     EXPECT_GT(MallocsWhileMigrating(text + "a_word_of_thirty_letters_xxxxx", tables), 0);
 }
 

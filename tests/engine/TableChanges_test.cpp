@@ -1,9 +1,10 @@
-// TableChanges_test.cpp - the lookups a thread remembers from one call to the
-// next never outlive a change of the tables they came from.
+// TableChanges_test.cpp - what the engine works out from the tables (its
+// word index, shared from one call to the next) never outlives a change of
+// the tables it came from.
 //
-// Each case first migrates a text so that its words are remembered (a miss of
-// the substitution table, a letter or no letter), then changes a table, and
-// migrates the same text again on the same thread.
+// Each case first migrates a text (a miss of the substitution table, a
+// letter or no letter), then changes a table, and migrates the same text
+// again on the same thread.
 #include "EngineHarness.h"
 
 #include "ZORKRNItfTextUtilities.h"

@@ -1,14 +1,14 @@
 // Tests of ZORSysSimpleHashTable: insertion, refusal, probe keys, growth,
 // stamps.
-#include "ZORString.h"
 #include "ZORSysSimpleHashTable.h"
+#include "ZORString.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -150,7 +150,10 @@ TEST_F(HashTableTest, FindsElementsWhoseHashesDifferOnlyInHighBits)
             const unsigned int number = static_cast<unsigned int>(*static_cast<int*>(iObj));
             return (number << 24) | (number >> 8 << 12) | 5u;
         }
-        static int Compare(void* iObj1, void* iObj2) { return *static_cast<int*>(iObj1) == *static_cast<int*>(iObj2); }
+        static int Compare(void* iObj1, void* iObj2)
+        {
+            return *static_cast<int*>(iObj1) == *static_cast<int*>(iObj2);
+        }
     };
     ZORSysSimpleHashTable table(0, Numbered::Hash, Numbered::Compare);
     std::vector<int> numbers;
@@ -165,6 +168,31 @@ TEST_F(HashTableTest, FindsElementsWhoseHashesDifferOnlyInHighBits)
     for (int absent : {600, 601, 856, 1024 + 7}) {
         EXPECT_EQ(table.Locate(&absent), nullptr) << absent;
     }
+}
+
+std::multiset<void*> ElementsOf(const ZORSysSimpleHashTable& iTable)
+{
+    std::multiset<void*> visited;
+    iTable.ForEach([](void* iElement,
+                      void* ioVisited) { static_cast<std::multiset<void*>*>(ioVisited)->insert(iElement); },
+                   &visited);
+    return visited;
+}
+
+// ForEach visits every element once, through growth, collisions and RemoveAll.
+TEST_F(HashTableTest, ForEachVisitsEveryElementOnce)
+{
+    ZORSysSimpleHashTable table(0, ConstantHash, CompareStrings);
+    std::vector<std::unique_ptr<ZORString>> words;
+    std::multiset<void*> inserted;
+    for (int i = 0; i < 40; ++i) {
+        words.push_back(std::make_unique<ZORString>(std::to_string(i).c_str()));
+        ASSERT_NE(table.Insert(words.back().get()), 0);
+        inserted.insert(words.back().get());
+    }
+    EXPECT_EQ(ElementsOf(table), inserted);
+    table.RemoveAll();
+    EXPECT_TRUE(ElementsOf(table).empty());
 }
 
 TEST_F(HashTableTest, RemoveAllDropsPointersButNotElements)

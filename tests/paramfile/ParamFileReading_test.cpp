@@ -36,7 +36,12 @@ public:
         RecordingReceiver::AddLetter(iName, iLength, iInterfaced, iPublic);
     }
     void AddNoSubst(const char* iName, int iLength) override { Note(iName, iLength); }
-    void AddSubst(const char* iWord, int iLength, const char*, int) override { Note(iWord, iLength); }
+    // The replacement first, then the word before it: a step back.
+    void AddSubst(const char* iWord, int iLength, const char* iNewWord, int iNewLength) override
+    {
+        Note(iNewWord, iNewLength);
+        Note(iWord, iLength);
+    }
 
     std::vector<std::string> _Places;
 
@@ -166,10 +171,21 @@ TEST(ParamFileReadingTest, TheReceiverLearnsWhereEachFieldStands)
     ZORKRNParamFileReading reading;
     PlaceRecorder receiver(reading);
     const std::string text =
-        "// tables\n[interfaced]\nZORBody Public\n/* a\n b */\n[subst]\nA B\r\nC D\n"
+        "// tables\n[interfaced]\nZORBody Public\n/* a\n b */\n[subst]\nA B\r\nC\t D\n"
         "[letter_no_subst]\nZORBody";
     ASSERT_EQ(reading.Read(WriteFile("places", text).c_str(), receiver), 1);
-    EXPECT_EQ(receiver._Places, (std::vector<std::string>{"ZORBody@3:1", "A@7:1", "C@8:1", "ZORBody@10:1"}));
+    EXPECT_EQ(receiver._Places,
+              (std::vector<std::string>{"ZORBody@3:1", "B@7:3", "A@7:1", "D@8:4", "C@8:1", "ZORBody@10:1"}));
+}
+
+TEST(ParamFileReadingTest, OutsideAReadThereIsNoPlace)
+{
+    ZORKRNParamFileReading reading;
+    int line = -1;
+    int column = -1;
+    reading.GetLineAndColumn("text", line, column);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(column, 0);
 }
 
 TEST(ParamFileReadingTest, HeadersThatNameNoSectionAreHandedOverWithTheSectionThatStays)

@@ -75,6 +75,9 @@ class GitIgnoreTest(ToolTestCase):
 
     def test_no_ignore_walks_everything(self):
         self.assertEqual(sorted(self.selected("--no-ignore", ".")), sorted(SOURCES))
+        self.add_inner_work_tree()
+        self.assertEqual(sorted(self.selected("--no-ignore", ".")),
+                         sorted(SOURCES + ["inner/a.h", "inner/b.cc"]))
 
     def test_named_files_and_folders_are_always_taken(self):
         self.assertEqual(self.selected("build/b.cpp", "src/drop.cpp", "build"),
@@ -92,9 +95,12 @@ class GitIgnoreTest(ToolTestCase):
         self.assertNotEqual(status, 0, "the test folder lies in a work tree")
         self.assertEqual(self.selected(".", cwd=outside), ["a.cpp", "build/b.h"])
 
-    def test_a_work_tree_inside_another_has_its_own_rules(self):
+    def add_inner_work_tree(self):
         make_tree(self.path("repo", "inner"), {".gitignore": b"*.cc\n", "a.h": TEXT, "b.cc": TEXT})
         self.git("init", "-q", ".", cwd=self.path("repo", "inner"))
+
+    def test_a_work_tree_inside_another_has_its_own_rules(self):
+        self.add_inner_work_tree()
         with open(os.path.join(self.repo, ".gitignore"), "ab") as file:
             file.write(b"*.h\n")
         self.assertEqual(self.selected("inner"), ["inner/a.h"])

@@ -134,7 +134,8 @@ class ModesTest(ToolTestCase):
         help_text = self.run_tool("--help", params=False)
         self.assertStatus(help_text, 0)
         for option in (b"--params", b"--in-place", b"--output-dir", b"--check", b"--stdout",
-                       b"--jobs", b"--shard", b"--files-from", b"--exclude", b"--ext"):
+                       b"--jobs", b"--shard", b"--files-from", b"--exclude", b"--ext",
+                       b"--null", b"--no-ignore", b"--color"):
             self.assertIn(option, help_text.stdout)
 
 

@@ -1,6 +1,7 @@
 // FileSelection.cpp - walking the PATHs and the --files-from list.
 #include "FileSelection.h"
 
+#include "FileMigration.h"
 #include "GitIgnore.h"
 #include "Messages.h"
 #include "OutputTree.h"
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <string_view>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -54,6 +56,7 @@ public:
         if (S_ISLNK(status.st_mode)) {
             Skip(path + " is a symbolic link; not followed");
         } else if (S_ISDIR(status.st_mode)) {
+            _Selection.namedFolders.push_back(path);
             WalkFolder(path, iFromList ? Joined(path, "") : std::string(), StartScope(path));
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path + " is not a regular file; skipped");
@@ -65,6 +68,10 @@ public:
 private:
     IgnoreScope StartScope(const std::string& iFolder) {
         return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeAt(iFolder);
+    }
+
+    IgnoreScope SubScope(const IgnoreScope& iParent, const std::string& iPath, const std::string& iName) {
+        return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeInside(iParent, iPath, iName);
     }
 
     void WalkFolder(const std::string& iFolder, const std::string& iRelativeBase, const IgnoreScope& iScope) {
@@ -87,7 +94,7 @@ private:
             if (IsExcluded(path, name)) continue;
             if (S_ISDIR(status.st_mode)) {
                 if (!_GitIgnore.Ignores(iScope, name, true))
-                    WalkFolder(path, iRelativeBase + name + "/", _GitIgnore.ScopeInside(iScope, path, name));
+                    WalkFolder(path, iRelativeBase + name + "/", SubScope(iScope, path, name));
             } else if (S_ISREG(status.st_mode) && HasWantedExtension(name) &&
                        !_GitIgnore.Ignores(iScope, name, false)) {
                 Add(path, iRelativeBase + name, status);
@@ -151,17 +158,24 @@ private:
 // Reads the --files-from list, names ending with iEnd; false (after a
 // message) when it cannot.
 bool ReadList(const std::string& iListPath, char iEnd, std::vector<std::string>& oLines) {
-    std::ifstream file;
-    if (iListPath != "-") {
-        file.open(iListPath, std::ios::binary);
-        if (!file) {
-            std::fputs(SystemFailure("read", iListPath, errno).c_str(), stderr);
-            return false;
-        }
+    const bool standardInput = iListPath == "-";
+    const int fd = standardInput ? STDIN_FILENO : open(iListPath.c_str(), O_RDONLY | O_CLOEXEC);
+    FileText text;
+    // A folder opens, but reading it fails (EISDIR) like any unreadable list.
+    const int failure = fd < 0 ? errno : ReadAll(fd, text);
+    if (fd >= 0 && !standardInput) close(fd);
+    if (failure != 0) {
+        std::fputs(SystemFailure("read", standardInput ? "standard input" : iListPath, failure).c_str(),
+                   stderr);
+        return false;
     }
-    std::istream& list = iListPath == "-" ? std::cin : file;
-    for (std::string line; std::getline(list, line, iEnd);)
-        if (!line.empty()) oLines.push_back(line);
+    const std::string_view list(text.bytes.get(), text.size);
+    for (std::size_t start = 0; start < list.size();) {
+        std::size_t end = list.find(iEnd, start);
+        if (end == std::string_view::npos) end = list.size();
+        if (end > start) oLines.emplace_back(list.substr(start, end - start));
+        start = end + 1;
+    }
     return true;
 }
 
@@ -235,7 +249,9 @@ unsigned ShardOf(const std::string& iPath, unsigned iShardCount) {
 
 std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection) {
     const std::string output = Resolved(iOptions.outputDir);
-    for (const std::string& path : iOptions.paths) {
+    std::vector<std::string> folders = iSelection.namedFolders;
+    folders.insert(folders.end(), iOptions.paths.begin(), iOptions.paths.end());  // links too
+    for (const std::string& path : folders) {
         struct stat status;
         if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
         const std::string source = Resolved(path);

@@ -33,18 +33,26 @@ bool HasOwnGitFolder(const std::string& iFolder)
 
 }  // namespace
 
-GitIgnore::GitIgnore()
-{
-    git_libgit2_init();
-    // Only ignore rules are read, never hooks or filters, so a work tree of
-    // another owner is read as well.
-    git_libgit2_opts(GIT_OPT_SET_OWNER_VALIDATION, 0);
-}
+GitIgnore::GitIgnore() = default;
 
 GitIgnore::~GitIgnore()
 {
     _Repositories.clear();
-    git_libgit2_shutdown();
+    if (_Initialised)
+        git_libgit2_shutdown();
+}
+
+// libgit2 loads its TLS certificates when initialised, which costs more than
+// a short run's migration, so only a walk of a folder pays for it.
+void GitIgnore::Initialise()
+{
+    if (_Initialised)
+        return;
+    git_libgit2_init();
+    // Only ignore rules are read, never hooks or filters, so a work tree of
+    // another owner is read as well.
+    git_libgit2_opts(GIT_OPT_SET_OWNER_VALIDATION, 0);
+    _Initialised = true;
 }
 
 IgnoreScope GitIgnore::ScopeAt(const std::string& iFolder)
@@ -53,6 +61,7 @@ IgnoreScope GitIgnore::ScopeAt(const std::string& iFolder)
     if (folder.empty())
         return {};
     std::lock_guard<std::mutex> lock(_Mutex);
+    Initialise();
     git_repository* opened = nullptr;
     if (git_repository_open_ext(&opened, folder.c_str(), 0, nullptr) != 0)
         return {};

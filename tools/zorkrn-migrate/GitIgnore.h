@@ -41,7 +41,10 @@ public:
     bool Ignores(const IgnoreScope& iScope, const std::string& iName, bool iIsFolder);
 
 private:
+    void Initialise();
     bool IgnoresPath(git_repository* iRepository, const std::string& iPathInWorkTree);
+
+    bool _Initialised = false;
 
     std::mutex _Mutex;  // a libgit2 repository is not to be used by two threads at once
     std::map<std::string, std::unique_ptr<git_repository, void (*)(git_repository*)>> _Repositories;

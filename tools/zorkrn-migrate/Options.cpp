@@ -36,14 +36,42 @@ ParseOutcome UsageError(const std::string& iMessage) {
     return {false, kExitUsage};
 }
 
+// Digits only: no sign, blank or other base; at most nine, so it fits.
+bool ParsePlainDecimal(const std::string& iText, unsigned& oValue) {
+    if (iText.empty() || iText.size() > 9) return false;
+    for (const char character : iText)
+        if (character < '0' || character > '9') return false;
+    oValue = static_cast<unsigned>(std::stoul(iText));
+    return true;
+}
+
 // "K/N" with 1 <= K <= N; K is stored 0-based.
 bool ParseShard(const std::string& iText, unsigned& oIndex, unsigned& oCount) {
+    const std::size_t slash = iText.find('/');
+    if (slash == std::string::npos) return false;
     unsigned index = 0, count = 0;
-    char tail = 0;
-    if (std::sscanf(iText.c_str(), "%u/%u%c", &index, &count, &tail) != 2) return false;
-    if (count == 0 || index == 0 || index > count) return false;
+    if (!ParsePlainDecimal(iText.substr(0, slash), index) || !ParsePlainDecimal(iText.substr(slash + 1), count))
+        return false;
+    if (index == 0 || index > count) return false;
     oIndex = index - 1;
     oCount = count;
+    return true;
+}
+
+// Splits each value at its commas, in place; false if a piece is empty.
+bool SplitAtCommas(std::vector<std::string>& ioValues) {
+    std::vector<std::string> pieces;
+    for (const std::string& value : ioValues) {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = value.find(',', start);
+            pieces.push_back(value.substr(start, comma - start));
+            if (pieces.back().empty()) return false;
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    ioValues = std::move(pieces);
     return true;
 }
 
@@ -129,10 +157,10 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
     check->excludes(toStdout);
 
     std::vector<std::string> extensions;
-    app.add_option("--ext", extensions,
+    auto* extensionOption = app.add_option("--ext", extensions,
                    "Extensions of the files taken from folders, comma-separated "
                    "(default: .h,.hh,.hpp,.hxx,.h++,.inl,.ipp,.tcc,.c,.cc,.cpp,.cxx,.c++)")
-        ->delimiter(',')->allow_extra_args(false)->type_name("EXT[,EXT...]");
+        ->allow_extra_args(false)->type_name("EXT[,EXT...]");
     app.add_option("--exclude", oOptions.excludes,
                    "Skip files and folders whose path or name matches GLOB (repeatable)")
         ->type_name("GLOB")->allow_extra_args(false);
@@ -195,6 +223,8 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
     if (*check) oOptions.mode = Mode::Check;
     if (*toStdout) oOptions.mode = Mode::Stdout;
     oOptions.colour = kColourChoices.at(colour);
+    if (*extensionOption && !SplitAtCommas(extensions))
+        return UsageError("--ext wants extensions, not an empty one");
     oOptions.extensions = extensions.empty() ? kDefaultExtensions : NormalisedExtensions(extensions);
     if (!shard.empty() && !ParseShard(shard, oOptions.shardIndex, oOptions.shardCount))
         return UsageError("--shard wants K/N with 1 <= K <= N, not '" + shard + "'");

@@ -1,0 +1,150 @@
+// WordIndex_test.cpp - the engine's word index never rules out a key or a
+// cut name of its tables, wherever the text stands in its buffer, rules out
+// most other words, and is rebuilt for tables that changed.
+#include "WordIndex.h"
+
+#include "ZORKRNLetterAndItf.h"
+#include "ZORKRNWordToReplace.h"
+#include "ZORSysSimpleHashTable.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace engine_test {
+namespace {
+
+using zorkrn::WordIndex;
+
+// A substitution table and a letter table of the test's own.
+struct IndexedTables {
+    ZORSysSimpleHashTable _Subst{0, ZORKRNWordToReplace::SimpleHash, ZORKRNWordToReplace::SimpleCompare};
+    ZORSysSimpleHashTable _Letters{0, ZORKRNLetterAndItf::SimpleHash, ZORKRNLetterAndItf::SimpleCompare};
+    std::vector<std::unique_ptr<ZORKRNWordToReplace>> _Records;
+    std::vector<std::unique_ptr<ZORKRNLetterAndItf>> _LetterRecords;
+
+    void AddKey(const std::string& iKey)
+    {
+        _Records.push_back(
+            std::make_unique<ZORKRNWordToReplace>(iKey.c_str(), static_cast<int>(iKey.size()), "x", 1));
+        _Subst.Insert(_Records.back().get());
+    }
+    void AddLetter(const std::string& iClassName)
+    {
+        _LetterRecords.push_back(std::make_unique<ZORKRNLetterAndItf>(iClassName.c_str(), 1, 1));
+        _Letters.Insert(_LetterRecords.back().get());
+    }
+};
+
+std::string RandomWord(std::mt19937& ioRandom, std::size_t iLength)
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+    std::string word;
+    for (std::size_t index = 0; index < iLength; ++index)
+        word += kChars[ioRandom() % (sizeof kChars - 1)];
+    return word;
+}
+
+// Each key, at the start of its buffer and behind 1 to 9 other characters.
+TEST(WordIndexTest, NeverRulesOutAKeyOrACutNameWhereverItStands)
+{
+    std::mt19937 random(7);
+    IndexedTables tables;
+    std::vector<std::string> keys, cutNames;
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (int copy = 0; copy < 5; ++copy) {
+            keys.push_back(RandomWord(random, length));
+            tables.AddKey(keys.back());
+            cutNames.push_back(RandomWord(random, length));
+            tables.AddLetter("ZOR" + cutNames.back());
+        }
+    }
+    const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters);
+    for (const std::vector<std::string>* texts : {&keys, &cutNames}) {
+        for (const std::string& text : *texts) {
+            for (std::size_t before = 0; before < 10; ++before) {
+                const std::string buffer = std::string(before, '(') + text;
+                const char* const begin = buffer.c_str() + before;
+                EXPECT_TRUE(index->MayBeKey(begin, begin + text.size(), buffer.c_str()))
+                    << text << " " << before;
+                EXPECT_TRUE(index->MayStartReplacement(begin, begin + text.size(), buffer.c_str())) << text;
+            }
+        }
+    }
+}
+
+TEST(WordIndexTest, RulesOutMostOtherWords)
+{
+    std::mt19937 random(11);
+    IndexedTables tables;
+    for (int count = 0; count < 2000; ++count) {
+        tables.AddKey(RandomWord(random, 4 + random() % 20));
+        tables.AddLetter("ZOR" + RandomWord(random, 4 + random() % 20));
+    }
+    const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters);
+    int maybes = 0;
+    const int kWords = 20000;
+    for (int count = 0; count < kWords; ++count) {
+        // Lower-case first, so that no word begins with a landmark.
+        const std::string word = "q" + RandomWord(random, random() % 20);
+        maybes += index->MayStartReplacement(word.c_str(), word.c_str() + word.size(), word.c_str()) ? 1 : 0;
+    }
+    EXPECT_LT(maybes, kWords / 20);
+}
+
+TEST(WordIndexTest, WordsThatMayNameALetterOrStartTheNewRuleAlwaysPass)
+{
+    IndexedTables tables;
+    const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters);
+    for (const std::string word :
+         {"ZOR", "ZORBody", "HYDEdge", "HYDBRS", "GMPlate", "KRNCreateBody", "CreateBody", "new"}) {
+        EXPECT_TRUE(index->MayStartReplacement(word.c_str(), word.c_str() + word.size(), word.c_str()))
+            << word;
+    }
+    for (const std::string word : {"ZO", "Body", "HYBody", "Creat", "news", "ne", "G", "KR", "zorBody"}) {
+        EXPECT_FALSE(index->MayStartReplacement(word.c_str(), word.c_str() + word.size(), word.c_str()))
+            << word;
+    }
+}
+
+TEST(WordIndexTest, TheEmptyTextPassesOnlyForAnEmptyCutName)
+{
+    IndexedTables tables;
+    tables.AddKey("Alpha");
+    const char* const empty = "";
+    EXPECT_FALSE(WordIndex::For(tables._Subst, tables._Letters)->MayBeKey(empty, empty, empty));
+    tables.AddLetter("ZOR");
+    EXPECT_TRUE(WordIndex::For(tables._Subst, tables._Letters)->MayBeKey(empty, empty, empty));
+}
+
+// Every change of either table renews its stamp, and with it the index.
+TEST(WordIndexTest, AChangedTableGetsANewIndex)
+{
+    IndexedTables tables;
+    tables.AddKey("Alpha");
+    const std::string late = "LateKey";
+    const char* const lateEnd = late.c_str() + late.size();
+    {
+        const WordIndex::Holder before = WordIndex::For(tables._Subst, tables._Letters);
+        const WordIndex::Holder again = WordIndex::For(tables._Subst, tables._Letters);
+        EXPECT_EQ(&*before, &*again);
+        tables.AddKey(late);
+        const WordIndex::Holder after = WordIndex::For(tables._Subst, tables._Letters);
+        EXPECT_NE(&*before, &*after);
+        EXPECT_TRUE(after->MayBeKey(late.c_str(), lateEnd, late.c_str()));
+    }
+    tables.AddLetter("ZORLateLetter");
+    const std::string cutName = "LateLetter";
+    EXPECT_TRUE(WordIndex::For(tables._Subst, tables._Letters)
+                    ->MayBeKey(cutName.c_str(), cutName.c_str() + cutName.size(), cutName.c_str()));
+    tables._Subst.RemoveAll();
+    tables._Letters.RemoveAll();
+    const WordIndex::Holder emptied = WordIndex::For(tables._Subst, tables._Letters);
+    EXPECT_FALSE(emptied->MayBeKey(late.c_str(), lateEnd, late.c_str()));
+}
+
+}  // namespace
+}  // namespace engine_test
