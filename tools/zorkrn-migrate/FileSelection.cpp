@@ -231,19 +231,26 @@ Selection SelectFiles(const Options& iOptions) {
     if (iOptions.shardCount > 1) {
         std::vector<SelectedFile> slice;
         for (SelectedFile& file : selection.files)
-            if (ShardOf(file.path, iOptions.shardCount) == iOptions.shardIndex)
+            if (ShardOf(file.relativePath, iOptions.shardCount) == iOptions.shardIndex)
                 slice.push_back(std::move(file));
         selection.files = std::move(slice);
     }
     return selection;
 }
 
-unsigned ShardOf(const std::string& iPath, unsigned iShardCount) {
+unsigned ShardOf(const std::string& iKey, unsigned iShardCount) {
     std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
-    for (const char character : iPath) {
+    for (const char character : iKey) {
         hash ^= static_cast<unsigned char>(character);
         hash *= 1099511628211ULL;
     }
+    // FNV-1a's low bits are weak (its lowest is the parity of the odd bytes):
+    // a finalising mix spreads every input bit over the whole word.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ULL;
+    hash ^= hash >> 33;
     return static_cast<unsigned>(hash % iShardCount);
 }
 

@@ -43,8 +43,10 @@ Selection SelectFiles(const Options& iOptions);
 // outside it or onto a source, two files would land on one path).
 std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection);
 
-// The slice (0-based, of iShardCount) that a file belongs to.
-unsigned ShardOf(const std::string& iPath, unsigned iShardCount);
+// The slice (0-based, of iShardCount) that a file belongs to, by its path
+// relative to the PATH that selected it (its relativePath), so that the
+// spelling of the PATH does not matter.
+unsigned ShardOf(const std::string& iKey, unsigned iShardCount);
 
 }  // namespace zorkrn_migrate
 
