@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "OutputTree.h"
 #include "PathNames.h"
+#include "RunAudit.h"
 #include "SafeWrite.h"
 #include "UnifiedDiff.h"
 #include "WorkQueue.h"
@@ -42,6 +43,7 @@ struct FileJob {
     std::size_t bytes = 0;
     std::string output;    // for standard output
     std::string messages;  // for standard error
+    FileAudit audit;
 };
 
 using JobPointer = std::unique_ptr<FileJob>;
@@ -59,9 +61,10 @@ unsigned WriterCount(const Options& iOptions) {
 class Run {
 public:
     Run(const Options& iOptions, const MigrationTables& iTables,
-        const std::vector<SelectedFile>& iFiles)
+        const std::vector<SelectedFile>& iFiles, RunAudit& ioAudit)
         : _Options(iOptions),
           _Tables(iTables),
+          _Audit(ioAudit),
           _Files(iFiles),
           _Readers(1 + iOptions.jobs / 8),
           _Writers(WriterCount(iOptions)),
@@ -127,8 +130,9 @@ private:
         JobPointer job;
         while (_ToMigrate.Pop(job)) {
             try {
-                job->outcome = MigrateText(job->text, _Tables, job->migrated);
+                job->outcome = _Audit.MigrateAndAudit(job->text, job->migrated, job->audit);
                 PrepareReport(*job);
+                job->messages += _Audit.WarningLines(job->file->path, job->audit);
             } catch (const std::bad_alloc&) {
                 job->failed = true;
                 job->messages = SystemFailure("migrate", job->file->path, ENOMEM);
@@ -242,6 +246,8 @@ private:
             ++ioCounts.skipped;
         else if (iJob.outcome == MigrationOutcome::Changed)
             ++ioCounts.changed;
+        if (!iJob.failed && iJob.outcome != MigrationOutcome::HoldsNul)
+            _Audit.AddFile(iJob.file->path, iJob.outcome, iJob.audit);
         if (!iJob.output.empty()) std::fwrite(iJob.output.data(), 1, iJob.output.size(), stdout);
         if (!iJob.messages.empty()) {
             std::fflush(stdout);
@@ -251,6 +257,7 @@ private:
 
     const Options& _Options;
     const MigrationTables& _Tables;
+    RunAudit& _Audit;
     const std::vector<SelectedFile>& _Files;
     const unsigned _Readers;
     const unsigned _Writers;
@@ -275,8 +282,8 @@ private:
 }  // namespace
 
 RunCounts RunPipeline(const Options& iOptions, const MigrationTables& iTables,
-                      const std::vector<SelectedFile>& iFiles, Progress& ioProgress) {
-    Run run(iOptions, iTables, iFiles);
+                      const std::vector<SelectedFile>& iFiles, Progress& ioProgress, RunAudit& ioAudit) {
+    Run run(iOptions, iTables, iFiles, ioAudit);
     return run.Execute(ioProgress);
 }
 
