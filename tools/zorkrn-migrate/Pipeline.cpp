@@ -2,6 +2,7 @@
 #include "Pipeline.h"
 
 #include "DiffColour.h"
+#include "DiffNames.h"
 #include "FileMigration.h"
 #include "Messages.h"
 #include "OutputTree.h"
@@ -159,7 +160,8 @@ private:
         if (_Options.verbose)
             ioJob.messages = MessageLine((WritesNothing(_Options.mode) ? "would change " : "changed ") + path);
         if (_Options.mode == Mode::Preview) {
-            AppendUnifiedDiff(path, std::string_view(ioJob.text.bytes.get(), ioJob.text.size),
+            AppendUnifiedDiff(DiffPathOf(path, ioJob.file->relativePath),
+                              std::string_view(ioJob.text.bytes.get(), ioJob.text.size),
                               ioJob.migrated, ioJob.output);
             if (_ColourDiff) ioJob.output = ColouredDiff(ioJob.output);
         } else if (_Options.mode == Mode::Check)
