@@ -57,7 +57,9 @@ public:
             Skip(path + " is a symbolic link; not followed");
         } else if (S_ISDIR(status.st_mode)) {
             _Selection.namedFolders.push_back(path);
-            WalkFolder(path, iFromList ? Joined(path, "") : std::string(), StartScope(path));
+            IgnoreScope scope;
+            if (ScopeOf(IgnoreScope(), path, nullptr, scope))
+                WalkFolder(path, iFromList ? Joined(path, "") : std::string(), scope);
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path + " is not a regular file; skipped");
         } else if (!iFromList || IsWanted(path, BaseNameOf(path))) {
@@ -66,12 +68,20 @@ public:
     }
 
 private:
-    IgnoreScope StartScope(const std::string& iFolder) {
-        return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeAt(iFolder);
-    }
-
-    IgnoreScope SubScope(const IgnoreScope& iParent, const std::string& iPath, const std::string& iName) {
-        return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeInside(iParent, iPath, iName);
+    // The ignore rules of the folder iPath: where a walk starts (iName null)
+    // or the sub-folder iName of a folder of scope iParent. False, after a
+    // message, when its repository cannot be read.
+    bool ScopeOf(const IgnoreScope& iParent, const std::string& iPath, const std::string* iName,
+                 IgnoreScope& oScope) {
+        oScope = IgnoreScope();
+        if (_Options.noIgnore) return true;
+        std::string problem;
+        oScope = iName ? _GitIgnore.ScopeInside(iParent, iPath, *iName, problem)
+                       : _GitIgnore.ScopeAt(iPath, problem);
+        if (problem.empty()) return true;
+        Fail(MessageLine("cannot read the git ignore rules of " + iPath + ": " + problem +
+                         " (--no-ignore walks it without them)"));
+        return false;
     }
 
     void WalkFolder(const std::string& iFolder, const std::string& iRelativeBase, const IgnoreScope& iScope) {
@@ -93,8 +103,9 @@ private:
             }
             if (IsExcluded(path, name)) continue;
             if (S_ISDIR(status.st_mode)) {
-                if (!_GitIgnore.Ignores(iScope, name, true))
-                    WalkFolder(path, iRelativeBase + name + "/", SubScope(iScope, path, name));
+                IgnoreScope scope;
+                if (!_GitIgnore.Ignores(iScope, name, true) && ScopeOf(iScope, path, &name, scope))
+                    WalkFolder(path, iRelativeBase + name + "/", scope);
             } else if (S_ISREG(status.st_mode) && HasWantedExtension(name) &&
                        !_GitIgnore.Ignores(iScope, name, false)) {
                 Add(path, iRelativeBase + name, status);
