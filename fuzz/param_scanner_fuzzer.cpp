@@ -97,6 +97,29 @@ private:
     const char* _pLastEnd;
 };
 
+// A header that names no section is a keyword run behind a bracket in the
+// first column, and the section that stays is one of the five or none.
+class CheckingObserver : public zorkrn::ParamScanObserver {
+public:
+    CheckingObserver(const char* iText, const char* iEnd) : _pText(iText), _pEnd(iEnd) {}
+
+    void AddUnknownHeader(const char* iName, int iLength, const char* iCurrentSection) override
+    {
+        Require(iName > _pText && iName + iLength < _pEnd && iLength >= 1);
+        Require(iName[-1] == '[' && iName[iLength] == ']');
+        Require(iName - 1 == _pText || iName[-2] == '\n');
+        for (int i = 0; i < iLength; ++i)
+            Require(zorkrn::IsKeywordByte(iName[i]));
+        Require(iCurrentSection == nullptr || std::strcmp(iCurrentSection, "framework") == 0 ||
+                std::strcmp(iCurrentSection, "interfaced") == 0 || std::strcmp(iCurrentSection, "renamed") == 0 ||
+                std::strcmp(iCurrentSection, "letter_no_subst") == 0 || std::strcmp(iCurrentSection, "subst") == 0);
+    }
+
+private:
+    const char* _pText;
+    const char* _pEnd;
+};
+
 // The line-end rule the straightforward way, to compare against.
 std::string WithoutCarriageReturnsBeforeNewlines(const std::string& iText)
 {
@@ -125,7 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* iData, size_t iSize)
 
     const char* const end = text + std::strlen(text);
     CheckingReceiver receiver(text, end);
-    const zorkrn::ParamScanResult result = zorkrn::ScanParamText(text, receiver);
+    CheckingObserver observer(text, end);
+    const zorkrn::ParamScanResult result = zorkrn::ScanParamText(text, receiver, &observer);
+    Require((result._pFault != nullptr) == result.IsSyntaxError());
     if (result.IsSyntaxError()) {
         Require(result._pExcerptStart >= text && result._pExcerptStart <= result._pErrorAt);
         Require(result._pErrorAt <= end);

@@ -5,6 +5,13 @@
 // FillLetterNotToSubstHTab turns into the caller's no-substitution table.
 // Faults of single entries are reported on standard error, naming the path
 // given to the constructor, and the entry is dropped.
+//
+// A [subst] record goes behind the last record of the chain of its key, as
+// the chain stands when it is added: the owner of the table may change the
+// chains (take a tail off, hang records on) between two reads and around
+// direct calls of AddSubst. While ReadParamFile or ZORKRNParamFileReading::Read
+// reads a file, only the reader changes them: the operations of a derived
+// receiver, and AddUnknownHeader, may look at the chains but not change them.
 #ifndef ZORKRNREPLACEPARAMREADER_H
 #define ZORKRNREPLACEPARAMREADER_H
 

@@ -8,7 +8,8 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev llvm llvm-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   pkg-config git patch perl python3 valgrind bc time libgit2-dev
-  pre-commit help2man man-db
+  pre-commit help2man man-db dpkg-dev file
+  python3-jsonschema nlohmann-json3-dev
 )
 
 missing=()

@@ -112,9 +112,10 @@ sed_rules() {
 
 read_floor() { "$floor_program" read "$1" "$tree" "$list"; }
 copy_floor() { "$floor_program" copy "$1" "$tree" "$list" "$out"; }
-# --check ends with 1 when it finds files to change.
-check() { "$tool" "${params[@]}" -q --check -j "$1" "$tree" >/dev/null || (($? == 1)); }
-migrate() { "$tool" "${params[@]}" -q -o "$out" -j "$1" "$tree"; }
+# --check ends with 1 when it finds files to change. --no-ignore: a WORKDIR
+# inside a git work tree may lie in an ignored folder.
+check() { "$tool" "${params[@]}" -q --no-ignore --check -j "$1" "$tree" >/dev/null || (($? == 1)); }
+migrate() { "$tool" "${params[@]}" -q --no-ignore -o "$out" -j "$1" "$tree"; }
 
 # timed LABEL COMMAND...: one run; the output folder is removed before it,
 # outside the time taken. Appends "corpus round label seconds" to $times.
@@ -168,7 +169,7 @@ for corpus in $corpora; do
   if [[ -x /usr/bin/time ]]; then
     for jobs in 1 "$cores"; do
       rm -rf "$out"
-      rss=$(/usr/bin/time -f '%M' "$tool" "${params[@]}" -q -o "$out" -j "$jobs" "$tree" 2>&1 >/dev/null | tail -1)
+      rss=$(/usr/bin/time -f '%M' "$tool" "${params[@]}" -q --no-ignore -o "$out" -j "$jobs" "$tree" 2>&1 >/dev/null | tail -1)
       echo "$corpus memory $jobs $rss $largest" >>"$work/$corpus.info"
     done
   fi

@@ -2,6 +2,7 @@
 // that hands back its failure, and ReadParamFile, which reports it and ends
 // the process.
 #include "ParamFileScanner.h"
+#include "SubstChainEnd.h"
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNParamFileReading.h"
 #include "ZORKRNParamReader.h"
@@ -104,6 +105,7 @@ unsigned char ZORKRNParamFileReading::Read(const char* iPath, ZORKRNParamReader&
     _pText = text;
     _pPositionAt = nullptr;
     UnknownHeaderRelay relay(*this);
+    const zorkrn::ChainEndsWhileReading chainEnds(ioReader);
     const zorkrn::ParamScanResult result = zorkrn::ScanParamText(text, ioReader, &relay);
     if (result.IsSyntaxError()) {
         _Error = SyntaxError;

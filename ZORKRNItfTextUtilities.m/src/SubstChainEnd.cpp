@@ -3,15 +3,11 @@
 
 #include "ZORKRNWordToReplace.h"
 
-#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <unordered_map>
 
 namespace {
-
-// Records destroyed so far, in any thread.
-std::atomic<unsigned long> gRecordsDestroyed{0};
 
 // The map's key, value and hasher are this file's own types: the code of a
 // map built on them has internal linkage and is not exported from the module.
@@ -31,37 +27,56 @@ struct LastRecord {
     ZORKRNWordToReplace* _pRecord;
 };
 
-// The last record known of each chain of one substitution table, valid while
-// no record has been destroyed since it was noted.
-struct ChainEnds {
-    const ZORSysSimpleHashTable* _pSubstHTab = nullptr;
-    unsigned long _RecordsDestroyed = 0;
-    std::unordered_map<Head, LastRecord, HeadHash> _LastOfHead;
-};
-
-thread_local ChainEnds tChainEnds;
+ZORKRNWordToReplace* LastOfChain(ZORKRNWordToReplace* iRecord)
+{
+    while (iRecord->_pNext != nullptr)
+        iRecord = iRecord->_pNext;
+    return iRecord;
+}
 
 }  // namespace
 
-void zorkrn::NoteRecordDestroyed() { gRecordsDestroyed.fetch_add(1, std::memory_order_relaxed); }
+namespace zorkrn {
 
-void zorkrn::AppendToChain(const ZORSysSimpleHashTable& iSubstHTab, ZORKRNWordToReplace* iHead,
-                           ZORKRNWordToReplace* iRecord)
+// The last record of each chain that one read has appended to.
+struct ChainEnds {
+    const ZORKRNParamReader* _pReader;
+    std::unordered_map<Head, LastRecord, HeadHash> _LastOfHead;
+};
+
+namespace {
+
+thread_local ChainEnds* tpEnds = nullptr;
+
+}  // namespace
+
+ChainEndsWhileReading::ChainEndsWhileReading(const ZORKRNParamReader& iReader)
+    : _pEnds(new ChainEnds{&iReader, {}}), _pOuter(tpEnds)
 {
-    ChainEnds& ends = tChainEnds;
-    const unsigned long destroyed = gRecordsDestroyed.load(std::memory_order_relaxed);
-    if (ends._pSubstHTab != &iSubstHTab || ends._RecordsDestroyed != destroyed) {
-        ends._LastOfHead.clear();
-        ends._pSubstHTab = &iSubstHTab;
-        ends._RecordsDestroyed = destroyed;
+    tpEnds = _pEnds;
+}
+
+ChainEndsWhileReading::~ChainEndsWhileReading()
+{
+    tpEnds = _pOuter;
+    delete _pEnds;
+}
+
+void AppendToChain(const ZORKRNParamReader& iReader, ZORKRNWordToReplace* iHead, ZORKRNWordToReplace* iRecord)
+{
+    ChainEnds* const ends = tpEnds;
+    if (ends == nullptr || ends->_pReader != &iReader) {
+        LastOfChain(iHead)->_pNext = iRecord;
+        return;
     }
-    auto known = ends._LastOfHead.find(Head{iHead});
-    if (known == ends._LastOfHead.end())
-        known = ends._LastOfHead.insert({Head{iHead}, LastRecord{iHead}}).first;
-    // Walks on from the last record known, in case the chain grew elsewhere.
-    ZORKRNWordToReplace* last = known->second._pRecord;
-    while (last->_pNext != nullptr)
-        last = last->_pNext;
-    last->_pNext = iRecord;
+    // The first record of this read for the head walks the chain as it is;
+    // the others walk on from the end remembered (a read nested inside this
+    // one may have appended meanwhile).
+    auto known = ends->_LastOfHead.find(Head{iHead});
+    if (known == ends->_LastOfHead.end())
+        known = ends->_LastOfHead.insert({Head{iHead}, LastRecord{iHead}}).first;
+    LastOfChain(known->second._pRecord)->_pNext = iRecord;
     known->second._pRecord = iRecord;
 }
+
+}  // namespace zorkrn

@@ -50,7 +50,7 @@ void ZORKRNReplaceParamReader::AddSubst(const char* iWord, int iLength, const ch
     if (head == nullptr)
         ZORFatalError("AssertionFailed:pWordToReplace2 != NULL", nullptr, nullptr, nullptr,
                       "ZORKRNItfTextUtilities.m/src/ZORKRNReplaceParamReader", 63);
-    zorkrn::AppendToChain(*_SubstHTab, head, record);
+    zorkrn::AppendToChain(*this, head, record);
 }
 
 namespace {

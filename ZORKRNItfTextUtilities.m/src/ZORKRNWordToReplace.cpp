@@ -4,7 +4,6 @@
 
 #include "KeywordCharClass.h"
 #include "ProbeKey.h"
-#include "SubstChainEnd.h"
 #include "ZORKRNItfTextUtilities.h"
 
 #include <cstring>
@@ -63,7 +62,6 @@ ZORKRNWordToReplace& ZORKRNWordToReplace::operator=(const ZORKRNWordToReplace& i
 // length takes no deep recursion.
 ZORKRNWordToReplace::~ZORKRNWordToReplace()
 {
-    zorkrn::NoteRecordDestroyed();
     ZORKRNWordToReplace* next = _pNext;
     _pNext = nullptr;
     while (next != nullptr) {

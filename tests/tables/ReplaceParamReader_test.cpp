@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,29 +32,66 @@ struct ReaderTest : ::testing::Test {
     ZORSysSimpleHashTable _NoSubsts{0, ZORKRNLetterAndItf::SimpleHash, ZORKRNLetterAndItf::SimpleCompare};
     ZORKRNReplaceParamReader _Reader{"conf/first.par", _Substs};
     std::vector<ZORKRNWordToReplace*> _Heads;
+    // Records that a test took off their chains, each owning its own tail.
+    std::vector<ZORKRNWordToReplace*> _Detached;
+    int _Reads = 0;
 
     void TearDown() override
     {
         for (ZORKRNWordToReplace* head : _Heads)
             delete head;
+        for (ZORKRNWordToReplace* record : _Detached)
+            delete record;
+    }
+
+    static std::string KeyOf(const std::string& iWord)
+    {
+        return std::string(iWord, 0, iWord.find_first_of(":("));
+    }
+
+    void NoteHeadOf(const std::string& iWord)
+    {
+        ZORKRNWordToReplace* const head = FindFirstWordToReplace(KeyOf(iWord).c_str(), _Substs);
+        if (head != nullptr && std::find(_Heads.begin(), _Heads.end(), head) == _Heads.end())
+            _Heads.push_back(head);
     }
 
     void Subst(const std::string& iWord, const std::string& iNewWord)
     {
-        const std::size_t before = _Substs.GetCount();
         _Reader.AddSubst(iWord.c_str(), static_cast<int>(iWord.size()), iNewWord.c_str(),
                          static_cast<int>(iNewWord.size()));
-        if (_Substs.GetCount() > before)
-            _Heads.push_back(FindFirstWordToReplace(std::string(iWord, 0, iWord.find_first_of(":(")).c_str(), _Substs));
+        NoteHeadOf(iWord);
+    }
+
+    // Reads a parameter file of these [subst] entries through ReadParamFile.
+    void ReadSubsts(const std::vector<std::pair<std::string, std::string>>& iEntries)
+    {
+        std::string text = "[subst]\n";
+        for (const auto& entry : iEntries)
+            text += entry.first + " " + entry.second + "\n";
+        const ::testing::TestInfo* const test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "_" + test->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        const std::string path =
+            ::testing::TempDir() + "zorkrn_chains_" + name + "_" + std::to_string(++_Reads);
+        std::ofstream(path, std::ios::binary) << text;
+        ReadParamFile(path.c_str(), _Reader);
+        std::remove(path.c_str());
+        for (const auto& entry : iEntries)
+            NoteHeadOf(entry.first);
     }
 
     // The replacements of the chain of iKey, in chain order.
     std::vector<std::string> Chain(const char* iKey) const
     {
+        return ChainFrom(FindFirstWordToReplace(iKey, _Substs));
+    }
+
+    static std::vector<std::string> ChainFrom(const ZORKRNWordToReplace* iRecord)
+    {
         std::vector<std::string> newWords;
-        for (const ZORKRNWordToReplace* record = FindFirstWordToReplace(iKey, _Substs); record != nullptr;
-             record = record->_pNext)
-            newWords.emplace_back(record->_NewWord);
+        for (; iRecord != nullptr; iRecord = iRecord->_pNext)
+            newWords.emplace_back(iRecord->_NewWord);
         return newWords;
     }
 
@@ -139,25 +182,121 @@ TEST_F(ReaderTest, ChainsBuiltAfterTheOwnerDeletedTheRecordsStartAfresh)
     EXPECT_EQ(Chain("Alpha"), (std::vector<std::string>{"new1", "new2", "new3"}));
 }
 
+// Read from one file: the end of the chain is remembered from record to
+// record, so the chain is built in linear time.
 TEST_F(ReaderTest, AHundredThousandRecordsOfOneKeyStayInEntryOrder)
 {
     constexpr int kRecords = 100000;
+    std::vector<std::pair<std::string, std::string>> entries;
     for (int index = 0; index < kRecords; ++index)
-        Subst("Alpha(", std::to_string(index));
-    const std::vector<std::string> chain = Chain("Alpha");
+        entries.emplace_back("A", std::to_string(index));  // 0.7 MB in all
+    ReadSubsts(entries);
+    const std::vector<std::string> chain = Chain("A");
     ASSERT_EQ(chain.size(), static_cast<std::size_t>(kRecords));
     for (int index = 0; index < kRecords; ++index)
         ASSERT_EQ(chain[static_cast<std::size_t>(index)], std::to_string(index));
 }
+
+// The owner changes the chain Alpha: a1, a2, a3 before the record a4 comes,
+// by a direct call of AddSubst or by a second parameter file. The record
+// goes behind the last record the head reaches then, never behind a record
+// that was taken off.
+enum class Route { DirectCalls, ParameterFiles };
+
+struct OwnerChange {
+    const char* _Name;
+    // Changes the chain; gives what it took off (owned by the test), or null.
+    ZORKRNWordToReplace* (*_Apply)(ZORKRNWordToReplace& ioHead);
+    std::vector<std::string> _Chain;     // the chain after a4 came
+    std::vector<std::string> _TakenOff;  // what was taken off, after a4 came
+};
+
+ZORKRNWordToReplace* Detach(ZORKRNWordToReplace*& ioNext)
+{
+    ZORKRNWordToReplace* const tail = ioNext;
+    ioNext = nullptr;
+    return tail;
+}
+
+const OwnerChange kOwnerChanges[] = {
+    {"TakesTheTailOffBehindTheHead",
+     [](ZORKRNWordToReplace& ioHead) { return Detach(ioHead._pNext); },
+     {"a1", "a4"},
+     {"a2", "a3"}},
+    {"TakesTheLastRecordOff",
+     [](ZORKRNWordToReplace& ioHead) { return Detach(ioHead._pNext->_pNext); },
+     {"a1", "a2", "a4"},
+     {"a3"}},
+    {"ReplacesTheTail",
+     [](ZORKRNWordToReplace& ioHead) {
+         ZORKRNWordToReplace* const tail = Detach(ioHead._pNext);
+         ioHead._pNext = new ZORKRNWordToReplace("Alpha::Own", 10, "own", 3);
+         return tail;
+     },
+     {"a1", "own", "a4"},
+     {"a2", "a3"}},
+    {"HangsARecordOn",
+     [](ZORKRNWordToReplace& ioHead) -> ZORKRNWordToReplace* {
+         ioHead._pNext->_pNext->_pNext = new ZORKRNWordToReplace("Alpha::Own", 10, "own", 3);
+         return nullptr;
+     },
+     {"a1", "a2", "a3", "own", "a4"},
+     {}},
+};
+
+void PrintTo(Route iRoute, std::ostream* oStream)
+{
+    *oStream << (iRoute == Route::DirectCalls ? "direct calls" : "parameter files");
+}
+
+void PrintTo(const OwnerChange& iChange, std::ostream* oStream) { *oStream << iChange._Name; }
+
+class OwnerChangesAChain : public ReaderTest,
+                           public ::testing::WithParamInterface<std::tuple<Route, OwnerChange>> {};
+
+TEST_P(OwnerChangesAChain, TheNextRecordGoesBehindWhatTheHeadReaches)
+{
+    const Route route = std::get<0>(GetParam());
+    const OwnerChange& change = std::get<1>(GetParam());
+    const std::vector<std::pair<std::string, std::string>> first = {
+        {"Alpha", "a1"}, {"Alpha(", "a2"}, {"Alpha::X", "a3"}};
+    if (route == Route::DirectCalls)
+        for (const auto& entry : first)
+            Subst(entry.first, entry.second);
+    else
+        ReadSubsts(first);
+    ASSERT_EQ(Chain("Alpha"), (std::vector<std::string>{"a1", "a2", "a3"}));
+
+    ZORKRNWordToReplace* const takenOff = change._Apply(*FindFirstWordToReplace("Alpha", _Substs));
+    if (takenOff != nullptr)
+        _Detached.push_back(takenOff);
+    if (route == Route::DirectCalls)
+        Subst("Alpha::Y", "a4");
+    else
+        ReadSubsts({{"Alpha::Y", "a4"}});
+
+    EXPECT_EQ(Chain("Alpha"), change._Chain);
+    EXPECT_EQ(ChainFrom(takenOff), change._TakenOff);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, OwnerChangesAChain,
+                         ::testing::Combine(::testing::Values(Route::DirectCalls, Route::ParameterFiles),
+                                            ::testing::ValuesIn(kOwnerChanges)),
+                         [](const ::testing::TestParamInfo<std::tuple<Route, OwnerChange>>& iInfo) {
+                             return std::string(std::get<0>(iInfo.param) == Route::DirectCalls ? "Direct_"
+                                                                                               : "Read_") +
+                                    std::get<1>(iInfo.param)._Name;
+                         });
 
 TEST_F(ReaderTest, AWordThatDoesNotBeginWithAKeywordCharacterIsReportedAndDropped)
 {
     ::testing::internal::CaptureStderr();
     _Reader.AddSubst("(Body) x", 6, "x", 1);
     _Reader.AddSubst("::Alpha", 7, "x", 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Parameter file conf/first.par: the word to replace (Body) doesn't begin with a C++ keyword\n"
-              "Parameter file conf/first.par: the word to replace ::Alpha doesn't begin with a C++ keyword\n");
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStderr(),
+        "Parameter file conf/first.par: the word to replace (Body) doesn't begin with a C++ keyword\n"
+        "Parameter file conf/first.par: the word to replace ::Alpha doesn't begin with a C++ keyword\n");
     EXPECT_EQ(_Substs.GetCount(), 0u);
 }
 

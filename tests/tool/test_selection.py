@@ -1,5 +1,6 @@
 """Which files a run takes: extensions, exclusions, hidden names, lists of
 paths, and shards that share one migration."""
+import os
 import subprocess
 import unittest
 
@@ -69,6 +70,38 @@ class SelectionTest(ToolTestCase):
             self.assertGreater(len(files_of_slice), 5)
             self.assertEqual(files_of_slice, sorted(files_of_slice))
         self.assertEqual(slices[1], self.selected("--shard", "2/3", "many"))
+
+
+class ShardTest(ToolTestCase):
+    def selected(self, *args):
+        result = self.run_tool("--check", "-q", *args)
+        self.assertIn(result.returncode, (0, 1), result.stderr)
+        return result.stdout.decode().splitlines()
+
+    def test_shards_do_not_depend_on_the_spelling_of_the_path(self):
+        files = {"src/d%d/f%02d.cpp" % (i % 3, i): b"ZORBody x;\n" for i in range(30)}
+        make_tree(self.dir, files)
+        spellings = [self.path("src"), "src", "./src/"]
+        slices = [self.selected("--shard", "%d/3" % (k + 1), spelling)
+                  for k, spelling in enumerate(spellings)]
+        names = [os.path.relpath(os.path.join(self.dir, name), self.path("src"))
+                 for name in sum(slices, [])]
+        self.assertEqual(sorted(names), sorted(name[4:] for name in files))
+
+    def test_shards_split_evenly_for_every_count(self):
+        # Every name holds the same number of odd bytes: FNV-1a's low bit
+        # alone would put them all into one of two shards.
+        odd_letters = "acegikmoqsuwyACE"
+        names = ["f%s%s.cpp" % (x, y) for x in odd_letters for y in odd_letters]
+        make_tree(self.dir, {"even/" + name: b"ZORBody x;\n" for name in names})
+        for count in (2, 3, 4, 5, 7, 8):
+            with self.subTest(count=count):
+                sizes = [len(self.selected("--shard", "%d/%d" % (k, count), "even"))
+                         for k in range(1, count + 1)]
+                self.assertEqual(sum(sizes), len(names))
+                expected = len(names) / count
+                for size in sizes:
+                    self.assertLess(abs(size - expected), expected / 2, sizes)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // FileSelection.cpp - walking the PATHs and the --files-from list.
 #include "FileSelection.h"
 
+#include "FileMigration.h"
 #include "GitIgnore.h"
 #include "Messages.h"
 #include "OutputTree.h"
@@ -23,6 +24,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -50,14 +52,18 @@ class EntryFilter {
 public:
     EntryFilter(const Options& iOptions, GitIgnore& ioGitIgnore) : _Options(iOptions), _GitIgnore(ioGitIgnore) {}
 
-    IgnoreScope ScopeAt(const std::string& iFolder) const
+    // The ignore rules of the folder iPath where a walk starts, into oScope;
+    // an empty string, or the message when its repository cannot be read.
+    std::string ScopeAt(const std::string& iPath, IgnoreScope& oScope) const
     {
-        return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeAt(iFolder);
+        return ScopeOf(IgnoreScope(), iPath, nullptr, oScope);
     }
 
-    IgnoreScope ScopeInside(const IgnoreScope& iParent, const std::string& iPath, const std::string& iName) const
+    // The same for the sub-folder iName (at iPath) of a folder of scope iParent.
+    std::string ScopeInside(const IgnoreScope& iParent, const std::string& iPath, const std::string& iName,
+                            IgnoreScope& oScope) const
     {
-        return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeInside(iParent, iPath, iName);
+        return ScopeOf(iParent, iPath, &iName, oScope);
     }
 
     bool EntersFolder(const IgnoreScope& iScope, const std::string& iPath, const std::string& iName) const
@@ -71,6 +77,18 @@ public:
     }
 
 private:
+    std::string ScopeOf(const IgnoreScope& iParent, const std::string& iPath, const std::string* iName,
+                        IgnoreScope& oScope) const
+    {
+        oScope = IgnoreScope();
+        if (_Options.noIgnore) return "";
+        std::string problem;
+        oScope = iName ? _GitIgnore.ScopeInside(iParent, iPath, *iName, problem) : _GitIgnore.ScopeAt(iPath, problem);
+        if (problem.empty()) return "";
+        return MessageLine("cannot read the git ignore rules of " + iPath + ": " + problem +
+                           " (--no-ignore walks it without them)");
+    }
+
     bool IsExcluded(const std::string& iPath, const std::string& iName) const
     {
         for (const std::string& glob : _Options.excludes)
@@ -121,9 +139,9 @@ public:
     {
     }
 
-    FolderNode& List(const std::string& iFolder, const std::string& iRelativeBase)
+    FolderNode& List(const std::string& iFolder, const std::string& iRelativeBase, const IgnoreScope& iScope)
     {
-        FolderNode& root = NewFolder(iFolder, iRelativeBase, _Filter.ScopeAt(iFolder));
+        FolderNode& root = NewFolder(iFolder, iRelativeBase, iScope);
         _Pending.push_back(&root);
         _Unfinished = 1;
         std::vector<std::thread> helpers;
@@ -208,8 +226,8 @@ private:
             }
             const std::string path = Joined(ioFolder.path, name);
             if (S_ISDIR(status.st_mode) && _Filter.EntersFolder(ioFolder.scope, path, name)) {
-                entry.isFolder = true;
-                entry.scope = _Filter.ScopeInside(ioFolder.scope, path, name);
+                entry.failure = _Filter.ScopeInside(ioFolder.scope, path, name, entry.scope);
+                entry.isFolder = entry.failure.empty();
                 ioFolder.entries.push_back(std::move(entry));
             } else if (S_ISREG(status.st_mode) && _Filter.TakesFile(ioFolder.scope, path, name)) {
                 entry.device = status.st_dev;
@@ -248,8 +266,15 @@ public:
         if (S_ISLNK(status.st_mode)) {
             Skip(path + " is a symbolic link; not followed");
         } else if (S_ISDIR(status.st_mode)) {
+            _Selection.namedFolders.push_back(path);
+            IgnoreScope scope;
+            const std::string problem = _Filter.ScopeAt(path, scope);
+            if (!problem.empty()) {
+                Fail(problem);
+                return;
+            }
             TreeLister lister(_Filter, _Options.jobs);
-            Take(lister.List(path, iFromList ? Joined(path, "") : std::string()));
+            Take(lister.List(path, iFromList ? Joined(path, "") : std::string(), scope));
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path + " is not a regular file; skipped");
         } else if (!iFromList || _Filter.TakesFile(IgnoreScope(), path, BaseNameOf(path))) {
@@ -316,17 +341,24 @@ private:
 // Reads the --files-from list, names ending with iEnd; false (after a
 // message) when it cannot.
 bool ReadList(const std::string& iListPath, char iEnd, std::vector<std::string>& oLines) {
-    std::ifstream file;
-    if (iListPath != "-") {
-        file.open(iListPath, std::ios::binary);
-        if (!file) {
-            std::fputs(SystemFailure("read", iListPath, errno).c_str(), stderr);
-            return false;
-        }
+    const bool standardInput = iListPath == "-";
+    const int fd = standardInput ? STDIN_FILENO : open(iListPath.c_str(), O_RDONLY | O_CLOEXEC);
+    FileText text;
+    // A folder opens, but reading it fails (EISDIR) like any unreadable list.
+    const int failure = fd < 0 ? errno : ReadAll(fd, text);
+    if (fd >= 0 && !standardInput) close(fd);
+    if (failure != 0) {
+        std::fputs(SystemFailure("read", standardInput ? "standard input" : iListPath, failure).c_str(),
+                   stderr);
+        return false;
     }
-    std::istream& list = iListPath == "-" ? std::cin : file;
-    for (std::string line; std::getline(list, line, iEnd);)
-        if (!line.empty()) oLines.push_back(line);
+    const std::string_view list(text.bytes.get(), text.size);
+    for (std::size_t start = 0; start < list.size();) {
+        std::size_t end = list.find(iEnd, start);
+        if (end == std::string_view::npos) end = list.size();
+        if (end > start) oLines.emplace_back(list.substr(start, end - start));
+        start = end + 1;
+    }
     return true;
 }
 
@@ -382,25 +414,34 @@ Selection SelectFiles(const Options& iOptions) {
     if (iOptions.shardCount > 1) {
         std::vector<SelectedFile> slice;
         for (SelectedFile& file : selection.files)
-            if (ShardOf(file.path, iOptions.shardCount) == iOptions.shardIndex)
+            if (ShardOf(file.relativePath, iOptions.shardCount) == iOptions.shardIndex)
                 slice.push_back(std::move(file));
         selection.files = std::move(slice);
     }
     return selection;
 }
 
-unsigned ShardOf(const std::string& iPath, unsigned iShardCount) {
+unsigned ShardOf(const std::string& iKey, unsigned iShardCount) {
     std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
-    for (const char character : iPath) {
+    for (const char character : iKey) {
         hash ^= static_cast<unsigned char>(character);
         hash *= 1099511628211ULL;
     }
+    // FNV-1a's low bits are weak (its lowest is the parity of the odd bytes):
+    // a finalising mix spreads every input bit over the whole word.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ULL;
+    hash ^= hash >> 33;
     return static_cast<unsigned>(hash % iShardCount);
 }
 
 std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection) {
     const std::string output = Resolved(iOptions.outputDir);
-    for (const std::string& path : iOptions.paths) {
+    std::vector<std::string> folders = iSelection.namedFolders;
+    folders.insert(folders.end(), iOptions.paths.begin(), iOptions.paths.end());  // links too
+    for (const std::string& path : folders) {
         struct stat status;
         if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
         const std::string source = Resolved(path);

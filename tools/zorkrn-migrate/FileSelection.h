@@ -30,6 +30,7 @@ struct Selection {
     std::vector<SelectedFile> files;
     std::size_t skipped = 0;  // symbolic links and special files named
     std::size_t failed = 0;   // paths that could not be read
+    std::vector<std::string> namedFolders;  // on the command line or in the list
 };
 
 // Walks the PATHs and the --files-from list. Problems with single paths are
@@ -42,8 +43,10 @@ Selection SelectFiles(const Options& iOptions);
 // outside it or onto a source, two files would land on one path).
 std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection);
 
-// The slice (0-based, of iShardCount) that a file belongs to.
-unsigned ShardOf(const std::string& iPath, unsigned iShardCount);
+// The slice (0-based, of iShardCount) that a file belongs to, by its path
+// relative to the PATH that selected it (its relativePath), so that the
+// spelling of the PATH does not matter.
+unsigned ShardOf(const std::string& iKey, unsigned iShardCount);
 
 }  // namespace zorkrn_migrate
 

@@ -55,7 +55,7 @@ void GitIgnore::Initialise()
     _Initialised = true;
 }
 
-IgnoreScope GitIgnore::ScopeAt(const std::string& iFolder)
+IgnoreScope GitIgnore::ScopeAt(const std::string& iFolder, std::string& oProblem)
 {
     const std::string folder = ResolvedFolder(iFolder);
     if (folder.empty())
@@ -63,8 +63,14 @@ IgnoreScope GitIgnore::ScopeAt(const std::string& iFolder)
     std::lock_guard<std::mutex> lock(_Mutex);
     Initialise();
     git_repository* opened = nullptr;
-    if (git_repository_open_ext(&opened, folder.c_str(), 0, nullptr) != 0)
+    const int failure = git_repository_open_ext(&opened, folder.c_str(), 0, nullptr);
+    if (failure == GIT_ENOTFOUND)
         return {};
+    if (failure != 0) {
+        const git_error* error = git_error_last();
+        oProblem = error && error->message ? error->message : "libgit2 error " + std::to_string(failure);
+        return {};
+    }
     const char* workTree = git_repository_workdir(opened);
     if (!workTree) {  // a bare repository
         git_repository_free(opened);
@@ -87,10 +93,10 @@ IgnoreScope GitIgnore::ScopeAt(const std::string& iFolder)
 }
 
 IgnoreScope GitIgnore::ScopeInside(const IgnoreScope& iParent, const std::string& iPath,
-                                   const std::string& iName)
+                                   const std::string& iName, std::string& oProblem)
 {
     if (HasOwnGitFolder(iPath))
-        return ScopeAt(iPath);
+        return ScopeAt(iPath, oProblem);
     if (!iParent.repository)
         return {};
     return {iParent.repository, iParent.prefix + iName + "/"};

@@ -31,13 +31,17 @@ public:
     GitIgnore& operator=(const GitIgnore&) = delete;
 
     // The scope of iFolder, where a walk starts. A folder outside a work tree,
-    // and one that git ignores itself (it was asked for by name), get none.
-    IgnoreScope ScopeAt(const std::string& iFolder);
+    // and one that git ignores itself (it was asked for by name), get none;
+    // so does one whose repository cannot be opened (a broken configuration),
+    // with libgit2's reason in oProblem.
+    IgnoreScope ScopeAt(const std::string& iFolder, std::string& oProblem);
     // The scope of the sub-folder iName of a folder of scope iParent, iPath
     // being its path; a folder with a .git of its own starts its work tree.
-    IgnoreScope ScopeInside(const IgnoreScope& iParent, const std::string& iPath, const std::string& iName);
+    IgnoreScope ScopeInside(const IgnoreScope& iParent, const std::string& iPath, const std::string& iName,
+                            std::string& oProblem);
     // Whether git ignores the entry iName (a folder when iIsFolder) of a folder
-    // of scope iScope. Safe to call from several threads.
+    // of scope iScope. An ignore file that cannot be read holds no rules, as
+    // in libgit2. Safe to call from several threads.
     bool Ignores(const IgnoreScope& iScope, const std::string& iName, bool iIsFolder);
 
 private:

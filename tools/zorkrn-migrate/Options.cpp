@@ -36,14 +36,42 @@ ParseOutcome UsageError(const std::string& iMessage) {
     return {false, kExitUsage};
 }
 
+// Digits only: no sign, blank or other base; at most nine, so it fits.
+bool ParsePlainDecimal(const std::string& iText, unsigned& oValue) {
+    if (iText.empty() || iText.size() > 9) return false;
+    for (const char character : iText)
+        if (character < '0' || character > '9') return false;
+    oValue = static_cast<unsigned>(std::stoul(iText));
+    return true;
+}
+
 // "K/N" with 1 <= K <= N; K is stored 0-based.
 bool ParseShard(const std::string& iText, unsigned& oIndex, unsigned& oCount) {
+    const std::size_t slash = iText.find('/');
+    if (slash == std::string::npos) return false;
     unsigned index = 0, count = 0;
-    char tail = 0;
-    if (std::sscanf(iText.c_str(), "%u/%u%c", &index, &count, &tail) != 2) return false;
-    if (count == 0 || index == 0 || index > count) return false;
+    if (!ParsePlainDecimal(iText.substr(0, slash), index) || !ParsePlainDecimal(iText.substr(slash + 1), count))
+        return false;
+    if (index == 0 || index > count) return false;
     oIndex = index - 1;
     oCount = count;
+    return true;
+}
+
+// Splits each value at its commas, in place; false if a piece is empty.
+bool SplitAtCommas(std::vector<std::string>& ioValues) {
+    std::vector<std::string> pieces;
+    for (const std::string& value : ioValues) {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = value.find(',', start);
+            pieces.push_back(value.substr(start, comma - start));
+            if (pieces.back().empty()) return false;
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    ioValues = std::move(pieces);
     return true;
 }
 
@@ -58,6 +86,11 @@ std::vector<std::string> NormalisedExtensions(const std::vector<std::string>& iG
 
 // The checks CLI11 cannot express; an empty result means the options hold.
 std::string CheckCombination(const Options& iOptions) {
+    if (iOptions._MergeReports)
+        return iOptions.paths.empty() ? "--merge-reports needs the reports to merge, as PATHs" : "";
+    if (iOptions.paramFiles.empty()) return "--params is required";
+    if (iOptions._Explain)
+        return iOptions.paths.empty() && iOptions.filesFrom.empty() ? "" : "--explain takes no PATH";
     if (iOptions.mode == Mode::Stdout) {
         if (iOptions.paths.size() != 1 || !iOptions.filesFrom.empty())
             return "--stdout takes exactly one PATH (a file, or - for standard input)";
@@ -70,6 +103,27 @@ std::string CheckCombination(const Options& iOptions) {
     if (iOptions.mode == Mode::OutputDir && iOptions.outputDir.empty())
         return "--output-dir needs a folder";
     return "";
+}
+
+// --report, --merge-reports and --explain; the last two are modes of their
+// own and exclude iModes.
+void AddAuditOptions(CLI::App& ioApp, Options& oOptions, const std::vector<CLI::Option*>& iModes)
+{
+    auto* report = ioApp.add_option("--report", oOptions._ReportPath,
+                                     "Write what the run changed and risked to FILE, as JSON")
+                       ->type_name("FILE");
+    auto* merge = ioApp.add_flag("--merge-reports", oOptions._MergeReports,
+                                 "Print the report of the whole run made from the reports (PATHs) of its shards");
+    auto* explain = ioApp.add_option("--explain", oOptions._ExplainText,
+                                     "Migrate TEXT and tell what made each replacement")
+                        ->type_name("TEXT");
+    for (CLI::Option* mode : iModes) {
+        merge->excludes(mode);
+        explain->excludes(mode);
+    }
+    merge->excludes(explain, report);
+    explain->excludes(report);
+    explain->each([&oOptions](const std::string&) { oOptions._Explain = true; });
 }
 
 }  // namespace
@@ -87,7 +141,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
 
     app.add_option("-p,--params", oOptions.paramFiles,
                    "Parameter file; repeat to read several, in order")
-        ->required()->type_name("FILE")->allow_extra_args(false);
+        ->type_name("FILE")->allow_extra_args(false);
     app.add_flag("--protected", oOptions.protectedMode, "Migrate in protected mode (tag VRN)");
 
     auto* inPlace = app.add_flag("-i,--in-place", "Rewrite changed files in place");
@@ -103,10 +157,10 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
     check->excludes(toStdout);
 
     std::vector<std::string> extensions;
-    app.add_option("--ext", extensions,
+    auto* extensionOption = app.add_option("--ext", extensions,
                    "Extensions of the files taken from folders, comma-separated "
                    "(default: .h,.hh,.hpp,.hxx,.h++,.inl,.ipp,.tcc,.c,.cc,.cpp,.cxx,.c++)")
-        ->delimiter(',')->allow_extra_args(false)->type_name("EXT[,EXT...]");
+        ->allow_extra_args(false)->type_name("EXT[,EXT...]");
     app.add_option("--exclude", oOptions.excludes,
                    "Skip files and folders whose path or name matches GLOB (repeatable)")
         ->type_name("GLOB")->allow_extra_args(false);
@@ -150,6 +204,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
                    "Colour the diff: auto (on a terminal, unless NO_COLOR is set), always or never")
         ->check(CLI::IsMember(kColourChoices))
         ->type_name("WHEN");
+    AddAuditOptions(app, oOptions, {inPlace, outputDir, check, toStdout});
     app.add_option("PATH", oOptions.paths, "Files and folders to migrate")->type_name("PATH");
 
     try {
@@ -168,6 +223,8 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
     if (*check) oOptions.mode = Mode::Check;
     if (*toStdout) oOptions.mode = Mode::Stdout;
     oOptions.colour = kColourChoices.at(colour);
+    if (*extensionOption && !SplitAtCommas(extensions))
+        return UsageError("--ext wants extensions, not an empty one");
     oOptions.extensions = extensions.empty() ? kDefaultExtensions : NormalisedExtensions(extensions);
     if (!shard.empty() && !ParseShard(shard, oOptions.shardIndex, oOptions.shardCount))
         return UsageError("--shard wants K/N with 1 <= K <= N, not '" + shard + "'");

@@ -2,10 +2,12 @@
 #include "Pipeline.h"
 
 #include "DiffColour.h"
+#include "DiffNames.h"
 #include "FileMigration.h"
 #include "Messages.h"
 #include "OutputTree.h"
 #include "PathNames.h"
+#include "RunAudit.h"
 #include "SafeWrite.h"
 #include "UnifiedDiff.h"
 #include "WorkQueue.h"
@@ -43,6 +45,7 @@ struct FileJob {
     std::size_t bytes = 0;
     std::string output;    // for standard output
     std::string messages;  // for standard error
+    FileAudit audit;
 };
 
 using JobPointer = std::unique_ptr<FileJob>;
@@ -73,9 +76,11 @@ unsigned WriterCount(const Options& iOptions)
 
 class Run {
 public:
-    Run(const Options& iOptions, const MigrationTables& iTables, const std::vector<SelectedFile>& iFiles)
+    Run(const Options& iOptions, const MigrationTables& iTables, const std::vector<SelectedFile>& iFiles,
+        RunAudit& ioAudit)
         : _Options(iOptions),
           _Tables(iTables),
+          _Audit(ioAudit),
           _Files(iFiles),
           _Writers(WriterCount(iOptions)),
           _Buffers(2 * iOptions.jobs + _Writers),
@@ -149,9 +154,13 @@ private:
     void Migrate(JobPointer ioJob)
     {
         try {
-            ioJob->outcome = _Options.mode == Mode::Check ? CheckText(ioJob->text, _Tables)
-                                                          : MigrateText(ioJob->text, _Tables, ioJob->migrated);
+            // --check without an audit needs only whether the text changes.
+            if (_Options.mode == Mode::Check && !_Audit.IsOn())
+                ioJob->outcome = CheckText(ioJob->text, _Tables);
+            else
+                ioJob->outcome = _Audit.MigrateAndAudit(ioJob->text, ioJob->migrated, ioJob->audit);
             PrepareReport(*ioJob);
+            ioJob->messages += _Audit.WarningLines(ioJob->file->path, ioJob->audit);
         } catch (const std::bad_alloc&) {
             ioJob->failed = true;
             ioJob->messages = SystemFailure("migrate", ioJob->file->path, ENOMEM);
@@ -181,7 +190,8 @@ private:
         if (_Options.verbose)
             ioJob.messages = MessageLine((WritesNothing(_Options.mode) ? "would change " : "changed ") + path);
         if (_Options.mode == Mode::Preview) {
-            AppendUnifiedDiff(path, std::string_view(ioJob.text.bytes.get(), ioJob.text.size),
+            AppendUnifiedDiff(DiffPathOf(path, ioJob.file->relativePath),
+                              std::string_view(ioJob.text.bytes.get(), ioJob.text.size),
                               ioJob.migrated, ioJob.output);
             if (_ColourDiff) ioJob.output = ColouredDiff(ioJob.output);
         } else if (_Options.mode == Mode::Check)
@@ -273,6 +283,8 @@ private:
             ++ioCounts.skipped;
         else if (iJob.outcome == MigrationOutcome::Changed)
             ++ioCounts.changed;
+        if (!iJob.failed && iJob.outcome != MigrationOutcome::HoldsNul)
+            _Audit.AddFile(iJob.file->path, iJob.outcome, iJob.audit);
         if (!iJob.output.empty()) std::fwrite(iJob.output.data(), 1, iJob.output.size(), stdout);
         if (!iJob.messages.empty()) {
             std::fflush(stdout);
@@ -282,6 +294,7 @@ private:
 
     const Options& _Options;
     const MigrationTables& _Tables;
+    RunAudit& _Audit;
     const std::vector<SelectedFile>& _Files;
     const unsigned _Writers;
     // Files read and not yet finished: they hold their text.
@@ -304,8 +317,8 @@ private:
 }  // namespace
 
 RunCounts RunPipeline(const Options& iOptions, const MigrationTables& iTables,
-                      const std::vector<SelectedFile>& iFiles, Progress& ioProgress) {
-    Run run(iOptions, iTables, iFiles);
+                      const std::vector<SelectedFile>& iFiles, Progress& ioProgress, RunAudit& ioAudit) {
+    Run run(iOptions, iTables, iFiles, ioAudit);
     return run.Execute(ioProgress);
 }
 

@@ -12,13 +12,14 @@
 #include "MigrationTables.h"
 #include "Options.h"
 #include "Progress.h"
+#include "RunAudit.h"
 
 #include <vector>
 
 namespace zorkrn_migrate {
 
 RunCounts RunPipeline(const Options& iOptions, const MigrationTables& iTables,
-                      const std::vector<SelectedFile>& iFiles, Progress& ioProgress);
+                      const std::vector<SelectedFile>& iFiles, Progress& ioProgress, RunAudit& ioAudit);
 
 }  // namespace zorkrn_migrate
 
