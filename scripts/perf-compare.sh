@@ -13,7 +13,8 @@
 # COPIES times, default 4: about 140 MB in 10,500 files). WORKDIR keeps them
 # for the next run; without it a temporary folder is used and removed.
 # Environment: ZORKRN_BUILD (default build/dev), ROUNDS (default 5),
-# CORPORA (default "generated real"), SED_SLICE_FILES (default 20).
+# CORPORA (default "generated real"), SED_SLICE_FILES (default 20),
+# TOOL_ARGS (more options for every run of the tool, e.g. "--no-warn all").
 # Under `taskset -c 0,1` "all cores" means the two cores allowed.
 set -euo pipefail
 
@@ -26,6 +27,7 @@ rounds=${ROUNDS:-5}
 corpora=${CORPORA:-generated real}
 sed_slice_files=${SED_SLICE_FILES:-20}
 cores=$(nproc)
+read -r -a tool_args <<<"${TOOL_ARGS:-}"
 
 for program in "$tool" "$floor_program"; do
   if [[ ! -x $program ]]; then
@@ -114,8 +116,8 @@ read_floor() { "$floor_program" read "$1" "$tree" "$list"; }
 copy_floor() { "$floor_program" copy "$1" "$tree" "$list" "$out"; }
 # --check ends with 1 when it finds files to change. --no-ignore: a WORKDIR
 # inside a git work tree may lie in an ignored folder.
-check() { "$tool" "${params[@]}" -q --no-ignore --check -j "$1" "$tree" >/dev/null || (($? == 1)); }
-migrate() { "$tool" "${params[@]}" -q --no-ignore -o "$out" -j "$1" "$tree"; }
+check() { "$tool" "${params[@]}" "${tool_args[@]}" -q --no-ignore --check -j "$1" "$tree" >/dev/null || (($? == 1)); }
+migrate() { "$tool" "${params[@]}" "${tool_args[@]}" -q --no-ignore -o "$out" -j "$1" "$tree"; }
 
 # timed LABEL COMMAND...: one run; the output folder is removed before it,
 # outside the time taken. Appends "corpus round label seconds" to $times.
@@ -150,7 +152,8 @@ for corpus in $corpora; do
   bytes=$(cd "$tree" && cat "${files[@]}" | wc -c)
   largest=$(cd "$tree" && find . -type f -printf '%s\n' | sort -n | tail -1)
   echo "$corpus: $(echo "$bytes / 1000000" | bc -l | xargs printf '%.1f') MB in ${#files[@]} files" \
-       "(largest $((largest / 1000)) KB), $cores cores" >"$work/$corpus.info"
+       "(largest $((largest / 1000)) KB), $cores cores${TOOL_ARGS:+, tool options: $TOOL_ARGS}" \
+       >"$work/$corpus.info"
   read_floor "$cores"  # warm the page cache
   for ((round = 0; round < rounds; round++)); do
     timed read_all read_floor "$cores"
@@ -169,7 +172,7 @@ for corpus in $corpora; do
   if [[ -x /usr/bin/time ]]; then
     for jobs in 1 "$cores"; do
       rm -rf "$out"
-      rss=$(/usr/bin/time -f '%M' "$tool" "${params[@]}" -q --no-ignore -o "$out" -j "$jobs" "$tree" 2>&1 >/dev/null | tail -1)
+      rss=$(/usr/bin/time -f '%M' "$tool" "${params[@]}" "${tool_args[@]}" -q --no-ignore -o "$out" -j "$jobs" "$tree" 2>&1 >/dev/null | tail -1)
       echo "$corpus memory $jobs $rss $largest" >>"$work/$corpus.info"
     done
   fi

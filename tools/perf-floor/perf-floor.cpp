@@ -59,7 +59,8 @@ bool ReadWhole(Task& ioTask, const std::string& iPath, std::vector<char>& ioBuff
         ioBuffer.resize(size + 1);
     oSize = 0;
     for (;;) {
-        const ssize_t count = read(fd, ioBuffer.data() + oSize, ioBuffer.size() - oSize);
+        const std::size_t wanted = ioBuffer.size() - oSize;
+        const ssize_t count = read(fd, ioBuffer.data() + oSize, wanted);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
@@ -70,6 +71,9 @@ bool ReadWhole(Task& ioTask, const std::string& iPath, std::vector<char>& ioBuff
         if (count == 0)
             break;
         oSize += static_cast<std::size_t>(count);
+        // The stated size and less than asked for: the end, as the tool reads it.
+        if (oSize == size && static_cast<std::size_t>(count) < wanted)
+            break;
         if (oSize == ioBuffer.size())
             ioBuffer.resize(2 * ioBuffer.size());
     }

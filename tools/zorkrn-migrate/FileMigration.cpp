@@ -85,12 +85,14 @@ void KeepOnlyUnchangedNewRules(ReplacementTrace& ioTrace) {
 
 }  // namespace
 
-int ReadAll(int iFd, FileText& oText)
+namespace {
+
+// Reads what iFd holds to its end, oText.status being the descriptor's.
+int ReadDescribed(int iFd, FileText& oText)
 {
-    if (fstat(iFd, &oText.status) != 0) return errno;
-    std::size_t capacity = S_ISREG(oText.status.st_mode)
-                               ? static_cast<std::size_t>(oText.status.st_size) + 1
-                               : 65536;
+    const bool regular = S_ISREG(oText.status.st_mode);
+    const std::size_t statedSize = regular ? static_cast<std::size_t>(oText.status.st_size) : 0;
+    std::size_t capacity = regular ? statedSize + 1 : 65536;
     // Without exceptions: a file too large for memory is reported, not fatal.
     oText.bytes.reset(new (std::nothrow) char[capacity + 1]);
     if (!oText.bytes) return ENOMEM;
@@ -104,31 +106,49 @@ int ReadAll(int iFd, FileText& oText)
             oText.bytes = std::move(larger);
             capacity *= 2;
         }
-        const ssize_t count = read(iFd, oText.bytes.get() + oText.size, capacity - oText.size);
+        const std::size_t wanted = capacity - oText.size;
+        const ssize_t count = read(iFd, oText.bytes.get() + oText.size, wanted);
         if (count < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
         if (count == 0) break;
         oText.size += static_cast<std::size_t>(count);
+        // A regular file that gave its stated size and less than asked for is
+        // at its end: no read is spent to hear so.
+        if (regular && oText.size == statedSize && static_cast<std::size_t>(count) < wanted) break;
     }
     oText.bytes[oText.size] = '\0';
     return 0;
 }
 
+}  // namespace
+
+int ReadAll(int iFd, FileText& oText)
+{
+    if (fstat(iFd, &oText.status) != 0) return errno;
+    return ReadDescribed(iFd, oText);
+}
+
 int ReadFileText(const char* iPath, FileText& oText)
 {
-    const int fd = open(iPath, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    return ReadFileTextAt(AT_FDCWD, iPath, oText);
+}
+
+int ReadFileTextAt(int iFolderFd, const char* iName, FileText& oText)
+{
+    const int fd = openat(iFolderFd, iName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int failure = errno;
         struct stat status;
-        if (failure == ELOOP && lstat(iPath, &status) == 0 && S_ISLNK(status.st_mode))
+        if (failure == ELOOP && fstatat(iFolderFd, iName, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(status.st_mode))
             return kSymbolicLink;
         return failure;
     }
     int failure = fstat(fd, &oText.status) != 0 ? errno : 0;
     if (failure == 0 && !S_ISREG(oText.status.st_mode)) failure = kNotRegularFile;
-    if (failure == 0) failure = ReadAll(fd, oText);
+    if (failure == 0) failure = ReadDescribed(fd, oText);
     close(fd);
     return failure;
 }

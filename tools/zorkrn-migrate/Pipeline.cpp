@@ -12,6 +12,7 @@
 #include "UnifiedDiff.h"
 #include "WorkQueue.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -52,6 +53,45 @@ using JobPointer = std::unique_ptr<FileJob>;
 
 // Finished files waiting for their report hold only what is printed.
 constexpr std::size_t kWindowPerJob = 32;
+// The reporting thread is woken once this many files can be reported (or
+// all are finished), not for every file: a wake-up costs more than a report.
+// It looks by itself every 100 ms for the progress line anyway.
+constexpr std::size_t kReportBatch = 16;
+
+// The folder of the files a migration thread reads, kept open while its
+// files follow one another (a thread's files mostly share a folder), so
+// each file is opened by its name in the folder instead of by its path.
+class ReadFolder {
+public:
+    ReadFolder() = default;
+    ReadFolder(const ReadFolder&) = delete;
+    ReadFolder& operator=(const ReadFolder&) = delete;
+    ~ReadFolder() { Close(); }
+
+    int Read(const std::string& iPath, FileText& oText)
+    {
+        const std::size_t slash = iPath.find_last_of('/');
+        if (slash == std::string::npos || slash == 0) return ReadFileText(iPath.c_str(), oText);
+        if (_Fd < 0 || _Folder.size() != slash || iPath.compare(0, slash, _Folder) != 0) {
+            Close();
+            _Folder.assign(iPath, 0, slash);
+            _Fd = open(_Folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        // A folder that cannot be opened gets the path's own failure.
+        if (_Fd < 0) return ReadFileText(iPath.c_str(), oText);
+        return ReadFileTextAt(_Fd, iPath.c_str() + slash + 1, oText);
+    }
+
+private:
+    void Close()
+    {
+        if (_Fd >= 0) close(_Fd);
+        _Fd = -1;
+    }
+
+    std::string _Folder;
+    int _Fd = -1;
+};
 
 // The cores this process may run on (fewer under taskset).
 unsigned AvailableCores()
@@ -119,6 +159,7 @@ private:
     void MigrateFiles()
     {
         pthread_setname_np(pthread_self(), "zorkrn-migrate");
+        ReadFolder folder;
         for (;;) {
             _Window.Acquire();
             const std::size_t index = _NextToRead.fetch_add(1);
@@ -130,7 +171,7 @@ private:
             JobPointer job(new FileJob);
             job->index = index;
             job->file = &_Files[index];
-            if (Read(*job))
+            if (Read(*job, folder))
                 Migrate(std::move(job));
             else
                 Finish(std::move(job));
@@ -138,9 +179,9 @@ private:
         _ToWrite.ProducerDone();
     }
 
-    bool Read(FileJob& ioJob) const
+    bool Read(FileJob& ioJob, ReadFolder& ioFolder) const
     {
-        const int failure = ReadFileText(ioJob.file->path.c_str(), ioJob.text);
+        const int failure = ioFolder.Read(ioJob.file->path, ioJob.text);
         if (failure != 0) {
             ioJob.skipped = IsSkippedFile(failure);
             ioJob.failed = !ioJob.skipped;
@@ -253,13 +294,15 @@ private:
         std::string().swap(ioJob->migrated);
         _Buffers.Release();
         const std::size_t index = ioJob->index;
-        bool awaited;
+        bool wake;
         {
             std::lock_guard<std::mutex> lock(_FinishedMutex);
             _Finished[index] = std::move(ioJob);
-            awaited = index == _Awaited;
+            ++_FinishedCount;
+            wake = _Finished[_Awaited] &&
+                   (_FinishedCount - _Awaited >= kReportBatch || _FinishedCount == _Files.size());
         }
-        if (awaited) _FinishedChanged.notify_one();
+        if (wake) _FinishedChanged.notify_one();
     }
 
     JobPointer AwaitFinished(std::size_t iIndex, const RunCounts& iCounts, Progress& ioProgress) {
@@ -308,7 +351,8 @@ private:
     std::mutex _FinishedMutex;
     std::condition_variable _FinishedChanged;
     std::vector<JobPointer> _Finished;
-    std::size_t _Awaited = 0;  // the file the reporting thread waits for
+    std::size_t _Awaited = 0;        // the file the reporting thread waits for
+    std::size_t _FinishedCount = 0;  // files finished, reported or not
     std::set<std::string> _RenamedInto;
     const bool _ColourDiff;
     const OutputTree _Output;
