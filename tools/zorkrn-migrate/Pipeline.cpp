@@ -42,7 +42,7 @@ struct FileJob {
     std::size_t bytes = 0;
     std::string output;    // for standard output
     std::string messages;  // for standard error
-    FileAudit audit;
+    mutable FileAudit audit;  // moved into the report by the reporting thread
 };
 
 using JobPointer = std::unique_ptr<FileJob>;
