@@ -59,10 +59,8 @@ unsigned WriterCount(const Options& iOptions) {
 
 class Run {
 public:
-    Run(const Options& iOptions, const MigrationTables& iTables,
-        const std::vector<SelectedFile>& iFiles, RunAudit& ioAudit)
+    Run(const Options& iOptions, const std::vector<SelectedFile>& iFiles, RunAudit& ioAudit)
         : _Options(iOptions),
-          _Tables(iTables),
           _Audit(ioAudit),
           _Files(iFiles),
           _Readers(1 + iOptions.jobs / 8),
@@ -254,7 +252,6 @@ private:
     }
 
     const Options& _Options;
-    const MigrationTables& _Tables;
     RunAudit& _Audit;
     const std::vector<SelectedFile>& _Files;
     const unsigned _Readers;
@@ -279,9 +276,9 @@ private:
 
 }  // namespace
 
-RunCounts RunPipeline(const Options& iOptions, const MigrationTables& iTables,
+RunCounts RunPipeline(const Options& iOptions,
                       const std::vector<SelectedFile>& iFiles, Progress& ioProgress, RunAudit& ioAudit) {
-    Run run(iOptions, iTables, iFiles, ioAudit);
+    Run run(iOptions, iFiles, ioAudit);
     return run.Execute(ioProgress);
 }
 
