@@ -1,9 +1,11 @@
 # Thin wrapper over the CMake presets. `make test` is the one command that
 # builds everything and runs all tests on a fresh machine; `make example`
-# builds the tool and shows its diff for the bundled example.
+# builds the tool and shows its diff for the bundled example; `make install`
+# and `make package` install the build or package it.
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps build test example perf asan tsan fuzz bench clean
+.PHONY: all deps build test example install package perf asan tsan fuzz bench clean
 
 all: build
 
@@ -24,9 +26,18 @@ example: deps
 	@cmake --build --preset dev -j $(JOBS) --target zorkrn-migrate >&2
 	@build/dev/tools/zorkrn-migrate/zorkrn-migrate -p examples/migration.par examples/src
 
+# The tool, its manual page, both libraries, the headers, the CMake package
+# and the pkg-config file under PREFIX (DESTDIR=... stages them elsewhere).
+install: build
+	cmake --install build/dev --prefix $(PREFIX)
+
+# build/dev/*.deb and build/dev/*.tar.gz, made by CPack.
+package: build
+	cd build/dev && cpack
+
 perf: deps
 	cmake --preset dev
-	cmake --build --preset dev -j $(JOBS) --target zorkrn-migrate
+	cmake --build --preset dev -j $(JOBS) --target zorkrn-migrate zorkrn-perf-floor
 	scripts/perf-compare.sh
 
 asan: deps

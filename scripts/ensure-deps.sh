@@ -8,7 +8,8 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev llvm llvm-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   pkg-config git patch perl python3 valgrind bc time libgit2-dev
-  pre-commit help2man man-db
+  pre-commit help2man man-db dpkg-dev file
+  python3-jsonschema nlohmann-json3-dev
 )
 
 missing=()
@@ -30,5 +31,5 @@ fi
 
 echo "installing missing Debian packages: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
+apt-get update -qq >&2  # standard output stays free for `make example | git apply`
 apt-get install -y -qq "${missing[@]}" >&2

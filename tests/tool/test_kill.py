@@ -1,5 +1,8 @@
 """A run killed with SIGKILL in the middle of an in-place migration leaves
-every file wholly old or wholly new."""
+every file wholly old or wholly new. At least one kill must land mid-run,
+leaving old and new files side by side: kills at set instants first, then,
+should none of them land mid-run, kills at delays found by bisection between
+a kill that came too early (no file new) and one too late (all new)."""
 import os
 import shutil
 import signal
@@ -10,6 +13,9 @@ import unittest
 from tool_test_support import TOOL, ToolTestCase, make_tree, migrated, read_tree
 
 FILE_COUNT = 2000
+# Kills at these fractions of a full run's time, then at most this many more.
+FIRST_FRACTIONS = (0.1, 0.4, 0.7)
+MORE_KILLS = 8
 
 
 def fixture_text(index):
@@ -49,20 +55,43 @@ class KilledRunTest(ToolTestCase):
             self.assertRegex(os.path.basename(path), r"^\.f\d{4}\.cpp\.zorkrn-")
         return sum(visible[path] == self.new[path] for path in visible)
 
+    def kill_after(self, seconds, name):
+        """Kills a run after the delay; checks that every file is whole and
+        that a new run completes the migration. Gives the number of files the
+        killed run had migrated."""
+        tree = self.path(name)
+        shutil.copytree(self.path("template"), tree)
+        run = self.start_in_place_run(tree)
+        time.sleep(seconds)
+        run.send_signal(signal.SIGKILL)
+        run.wait()
+        migrated_count = self.assertEveryFileWhole(tree)
+        self.assertEqual(self.start_in_place_run(tree).wait(), 0)
+        self.assertEqual(self.assertEveryFileWhole(tree), FILE_COUNT)
+        shutil.rmtree(tree)
+        return migrated_count
+
     def test_killed_at_several_instants(self):
         seconds = self.full_run_seconds()
-        for fraction in (0.1, 0.4, 0.7):
-            with self.subTest(fraction=fraction):
-                tree = self.path("killed-%d" % int(fraction * 100))
-                shutil.copytree(self.path("template"), tree)
-                run = self.start_in_place_run(tree)
-                time.sleep(seconds * fraction)
-                run.send_signal(signal.SIGKILL)
-                run.wait()
-                self.assertEveryFileWhole(tree)
-                # A new run completes the migration.
-                self.assertEqual(self.start_in_place_run(tree).wait(), 0)
-                self.assertEqual(self.assertEveryFileWhole(tree), FILE_COUNT)
+        too_early, too_late = 0.0, 2.0  # fractions of the full run's time
+        mixed = []
+        fractions = list(FIRST_FRACTIONS)
+        for attempt in range(len(FIRST_FRACTIONS) + MORE_KILLS):
+            if attempt >= len(FIRST_FRACTIONS):
+                if mixed:
+                    break
+                fractions.append((too_early + too_late) / 2)
+            fraction = fractions[attempt]
+            with self.subTest(fraction=round(fraction, 3)):
+                migrated_count = self.kill_after(seconds * fraction, "killed-%d" % attempt)
+            if migrated_count == 0:
+                too_early = max(too_early, fraction)
+            elif migrated_count == FILE_COUNT:
+                too_late = min(too_late, fraction)
+            else:
+                mixed.append((fraction, migrated_count))
+        self.assertTrue(mixed, "no kill landed mid-run (fractions tried: %s of %.2f s)"
+                        % (", ".join("%.3f" % f for f in fractions), seconds))
 
 
 if __name__ == "__main__":

@@ -24,6 +24,65 @@ void AppendPiece(const char* iPiece, int iLength) {
     tMigratedText->append(iPiece, iLength < 0 ? std::strlen(iPiece) : static_cast<std::size_t>(iLength));
 }
 
+// The migrated text compared piece by piece with the original, never stored.
+struct Comparison {
+    const char* original;
+    std::size_t size;
+    std::size_t offset = 0;
+    bool called = false;
+    bool differs = false;
+};
+
+thread_local Comparison* tComparison = nullptr;
+
+void ComparePiece(const char* iPiece, int iLength)
+{
+    Comparison& comparison = *tComparison;
+    comparison.called = true;
+    if (comparison.differs) return;
+    const std::size_t length = iLength < 0 ? std::strlen(iPiece) : static_cast<std::size_t>(iLength);
+    if (length > comparison.size - comparison.offset ||
+        std::memcmp(comparison.original + comparison.offset, iPiece, length) != 0)
+        comparison.differs = true;
+    else
+        comparison.offset += length;
+}
+
+struct TraceRecorder {
+    const char* _pSource;
+    const std::string* _pMigrated;
+    ReplacementTrace* _pTrace;
+    std::size_t _SourceEnd = 0;  // of the last replacement, in both texts
+    std::size_t _MigratedEnd = 0;
+};
+
+// Called once the replacement's pieces are in the migrated text: they are
+// what follows the unchanged text since the last replacement.
+void RecordReplacement(const ZORKRNReplacement& iReplacement, void* ioRecorder) {
+    TraceRecorder& recorder = *static_cast<TraceRecorder*>(ioRecorder);
+    const std::size_t begin = static_cast<std::size_t>(iReplacement._pOld - recorder._pSource);
+    const std::size_t end = static_cast<std::size_t>(iReplacement._pOldEnd - recorder._pSource);
+    if (iReplacement._Rule == ZORKRNNewRuleUnchanged) {
+        recorder._pTrace->push_back({iReplacement._Rule, begin, end, 0, 0, nullptr, nullptr});
+        return;
+    }
+    const std::size_t newBegin = recorder._MigratedEnd + (begin - recorder._SourceEnd);
+    const std::size_t newEnd = recorder._pMigrated->size();
+    recorder._SourceEnd = end;
+    recorder._MigratedEnd = newEnd;
+    if (recorder._pMigrated->compare(newBegin, newEnd - newBegin, iReplacement._pOld, end - begin) == 0) return;
+    recorder._pTrace->push_back({iReplacement._Rule, begin, end, newBegin, newEnd, iReplacement._pLetter,
+                                 iReplacement._pRecord});
+}
+
+// A text that came out the same has no replacements to tell.
+void KeepOnlyUnchangedNewRules(ReplacementTrace& ioTrace) {
+    std::size_t kept = 0;
+    for (const TracedReplacement& replacement : ioTrace)
+        if (replacement._Rule == ZORKRNNewRuleUnchanged) ioTrace[kept++] = replacement;
+    ioTrace.resize(kept);
+}
+
 }  // namespace
 
 int ReadAll(int iFd, FileText& oText)
@@ -82,20 +141,41 @@ std::string ReadProblemMessage(const std::string& iPath, int iReadResult)
 }
 
 MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTables,
-                             std::string& oMigrated) {
+                             std::string& oMigrated, ReplacementTrace* oTrace) {
     oMigrated.clear();
+    if (oTrace != nullptr) oTrace->clear();
     if (std::memchr(iText.bytes.get(), '\0', iText.size)) return MigrationOutcome::HoldsNul;
     oMigrated.reserve(iText.size + iText.size / 8 + 64);
     tMigratedText = &oMigrated;
     // Always-output 0: no call at all means the text needs no change.
-    MigrateToItf(iText.bytes.get(), *iTables.noSubsts, *iTables.substs, &AppendPiece,
-                 iTables.protectedMode, 0);
+    if (oTrace == nullptr) {
+        MigrateToItf(iText.bytes.get(), *iTables.noSubsts, *iTables.substs, &AppendPiece,
+                     iTables.protectedMode, 0);
+    } else {
+        TraceRecorder recorder{iText.bytes.get(), &oMigrated, oTrace};
+        MigrateToItfWithTrace(iText.bytes.get(), *iTables.noSubsts, *iTables.substs, &AppendPiece,
+                              iTables.protectedMode, 0, &RecordReplacement, &recorder);
+    }
     tMigratedText = nullptr;
     if (oMigrated.size() == iText.size &&
         std::memcmp(oMigrated.data(), iText.bytes.get(), iText.size) == 0)
         oMigrated.clear();  // replacements that gave back the same words
+    if (oMigrated.empty() && oTrace != nullptr) KeepOnlyUnchangedNewRules(*oTrace);
     // A replacement always hands over at least one character.
     return oMigrated.empty() ? MigrationOutcome::Unchanged : MigrationOutcome::Changed;
+}
+
+MigrationOutcome CheckText(const FileText& iText, const MigrationTables& iTables)
+{
+    if (std::memchr(iText.bytes.get(), '\0', iText.size)) return MigrationOutcome::HoldsNul;
+    Comparison comparison{iText.bytes.get(), iText.size};
+    tComparison = &comparison;
+    MigrateToItf(iText.bytes.get(), *iTables.noSubsts, *iTables.substs, &ComparePiece,
+                 iTables.protectedMode, 0);
+    tComparison = nullptr;
+    // Once called, the output function receives the whole migrated text.
+    const bool changed = comparison.called && (comparison.differs || comparison.offset != iText.size);
+    return changed ? MigrationOutcome::Changed : MigrationOutcome::Unchanged;
 }
 
 }  // namespace zorkrn_migrate

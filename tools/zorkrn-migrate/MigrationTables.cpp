@@ -153,7 +153,7 @@ bool LoadMigrationTables(const std::vector<std::string>& iParamFiles, bool iProt
     }
     reader._ParamFileName = JoinedNames(iParamFiles).c_str();
     reader.FillLetterNotToSubstHTab(*noSubsts);
-    lint.CheckEntries(oTables._Entries);
+    lint.CheckEntries(oTables._Entries, ioDiagnostics);
     lint.Report(ioDiagnostics);
     oTables.noSubsts = noSubsts;
     oTables.substs = substs;

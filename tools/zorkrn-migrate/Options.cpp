@@ -86,6 +86,11 @@ std::vector<std::string> NormalisedExtensions(const std::vector<std::string>& iG
 
 // The checks CLI11 cannot express; an empty result means the options hold.
 std::string CheckCombination(const Options& iOptions) {
+    if (iOptions._MergeReports)
+        return iOptions.paths.empty() ? "--merge-reports needs the reports to merge, as PATHs" : "";
+    if (iOptions.paramFiles.empty()) return "--params is required";
+    if (iOptions._Explain)
+        return iOptions.paths.empty() && iOptions.filesFrom.empty() ? "" : "--explain takes no PATH";
     if (iOptions.mode == Mode::Stdout) {
         if (iOptions.paths.size() != 1 || !iOptions.filesFrom.empty())
             return "--stdout takes exactly one PATH (a file, or - for standard input)";
@@ -98,6 +103,27 @@ std::string CheckCombination(const Options& iOptions) {
     if (iOptions.mode == Mode::OutputDir && iOptions.outputDir.empty())
         return "--output-dir needs a folder";
     return "";
+}
+
+// --report, --merge-reports and --explain; the last two are modes of their
+// own and exclude iModes.
+void AddAuditOptions(CLI::App& ioApp, Options& oOptions, const std::vector<CLI::Option*>& iModes)
+{
+    auto* report = ioApp.add_option("--report", oOptions._ReportPath,
+                                     "Write what the run changed and risked to FILE, as JSON")
+                       ->type_name("FILE");
+    auto* merge = ioApp.add_flag("--merge-reports", oOptions._MergeReports,
+                                 "Print the report of the whole run made from the reports (PATHs) of its shards");
+    auto* explain = ioApp.add_option("--explain", oOptions._ExplainText,
+                                     "Migrate TEXT and tell what made each replacement")
+                        ->type_name("TEXT");
+    for (CLI::Option* mode : iModes) {
+        merge->excludes(mode);
+        explain->excludes(mode);
+    }
+    merge->excludes(explain, report);
+    explain->excludes(report);
+    explain->each([&oOptions](const std::string&) { oOptions._Explain = true; });
 }
 
 }  // namespace
@@ -115,7 +141,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
 
     app.add_option("-p,--params", oOptions.paramFiles,
                    "Parameter file; repeat to read several, in order")
-        ->required()->type_name("FILE")->allow_extra_args(false);
+        ->type_name("FILE")->allow_extra_args(false);
     app.add_flag("--protected", oOptions.protectedMode, "Migrate in protected mode (tag VRN)");
 
     auto* inPlace = app.add_flag("-i,--in-place", "Rewrite changed files in place");
@@ -178,6 +204,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
                    "Colour the diff: auto (on a terminal, unless NO_COLOR is set), always or never")
         ->check(CLI::IsMember(kColourChoices))
         ->type_name("WHEN");
+    AddAuditOptions(app, oOptions, {inPlace, outputDir, check, toStdout});
     app.add_option("PATH", oOptions.paths, "Files and folders to migrate")->type_name("PATH");
 
     try {

@@ -52,6 +52,10 @@ struct Options {
     bool quiet = false;
     bool verbose = false;
     WarningChoice _Warnings;              // --warn, --no-warn, --strict
+    std::string _ReportPath;              // --report FILE; empty: none
+    bool _MergeReports = false;           // --merge-reports: the PATHs are reports
+    bool _Explain = false;                // --explain TEXT
+    std::string _ExplainText;
     ColourChoice colour = ColourChoice::Auto;
     bool noIgnore = false;  // walk folders without git's ignore rules
 };

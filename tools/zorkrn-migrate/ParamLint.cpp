@@ -142,11 +142,14 @@ void ParamLint::Add(Check iCheck, const ParamEntry& iEntry, const std::string& i
         {iCheck, FileIndex(iEntry._ParamFile), iEntry._ParamFile, iEntry._Line, iEntry._Column, iMessage});
 }
 
-void ParamLint::CheckEntries(const ParamEntries& iEntries)
+void ParamLint::CheckEntries(const ParamEntries& iEntries, const Diagnostics& iDiagnostics)
 {
-    CheckLetters(iEntries);
-    CheckSubsts(iEntries);
-    CheckNoSubsts(iEntries);
+    if (iDiagnostics.IsEnabled(Check::LetterWithoutPrefix) || iDiagnostics.IsEnabled(Check::DuplicateLetter))
+        CheckLetters(iEntries);
+    if (iDiagnostics.IsEnabled(Check::DuplicateSubst))
+        CheckSubsts(iEntries);
+    if (iDiagnostics.IsEnabled(Check::NoSubstNotLetter))
+        CheckNoSubsts(iEntries);
 }
 
 void ParamLint::CheckLetters(const ParamEntries& iEntries)

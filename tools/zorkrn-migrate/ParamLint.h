@@ -25,8 +25,9 @@ public:
     // iCurrentSection is null before the first section.
     void AddUnknownHeader(const std::string& iName, int iLine, const char* iCurrentSection);
     // letter-without-prefix, duplicate-letter, duplicate-subst and
-    // no-subst-not-letter; asks the letter table, so call it after all files.
-    void CheckEntries(const ParamEntries& iEntries);
+    // no-subst-not-letter, those of them that iDiagnostics has on; asks the
+    // letter table, so call it after all files.
+    void CheckEntries(const ParamEntries& iEntries, const Diagnostics& iDiagnostics);
     // Hands every finding to ioDiagnostics, sorted by place, and forgets them.
     void Report(Diagnostics& ioDiagnostics);
 

@@ -1,5 +1,6 @@
 // main.cpp - zorkrn-migrate: migrates C++ source trees with the module.
 #include "Diagnostics.h"
+#include "Explain.h"
 #include "FileMigration.h"
 #include "FileSelection.h"
 #include "Messages.h"
@@ -7,6 +8,8 @@
 #include "Options.h"
 #include "Pipeline.h"
 #include "Progress.h"
+#include "ReportMerge.h"
+#include "RunAudit.h"
 
 #include <unistd.h>
 
@@ -21,7 +24,7 @@ using namespace zorkrn_migrate;
 namespace {
 
 // --stdout: the whole text of one file (or standard input), migrated or not.
-int MigrateToStandardOutput(const Options& iOptions, const MigrationTables& iTables) {
+int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit) {
     const std::string& path = iOptions.paths.front();
     FileText text;
     const int failure = path == "-" ? ReadAll(STDIN_FILENO, text) : ReadFileText(path.c_str(), text);
@@ -30,15 +33,18 @@ int MigrateToStandardOutput(const Options& iOptions, const MigrationTables& iTab
         return kExitFileFailed;
     }
     std::string migrated;
+    FileAudit audit;
     MigrationOutcome outcome;
     try {
-        outcome = MigrateText(text, iTables, migrated);
+        outcome = ioAudit.MigrateAndAudit(text, migrated, audit);
     } catch (const std::bad_alloc&) {
         std::fputs(SystemFailure("migrate", path, ENOMEM).c_str(), stderr);
         return kExitFileFailed;
     }
     if (outcome == MigrationOutcome::HoldsNul && !iOptions.quiet)
         PrintError(path + " holds a NUL byte; copied unchanged");
+    std::fputs(ioAudit.WarningLines(path, audit).c_str(), stderr);
+    if (outcome != MigrationOutcome::HoldsNul) ioAudit.AddFile(path, outcome, audit);
     const bool changed = outcome == MigrationOutcome::Changed;
     const char* bytes = changed ? migrated.data() : text.bytes.get();
     const std::size_t size = changed ? migrated.size() : text.size;
@@ -49,7 +55,7 @@ int MigrateToStandardOutput(const Options& iOptions, const MigrationTables& iTab
     return kExitOk;
 }
 
-int MigrateSelection(const Options& iOptions, const MigrationTables& iTables) {
+int MigrateSelection(const Options& iOptions, const MigrationTables& iTables, RunAudit& ioAudit) {
     const Selection selection = SelectFiles(iOptions);
     if (iOptions.mode == Mode::OutputDir) {
         const std::string problem = CheckOutputTargets(iOptions, selection);
@@ -63,13 +69,16 @@ int MigrateSelection(const Options& iOptions, const MigrationTables& iTables) {
     const bool printsToTerminal = isatty(STDOUT_FILENO) &&
                                   (iOptions.mode == Mode::Preview || iOptions.mode == Mode::Check);
     Progress progress(!iOptions.quiet && !printsToTerminal, selection.files.size());
-    RunCounts counts = RunPipeline(iOptions, iTables, selection.files, progress);
+    RunCounts counts = RunPipeline(iOptions, iTables, selection.files, progress, ioAudit);
     counts.skipped += selection.skipped;
     counts.failed += selection.failed;
     progress.Erase();
     const bool outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout);
     if (outputFailed) std::fputs(SystemFailure("write", "standard output", errno).c_str(), stderr);
-    if (!iOptions.quiet) PrintError(SummaryLine(counts, progress.ElapsedSeconds(), WritesNothing(iOptions.mode)));
+    if (!iOptions.quiet) {
+        PrintError(SummaryLine(counts, progress.ElapsedSeconds(), WritesNothing(iOptions.mode)));
+        PrintError(ioAudit.SummaryLine());
+    }
     if (counts.failed > 0 || outputFailed) return kExitFileFailed;
     if (iOptions.mode == Mode::Check && counts.changed > 0) return kExitChangesFound;
     return kExitOk;
@@ -94,13 +103,22 @@ int main(int argc, char** argv) {
     Options options;
     const ParseOutcome parsed = ParseOptions(argc, argv, options);
     if (!parsed.run) return parsed.exitStatus;
+    // Reads reports only: no parameter file, no source.
+    if (options._MergeReports) return MergeReports(options.paths);
 
     Diagnostics diagnostics(options._Warnings, options.quiet);
     // A broken parameter file ends the run here, before any source is read.
     MigrationTables tables;
     if (!LoadMigrationTables(options.paramFiles, options.protectedMode, diagnostics, tables))
         return kExitParamFile;
-    const int status = options.mode == Mode::Stdout ? MigrateToStandardOutput(options, tables)
-                                                    : MigrateSelection(options, tables);
+    if (options._Explain) return ExplainToStandardOutput(options._ExplainText, tables, diagnostics);
+    RunAudit audit(tables, diagnostics, options._ReportPath);
+    int status = options.mode == Mode::Stdout ? MigrateToStandardOutput(options, audit)
+                                              : MigrateSelection(options, tables, audit);
+    const std::string reportFailure = audit.WriteReport();
+    if (!reportFailure.empty()) {
+        std::fputs(reportFailure.c_str(), stderr);
+        status = kExitFileFailed;
+    }
     return WithStrictWarnings(status, diagnostics);
 }

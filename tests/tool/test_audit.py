@@ -1,0 +1,391 @@
+"""The migration audit: run-time warnings with their places, the --report
+document against its schema, --merge-reports against an unsharded run,
+--explain, and the summary."""
+import json
+import os
+import random
+import re
+import unittest
+
+import jsonschema
+
+from tool_test_support import SOURCE_DIR, ToolTestCase, make_tree
+
+AUDIT_PARAMS = b"""[interfaced]
+ZORBody Public
+ZORThread Public
+[renamed]
+ZORFace Protected
+[letter_no_subst]
+ZORFace
+[subst]
+Sequence Series
+List::Append Seq::Add
+Alpha Omega
+Alpha Zeta
+Unused Nothing
+"""
+
+# (check, source, line, column): the one warning the source gives.
+WARNS = [
+    ("new-not-called", b"x = new ZORBody;\n", 1, 5),
+    ("new-not-called", b"int a;\n  p = new \tZORBody [3];\n", 2, 7),
+    ("new-not-called", b"// ok\nreturn new ZORBody\n;\n", 2, 8),
+    ("new-subst-key", b"auto q = new Sequence;\n", 1, 14),
+    ("new-subst-key", b"f(new  Sequence(1));\n", 1, 8),
+    ("subst-inside-word", b"List::AppendAll(x);\n", 1, 1),
+    ("subst-inside-word", b"a;\n    List::Append_2();\n", 2, 5),
+    ("create-marker", b"CreateThread(1);\n", 1, 1),
+    ("create-marker", b"x.KRNCreateBody();\n", 1, 3),
+    ("in-comment", b"int a; // ZORBody\n", 1, 11),
+    ("in-comment", b"/* one\n   ZORBody */\n", 2, 4),
+    ("in-comment", b"// a \\\nZORBody\n", 2, 1),
+    ("in-comment", b"/\\\n* ZORBody */\n", 2, 3),
+    ("in-string", b's = "a ZORBody";\n', 1, 8),
+    ("in-string", b"c = 'ZORBody';\n", 1, 6),
+    ("in-string", b's = "\\" ZORBody";\n', 1, 9),
+    ("in-string", b's = "a\\\nZORBody";\n', 2, 1),
+    ("in-string", b'r = R"x(\n)" ZORBody )x";\n', 2, 4),
+    ("in-string", b's = L"ZORBody";\n', 1, 7),
+    ("in-include", b'#include "ZORBody.h"\n', 1, 11),
+    ("in-include", b"  #  include <sys/ZORBody.h>\n", 1, 19),
+    ("in-include", b"#include_next <ZORBody.h>\n", 1, 16),
+]
+
+# Sources that are migrated, but where no check must warn.
+LOOK_ALIKES = [
+    b"p = new ZORBody();\n",
+    b"p = new ZORBody\n  (1);\n",
+    b"p = new ZORBody \\\n(1);\n",
+    b"auto s = Sequence; ZORBody b;\n",
+    b"auto s = new Seq; ZORBody b;\n",
+    b"List::Append(x); List::Append ();\n",
+    b"ZORThread t; ZORBody b;\n",
+    b"int n = 1'000'000; ZORBody b;\n",
+    b"long h = 0x1'Fu; ZORBody b;\n",
+    b"char c = '\"'; ZORBody b;\n",
+    b"char c = '\\''; ZORBody b;\n",
+    b's = "//"; ZORBody b;\n',
+    b's = "/*"; ZORBody b;\n',
+    b'a = "ab\\\\"; ZORBody b;\n',
+    b"/* a */ ZORBody b;\n",
+    b"/*/ a */ ZORBody b;\n",
+    b"// x\nZORBody b;\n",
+    b'r = R"(a)" ZORBody b;\n',
+    b'r = R"x()")x" ZORBody b;\n',
+    b's = u8"x"; ZORBody b;\n',
+    b"#define X ZORBody\n",
+    b"#if defined(ZORBody)\n#endif\n",
+    b"#include <vector>\nZORBody b;\n",
+    b'#include "a.h" // c\nZORBody b;\n',
+    b"x = a / b; ZORBody c;\n",
+    b"y = R; z = \"ZOR\"; ZORBody b;\n",
+    b"FooR\"x\" ; ZORBody b;\n",
+]
+
+WARNING_LINE = re.compile(rb"^(.+?):(\d+):(\d+): warning: (.*) \[([a-z-]+)\]$")
+SUMMARY_LINE = re.compile(rb"^zorkrn-migrate: warnings: (.*); (\d+) of (\d+) entries unused$", re.M)
+
+
+RUN_TIME_CHECKS = {"new-not-called", "new-subst-key", "subst-inside-word", "create-marker", "in-comment",
+                   "in-string", "in-include"}
+
+
+def warnings_of(stderr):
+    """(path, line, column, check) of each run-time warning line, in order
+    (the lint's warnings about the parameter file left out)."""
+    found = []
+    for line in stderr.splitlines():
+        match = WARNING_LINE.match(line)
+        if match and match.group(5).decode() in RUN_TIME_CHECKS:
+            found.append((match.group(1).decode(), int(match.group(2)), int(match.group(3)),
+                          match.group(5).decode()))
+    return found
+
+
+def load_schema():
+    with open(os.path.join(SOURCE_DIR, "docs", "report.schema.json")) as file:
+        return json.load(file)
+
+
+class AuditTestCase(ToolTestCase):
+    def setUp(self):
+        super().setUp()
+        with open(self.params, "wb") as file:
+            file.write(AUDIT_PARAMS)
+
+    def report(self, *args):
+        path = self.path("report.json")
+        result = self.run_tool("--check", "--report", path, *args)
+        with open(path, "rb") as file:
+            return result, json.loads(file.read())
+
+
+class WarningTest(AuditTestCase):
+    def test_each_check_warns_at_its_line_and_column(self):
+        make_tree(self.dir, {"w/%02d.cpp" % index: source for index, (_, source, _, _) in enumerate(WARNS)})
+        result = self.run_tool("--check", "w")
+        self.assertStatus(result, 1)
+        found = warnings_of(result.stderr)
+        for index, (check, source, line, column) in enumerate(WARNS):
+            with self.subTest(check=check, source=source):
+                self.assertEqual([w[1:] for w in found if w[0] == "w/%02d.cpp" % index], [(line, column, check)])
+
+    def test_look_alikes_are_migrated_without_a_warning(self):
+        make_tree(self.dir, {"ok/%02d.cpp" % index: source for index, source in enumerate(LOOK_ALIKES)})
+        result = self.run_tool("--check", "ok")
+        self.assertStatus(result, 1)
+        changed = result.stdout.decode().split()
+        for index, source in enumerate(LOOK_ALIKES):
+            with self.subTest(source=source):
+                self.assertIn("ok/%02d.cpp" % index, changed)
+        self.assertEqual(warnings_of(result.stderr), [])
+
+    def test_a_warning_shows_the_old_and_the_new_text(self):
+        make_tree(self.dir, {"a.cpp": b"x = new ZORBody;\nauto q = new Sequence;\nList::AppendAll();\n"})
+        lines = self.run_tool("--check", "a.cpp").stderr.decode().splitlines()
+        self.assertIn("a.cpp:1:5: warning: 'new ZORBody' became 'ZORKRNCreateBody', the name of a creation "
+                      "function that no '(' follows: nothing calls it [new-not-called]", lines)
+        self.assertIn("a.cpp:2:14: warning: 'Sequence' after 'new' stays 'Sequence': the word after 'new' is "
+                      "left to the new rule, so [subst] Sequence -> Series (%s:9) does not apply [new-subst-key]"
+                      % self.params, lines)
+        self.assertIn("a.cpp:3:1: warning: 'List::Append' became 'Seq::Add' inside the word 'AppendAll': the "
+                      "[subst] entry (%s:10) ends inside a word, and the word's rest 'All' stays "
+                      "[subst-inside-word]" % self.params, lines)
+
+    def test_unchanged_text_gives_no_warning(self):
+        # ZORFace is not to be substituted: nothing changes, so nothing warns.
+        make_tree(self.dir, {"a.cpp": b'// ZORFace\ns = "ZORFace"; p = new ZORFace;\n'})
+        result = self.run_tool("--check", "a.cpp")
+        self.assertStatus(result, 0)
+        self.assertEqual(warnings_of(result.stderr), [])
+
+    def test_no_warn_quiet_and_strict(self):
+        make_tree(self.dir, {"a.cpp": b"// ZORBody\nx = new ZORBody;\n"})
+        off = self.run_tool("--check", "--no-warn=in-comment", "a.cpp")
+        self.assertEqual([w[3] for w in warnings_of(off.stderr)], ["new-not-called"])
+        quiet = self.run_tool("--check", "-q", "a.cpp")
+        self.assertEqual(quiet.stderr, b"")
+        strict = self.run_tool("-i", "--strict", "a.cpp")
+        self.assertStatus(strict, 5)
+        with open(self.path("a.cpp"), "rb") as file:
+            self.assertEqual(file.read(), b"// ZORIKRNBody\nx = ZORKRNCreateBody;\n")
+        self.assertStatus(self.run_tool("--check", "--strict", "--no-warn=all", "a.cpp"), 0)
+
+    def test_summary_counts_warnings_per_check_and_unused_entries(self):
+        make_tree(self.dir, {"a.cpp": b"// ZORBody\n/* ZORBody */ x = new ZORBody;\nAlpha;\n"})
+        summary = SUMMARY_LINE.search(self.run_tool("--check", "a.cpp").stderr)
+        self.assertIsNotNone(summary)
+        # The lint's warning about the second Alpha comes first.
+        self.assertEqual(summary.group(1), b"1 duplicate-subst, 1 new-not-called, 2 in-comment")
+        # Only ZORBody and Alpha -> Omega made replacements; [letter_no_subst]
+        # entries make none and are not counted.
+        self.assertEqual(summary.group(2, 3), (b"6", b"8"))
+        none = SUMMARY_LINE.search(self.run_tool("--check", "--no-warn=all", "a.cpp").stderr)
+        self.assertEqual(none.group(1), b"none")
+
+
+class ReportTest(AuditTestCase):
+    TREE = {
+        "src/a.cpp": b"#include \"ZORBody.h\"\nZORBody* b = new ZORBody;\nAlpha; Alpha;\n",
+        "src/b.h": b"ZORFace f; CreateThread();\n",
+        "src/c.cc": b"int nothing;\n",
+        "src/d/e.cpp": b"List::AppendAll(); ZORBody x;\n",
+    }
+
+    def test_report_follows_its_schema_and_lists_every_entry(self):
+        make_tree(self.dir, self.TREE)
+        result, report = self.report("src")
+        self.assertStatus(result, 1)
+        jsonschema.validate(report, load_schema())
+        self.assertEqual(report["totals"], {"files_scanned": 4, "files_changed": 3, "replacements": 8,
+                                            "warnings": 4})
+        self.assertEqual([(f["path"], f["changed"], f["replacements"]) for f in report["files"]],
+                         [("src/a.cpp", True, 5), ("src/b.h", True, 1), ("src/c.cc", False, 0),
+                          ("src/d/e.cpp", True, 2)])
+        entries = [(e["kind"], e["name"], e.get("replacement"), e["line"], e["occurrences"], e["files"])
+                   for e in report["entries"]]
+        self.assertEqual(entries, [
+            ("interfaced", "ZORBody", None, 2, 4, 2),
+            ("interfaced", "ZORThread", None, 3, 1, 1),
+            ("renamed", "ZORFace", None, 5, 0, 0),
+            ("letter_no_subst", "ZORFace", None, 7, 0, 0),
+            ("subst", "Sequence", "Series", 9, 0, 0),
+            ("subst", "List::Append", "Seq::Add", 10, 1, 1),
+            ("subst", "Alpha", "Omega", 11, 2, 1),
+            ("subst", "Alpha", "Zeta", 12, 0, 0),
+            ("subst", "Unused", "Nothing", 13, 0, 0),
+        ])
+        self.assertTrue(all(e["param_file"] == self.params for e in report["entries"]))
+        self.assertEqual(sum(e["occurrences"] for e in report["entries"]), report["totals"]["replacements"])
+        self.assertEqual(sum(f["replacements"] for f in report["files"]), report["totals"]["replacements"])
+        self.assertEqual(len(report["warnings"]), report["totals"]["warnings"])
+        first = report["warnings"][0]
+        self.assertEqual((first["check"], first["path"], first["line"], first["column"], first["before"],
+                          first["after"]), ("in-include", "src/a.cpp", 1, 11, "ZORBody", "ZORIKRNBody"))
+
+    def test_protected_mode_counts_the_last_matching_entry(self):
+        make_tree(self.dir, {"a.cpp": b"Alpha;\n"})
+        _, report = self.report("--protected", "a.cpp")
+        counts = {(e["name"], e.get("replacement")): e["occurrences"] for e in report["entries"]}
+        self.assertEqual((counts[("Alpha", "Omega")], counts[("Alpha", "Zeta")]), (0, 1))
+
+    def test_the_schema_rejects_a_broken_report(self):
+        make_tree(self.dir, self.TREE)
+        _, report = self.report("src")
+        schema = load_schema()
+        broken = [
+            dict(report, version=2),
+            {key: value for key, value in report.items() if key != "entries"},
+            dict(report, entries=[dict(report["entries"][0], kind="letter")]),
+            dict(report, entries=[{k: v for k, v in report["entries"][5].items() if k != "replacement"}]),
+            dict(report, warnings=[dict(report["warnings"][0], column=0)]),
+        ]
+        for document in broken:
+            with self.subTest(document=document):
+                with self.assertRaises(jsonschema.ValidationError):
+                    jsonschema.validate(document, schema)
+
+    def test_stdout_mode_and_unwritable_report(self):
+        make_tree(self.dir, {"a.cpp": b"// ZORBody\n"})
+        path = self.path("one.json")
+        result = self.run_tool("--stdout", "--report", path, "a.cpp")
+        self.assertEqual(result.stdout, b"// ZORIKRNBody\n")
+        with open(path) as file:
+            report = json.load(file)
+        self.assertEqual(report["totals"]["warnings"], 1)
+        self.assertEqual(report["files"], [{"path": "a.cpp", "changed": True, "replacements": 1}])
+        failed = self.run_tool("--check", "--report", self.path("a.cpp", "report.json"), "a.cpp")
+        self.assertStatus(failed, 3)
+        self.assertIn(b"cannot write", failed.stderr)
+
+
+class MergeTest(AuditTestCase):
+    def make_random_tree(self, count):
+        rng = random.Random(7)
+        words = [b"ZORBody", b"new ZORBody;", b"new ZORBody()", b"CreateThread", b"Alpha", b"Sequence",
+                 b"new Sequence", b"List::AppendAll", b"int", b"// ZORBody", b'"ZORFace"', b"ZORFace", b"x"]
+        files = {}
+        for index in range(count):
+            lines = [b" ".join(rng.choice(words) for _ in range(rng.randrange(1, 6))) for _ in range(8)]
+            files["tree/f%02d/%d.cpp" % (index % 5, index)] = b"\n".join(lines) + b"\n"
+        make_tree(self.dir, files)
+
+    def test_merged_shard_reports_equal_an_unsharded_run(self):
+        self.make_random_tree(40)
+        _, whole = self.report("tree")
+        shards = []
+        for k in range(1, 4):
+            path = self.path("shard%d.json" % k)
+            self.run_tool("--check", "--shard", "%d/3" % k, "--report", path, "tree")
+            shards.append(path)
+        merged = self.run_tool("--merge-reports", *shards, params=False)
+        self.assertStatus(merged, 0)
+        merged = json.loads(merged.stdout)
+        jsonschema.validate(merged, load_schema())
+        self.assertEqual(merged["totals"], whole["totals"])
+        self.assertEqual(merged["entries"], whole["entries"])
+        self.assertEqual(sorted(f["path"] for f in merged["files"]), sorted(f["path"] for f in whole["files"]))
+        self.assertEqual([f["path"] for f in merged["files"]], sorted(f["path"] for f in merged["files"]))
+        key = lambda w: (w["path"], w["line"], w["column"], w["check"])
+        self.assertEqual(sorted(merged["warnings"], key=key), sorted(whole["warnings"], key=key))
+        # Each shard saw only its part: the merge really added them up.
+        self.assertTrue(all(json.load(open(s))["totals"]["files_scanned"] < 40 for s in shards))
+
+    def test_reports_of_other_tables_or_no_reports_are_refused(self):
+        make_tree(self.dir, {"a.cpp": b"ZORBody;\n"})
+        _, one = self.report("a.cpp")
+        with open(self.path("other.par"), "wb") as file:
+            file.write(b"[interfaced]\nZORBody Public\n")
+        other = self.path("other.json")
+        self.run_tool("-p", self.path("other.par"), "--check", "--report", other, "a.cpp", params=False)
+        refused = self.run_tool("--merge-reports", self.path("report.json"), other, params=False)
+        self.assertStatus(refused, 3)
+        self.assertIn(b"other.json lists other parameter-file entries", refused.stderr)
+        self.assertEqual(refused.stdout, b"")
+        for content in (b"{", b'{"version": 1}', b"[]"):
+            with open(self.path("bad.json"), "wb") as file:
+                file.write(content)
+            bad = self.run_tool("--merge-reports", self.path("bad.json"), params=False)
+            self.assertStatus(bad, 3)
+            self.assertIn(b"is no report of zorkrn-migrate", bad.stderr)
+        missing = self.run_tool("--merge-reports", self.path("missing.json"), params=False)
+        self.assertStatus(missing, 3)
+        self.assertIn(b"cannot read", missing.stderr)
+        self.assertStatus(self.run_tool("--merge-reports", params=False), 2)
+
+
+EXPLAIN_LINE = re.compile(r"^(?:line (\d+), )?column (\d+): '(.*)' -> '(.*)' by the (new|substitution|letter) "
+                          r"rule, entry (.+):(\d+) \[(\w+)\] (\S+)(?: -> (\S+))?$")
+
+
+class ExplainTest(AuditTestCase):
+    def explain(self, text, *args):
+        result = self.run_tool("--explain", text, *args)
+        self.assertStatus(result, 0)
+        return result.stdout.decode().splitlines()
+
+    def test_explain_names_column_texts_rule_and_entry(self):
+        self.assertEqual(self.explain("p = new ZORBody; Alpha(ZORThread);"), [
+            "p = ZORKRNCreateBody; Omega(ZORIKRNThread);",
+            "column 5: 'new ZORBody' -> 'ZORKRNCreateBody' by the new rule, entry %s:2 [interfaced] ZORBody"
+            % self.params,
+            "column 18: 'Alpha' -> 'Omega' by the substitution rule, entry %s:11 [subst] Alpha -> Omega"
+            % self.params,
+            "column 24: 'ZORThread' -> 'ZORIKRNThread' by the letter rule, entry %s:3 [interfaced] ZORThread"
+            % self.params,
+            "column 5: warning: 'new ZORBody' became 'ZORKRNCreateBody', the name of a creation function that "
+            "no '(' follows: nothing calls it [new-not-called]",
+        ])
+        self.assertEqual(self.explain("int ZORFace;"), ["int ZORFace;", "no replacement"])
+        self.assertIn("line 2, column 1: 'Alpha' -> 'Zeta' by the substitution rule, entry %s:12 [subst] "
+                      "Alpha -> Zeta" % self.params, self.explain("x\nAlpha", "--protected"))
+
+    def test_explained_replacements_spliced_into_the_text_give_the_migrated_text(self):
+        # Random tables and texts: each replacement --explain names, put in
+        # its place, must give the migrated text byte for byte, and be what
+        # its entry says.
+        rng = random.Random(20261223)
+        names = ["Body", "Face", "Edge", "Rim", "Axle"]
+        fragments = ["ZOR", "HYD", "KRN", "Create", "new ", "::", "(", ")", " ", "\n", ";", "Get", "_", "x",
+                     "2"] + names + ["ZOR" + name for name in names] + ["HYD" + name for name in names]
+        rules = set()
+        for round_ in range(60):
+            letters = rng.sample(names, 3)
+            entries = ["[interfaced]"] + ["ZOR%s Public" % name for name in letters[:2]]
+            entries += ["[renamed]", "HYD%s Protected" % letters[2], "[subst]"]
+            substs = [(rng.choice(names) + rng.choice(["", "::Get", "()"]), rng.choice(names) + "2")
+                      for _ in range(4)]
+            entries += ["%s %s" % subst for subst in substs]
+            with open(self.params, "w") as file:
+                file.write("\n".join(entries) + "\n")
+            text = "".join(rng.choice(fragments) for _ in range(30)).strip("\n") or "x"
+            lines = self.explain(text, *(["--protected"] if round_ % 2 else []))
+            spliced, at = "", 0
+            line_starts = [0] + [i + 1 for i, c in enumerate(text) if c == "\n"]
+            for line in lines[1:]:
+                match = EXPLAIN_LINE.match(line)
+                if not match:
+                    self.assertRegex(line, r"^(no replacement|(line \d+, )?column \d+: warning: )")
+                    continue
+                row, column, old, new, rule, _, _, kind, name, replacement = match.groups()
+                rules.add(rule)
+                begin = line_starts[int(row or 1) - 1] + int(column) - 1
+                self.assertEqual(text[begin:begin + len(old)], old, (text, line))
+                self.assertGreaterEqual(begin, at)
+                spliced += text[at:begin] + new
+                at = begin + len(old)
+                if rule == "substitution":
+                    self.assertEqual((kind, name, replacement), ("subst", old, new), line)
+                else:
+                    self.assertIn(kind, ("interfaced", "renamed"), line)
+                    cut = name[3:] if name.startswith("ZOR") else name
+                    self.assertTrue(old.endswith(cut), line)
+            spliced += text[at:]
+            # The migrated text comes first, on one line: its newlines escaped.
+            self.assertEqual(spliced.replace("\\", "\\\\").replace("\n", "\\n"), lines[0], text)
+        self.assertEqual(rules, {"new", "substitution", "letter"})
+
+
+if __name__ == "__main__":
+    unittest.main()

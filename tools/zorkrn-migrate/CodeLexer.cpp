@@ -1,0 +1,301 @@
+// CodeLexer.cpp - a forward-only lexer of C and C++ that tells comments,
+// literals and #include lines from code.
+#include "CodeLexer.h"
+
+#include "ZORKRNItfTextUtilities.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace zorkrn_migrate {
+
+namespace {
+
+bool IsKeywordChar(char iChar) { return IsAKeywordChar(iChar) != 0; }
+
+bool IsDigit(char iChar) { return iChar >= '0' && iChar <= '9'; }
+
+bool IsBlankOrCarriage(char iChar)
+{
+    return iChar == ' ' || iChar == '\t' || iChar == '\r' || iChar == '\f' || iChar == '\v';
+}
+
+bool IsRawStringPrefix(std::string_view iWord)
+{
+    return iWord == "R" || iWord == "LR" || iWord == "uR" || iWord == "UR" || iWord == "u8R";
+}
+
+bool IsIncludeDirective(std::string_view iName)
+{
+    return iName == "include" || iName == "include_next" || iName == "import";
+}
+
+// A raw string's delimiter holds at most 16 characters, none of them a
+// blank, a parenthesis or a backslash.
+bool IsDelimiterChar(char iChar)
+{
+    return iChar != ' ' && iChar != '(' && iChar != ')' && iChar != '\\' && iChar != '\t' && iChar != '\v' &&
+           iChar != '\f' && iChar != '\n' && iChar != '\0';
+}
+constexpr std::size_t kLongestDelimiter = 16;
+
+}  // namespace
+
+CodeLexer::CodeLexer(const char* iText, std::size_t iSize) : _pText(iText), _Size(iSize) {}
+
+CodePlace CodeLexer::PlaceAt(std::size_t iOffset)
+{
+    if (iOffset > _Size)
+        iOffset = _Size;
+    // A step that passes iOffset had iOffset inside it: the place has the
+    // context from before that step.
+    CodeContext context = CodeContext::Code;
+    while (_Pos < iOffset) {
+        context = Context();
+        Step();
+    }
+    if (_Pos == iOffset)
+        context = Context();
+    CountLinesTo(iOffset);
+    return CodePlace{context, _Line, iOffset - _LineStart + 1};
+}
+
+CodeContext CodeLexer::Context() const
+{
+    if (_State == State::LineComment || _State == State::BlockComment)
+        return CodeContext::Comment;
+    if (_InInclude)
+        return CodeContext::IncludeLine;
+    if (_State != State::Code)
+        return CodeContext::StringLiteral;
+    return CodeContext::Code;
+}
+
+void CodeLexer::Step()
+{
+    switch (_State) {
+        case State::Code:
+            StepInCode();
+            break;
+        case State::LineComment:
+            StepInLineComment();
+            break;
+        case State::BlockComment:
+            StepInBlockComment();
+            break;
+        case State::String:
+            StepInQuoted('"');
+            break;
+        case State::Char:
+            StepInQuoted('\'');
+            break;
+        case State::RawString:
+            StepInRawString();
+            break;
+    }
+}
+
+std::size_t CodeLexer::ContinuationAt(std::size_t iAt) const
+{
+    if (iAt >= _Size || _pText[iAt] != '\\')
+        return 0;
+    if (iAt + 1 < _Size && _pText[iAt + 1] == '\n')
+        return 2;
+    if (iAt + 2 < _Size && _pText[iAt + 1] == '\r' && _pText[iAt + 2] == '\n')
+        return 3;
+    return 0;
+}
+
+std::size_t CodeLexer::SkipContinuations(std::size_t iAt) const
+{
+    while (std::size_t length = ContinuationAt(iAt))
+        iAt += length;
+    return iAt;
+}
+
+void CodeLexer::StartLine()
+{
+    _AtLineStart = true;
+    _InInclude = false;
+}
+
+void CodeLexer::StepInCode()
+{
+    const char c = _pText[_Pos];
+    if (const std::size_t continuation = ContinuationAt(_Pos)) {
+        _Pos += continuation;
+        return;
+    }
+    if (c == '\n') {
+        ++_Pos;
+        StartLine();
+        return;
+    }
+    if (IsBlankOrCarriage(c)) {
+        ++_Pos;
+        return;
+    }
+    if (c == '#' && _AtLineStart) {
+        ReadDirective();
+        return;
+    }
+    _AtLineStart = false;
+    if (c == '/') {
+        const std::size_t next = SkipContinuations(_Pos + 1);
+        const char after = next < _Size ? _pText[next] : '\0';
+        if (after == '/' || after == '*') {
+            _State = after == '/' ? State::LineComment : State::BlockComment;
+            _Pos = next + 1;
+            return;
+        }
+    } else if (c == '"' || c == '\'') {
+        _State = c == '"' ? State::String : State::Char;
+    } else if (IsKeywordChar(c)) {
+        ReadWordOrPrefix();
+        return;
+    }
+    ++_Pos;
+}
+
+void CodeLexer::ReadDirective()
+{
+    _AtLineStart = false;
+    std::size_t at = _Pos + 1;
+    for (;;) {
+        at = SkipContinuations(at);
+        if (at < _Size && (_pText[at] == ' ' || _pText[at] == '\t'))
+            ++at;
+        else
+            break;
+    }
+    const std::size_t nameStart = at;
+    while (at < _Size && IsKeywordChar(_pText[at]))
+        ++at;
+    _InInclude = IsIncludeDirective(std::string_view(_pText + nameStart, at - nameStart));
+    _Pos = at;
+}
+
+void CodeLexer::ReadWordOrPrefix()
+{
+    const std::size_t start = _Pos;
+    std::size_t end = start;
+    if (IsDigit(_pText[start])) {
+        // A number runs on over '.', digit separators and exponent signs.
+        for (++end; end < _Size; ++end) {
+            const char c = _pText[end];
+            if (IsKeywordChar(c) || c == '.')
+                continue;
+            if (c == '\'' && end + 1 < _Size && IsKeywordChar(_pText[end + 1]))
+                continue;
+            const char previous = _pText[end - 1];
+            if ((c == '+' || c == '-') &&
+                (previous == 'e' || previous == 'E' || previous == 'p' || previous == 'P'))
+                continue;
+            break;
+        }
+        _Pos = end;
+        return;
+    }
+    while (end < _Size && IsKeywordChar(_pText[end]))
+        ++end;
+    _Pos = end;
+    if (end >= _Size || _pText[end] != '"' ||
+        !IsRawStringPrefix(std::string_view(_pText + start, end - start)))
+        return;
+    std::size_t paren = end + 1;
+    while (paren < _Size && paren - end - 1 <= kLongestDelimiter && IsDelimiterChar(_pText[paren]))
+        ++paren;
+    if (paren >= _Size || _pText[paren] != '(' || paren - end - 1 > kLongestDelimiter)
+        return;  // no raw string after all: the quote opens a plain one
+    _RawEnd.assign(1, ')');
+    _RawEnd.append(_pText + end + 1, paren - end - 1);
+    _RawEnd += '"';
+    _State = State::RawString;
+    _Pos = paren + 1;
+}
+
+void CodeLexer::StepInLineComment()
+{
+    const void* newline = std::memchr(_pText + _Pos, '\n', _Size - _Pos);
+    const std::size_t at =
+        newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - _pText) : _Size;
+    if (at > _Pos) {
+        _Pos = at;
+        return;
+    }
+    // A backslash before the newline carries the comment on.
+    const bool continued =
+        (at >= 1 && _pText[at - 1] == '\\') || (at >= 2 && _pText[at - 1] == '\r' && _pText[at - 2] == '\\');
+    ++_Pos;
+    if (!continued) {
+        _State = State::Code;
+        StartLine();
+    }
+}
+
+void CodeLexer::StepInBlockComment()
+{
+    const std::string_view rest(_pText + _Pos, _Size - _Pos);
+    const std::size_t close = rest.find("*/");
+    if (close == std::string_view::npos) {
+        _Pos = _Size;
+    } else if (close > 0) {
+        _Pos += close;
+    } else {
+        _Pos += 2;
+        _State = State::Code;
+    }
+}
+
+void CodeLexer::StepInQuoted(char iQuote)
+{
+    const char c = _pText[_Pos];
+    if (c == '\\') {
+        const std::size_t continuation = ContinuationAt(_Pos);
+        _Pos += continuation != 0 ? continuation : 2;
+        if (_Pos > _Size)
+            _Pos = _Size;
+        return;
+    }
+    if (c == iQuote || c == '\n') {
+        ++_Pos;
+        _State = State::Code;
+        if (c == '\n')  // a literal left open ends at its line
+            StartLine();
+        return;
+    }
+    std::size_t at = _Pos + 1;
+    while (at < _Size && _pText[at] != '\\' && _pText[at] != iQuote && _pText[at] != '\n')
+        ++at;
+    _Pos = at;
+}
+
+void CodeLexer::StepInRawString()
+{
+    const std::string_view rest(_pText + _Pos, _Size - _Pos);
+    const std::size_t close = rest.find(_RawEnd);
+    if (close == std::string_view::npos) {
+        _Pos = _Size;
+    } else if (close > 0) {
+        _Pos += close;
+    } else {
+        _Pos += _RawEnd.size();
+        _State = State::Code;
+    }
+}
+
+void CodeLexer::CountLinesTo(std::size_t iOffset)
+{
+    while (_CountedTo < iOffset) {
+        const void* newline = std::memchr(_pText + _CountedTo, '\n', iOffset - _CountedTo);
+        if (newline == nullptr) {
+            _CountedTo = iOffset;
+            break;
+        }
+        _CountedTo = static_cast<std::size_t>(static_cast<const char*>(newline) - _pText) + 1;
+        ++_Line;
+        _LineStart = _CountedTo;
+    }
+}
+
+}  // namespace zorkrn_migrate

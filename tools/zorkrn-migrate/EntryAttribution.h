@@ -1,0 +1,49 @@
+// EntryAttribution.h - which parameter-file entry made a replacement: the
+// letter's entry for the new and letter rules, the [subst] entry of the
+// winning record for the substitution rule.
+#ifndef ZORKRN_MIGRATE_ENTRYATTRIBUTION_H
+#define ZORKRN_MIGRATE_ENTRYATTRIBUTION_H
+
+#include "FileMigration.h"
+#include "ParamEntries.h"
+#include "RunReport.h"
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+class ZORSysSimpleHashTable;
+
+namespace zorkrn_migrate {
+
+class EntryAttribution {
+public:
+    static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+
+    // Pairs the letters and records of the tables with iEntries, which were
+    // read into them. A letter belongs to the first entry that names it (a
+    // letter listed again is dropped by the table); each record to its own
+    // [subst] entry, found along the chain of its key in file order.
+    EntryAttribution(const ParamEntries& iEntries, const ZORSysSimpleHashTable& iSubstHTab);
+
+    const ParamEntries& Entries() const { return _Entries; }
+    // The index in Entries() of the entry that made iReplacement, or kNoEntry.
+    std::size_t EntryOf(const TracedReplacement& iReplacement) const;
+    std::size_t EntryOfRecord(const ZORKRNWordToReplace* iRecord) const;
+    // "FILE:LINE" of an entry.
+    std::string WhereIs(std::size_t iEntry) const;
+    // "[subst] A -> B" or "[interfaced] ZORBody": the entry as a user reads it.
+    std::string Describe(std::size_t iEntry) const;
+
+private:
+    void PairLetters();
+    void PairRecords(const ZORSysSimpleHashTable& iSubstHTab);
+
+    const ParamEntries& _Entries;
+    std::unordered_map<const void*, std::size_t> _EntryOfLetter;
+    std::unordered_map<const void*, std::size_t> _EntryOfRecord;
+};
+
+}  // namespace zorkrn_migrate
+
+#endif

@@ -1,0 +1,56 @@
+// RiskyHits.h - the replacements of a file that may break its build, each
+// under the name of the check that finds it.
+//
+//   new-not-called     the new rule wrote a creation function that no ( follows
+//   new-subst-key      the word after "new" is a [subst] word, left unchanged
+//   subst-inside-word  a [subst] match that ends inside a word
+//   create-marker      a letter found behind its Create marker
+//   in-comment         a replacement inside a comment
+//   in-string          a replacement inside a string or character literal
+//   in-include         a replacement on an #include line
+//
+// Only replacements are looked at (and the word after "new" that the new
+// rule left): a file without any is not lexed at all.
+#ifndef ZORKRN_MIGRATE_RISKYHITS_H
+#define ZORKRN_MIGRATE_RISKYHITS_H
+
+#include "Diagnostics.h"
+#include "FileMigration.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zorkrn_migrate {
+
+class EntryAttribution;
+
+struct RiskyHit {
+    Check _Check;
+    std::size_t _Line;
+    std::size_t _Column;
+    std::string _Before;  // the text the migration replaced (or left)
+    std::string _After;   // what it wrote there
+    std::string _Message;
+};
+
+// The source text of a migration, what came out, and how.
+struct MigratedFile {
+    const char* _pSource;
+    std::size_t _SourceSize;
+    const std::string& _Migrated;  // empty when the file did not change
+    const ReplacementTrace& _Trace;
+};
+
+// The run-time checks.
+constexpr Check kRunTimeChecks[] = {Check::NewNotCalled, Check::NewSubstKey, Check::SubstInsideWord,
+                                    Check::CreateMarker, Check::InComment,   Check::InString,
+                                    Check::InInclude};
+
+// Every hit in the file of the checks that iDiagnostics has on, in text order.
+std::vector<RiskyHit> FindRiskyHits(const MigratedFile& iFile, const MigrationTables& iTables,
+                                    const EntryAttribution& iAttribution, const Diagnostics& iDiagnostics);
+
+}  // namespace zorkrn_migrate
+
+#endif

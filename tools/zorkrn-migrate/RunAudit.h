@@ -1,0 +1,71 @@
+// RunAudit.h - what a run changed and risked: the run-time warnings, the
+// attribution of each replacement to its entry, and the --report document.
+//
+// The migration threads audit their files (const, thread-safe); the
+// reporting thread adds them in selection order, so the warnings and the
+// report are the same for any -j.
+#ifndef ZORKRN_MIGRATE_RUNAUDIT_H
+#define ZORKRN_MIGRATE_RUNAUDIT_H
+
+#include "EntryAttribution.h"
+#include "FileMigration.h"
+#include "MigrationTables.h"
+#include "ParamEntries.h"
+#include "RiskyHits.h"
+#include "RunReport.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zorkrn_migrate {
+
+// What one file's migration did, as the reporting thread needs it.
+struct FileAudit {
+    std::vector<std::size_t> _EntryOfReplacement;  // one per replacement
+    std::vector<RiskyHit> _Hits;
+};
+
+class RunAudit {
+public:
+    // The run-time checks that ioDiagnostics has on warn through it.
+    // iReportPath empty: no report is written.
+    RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, std::string iReportPath);
+
+    // False when nothing is to be audited: no check on and no report.
+    bool IsOn() const { return _On; }
+
+    // Migrates iText like MigrateText and audits the result.
+    MigrationOutcome MigrateAndAudit(const FileText& iText, std::string& oMigrated, FileAudit& oAudit) const;
+    FileAudit Audit(const FileText& iText, const std::string& iMigrated,
+                    const ReplacementTrace& iTrace) const;
+
+    // Warns of the file's hits through the diagnostics; gives the lines to
+    // print (thread-safe).
+    std::string WarningLines(const std::string& iPath, const FileAudit& iAudit) const;
+    // In selection order, on one thread: adds the file to the report.
+    void AddFile(const std::string& iPath, MigrationOutcome iOutcome, const FileAudit& iAudit);
+
+    // The warnings of each check, and the entries that made no replacement:
+    // "warnings: 2 new-not-called, 1 in-comment; 3 of 10 entries unused"
+    // (entries of [letter_no_subst] make none, and are not counted).
+    std::string SummaryLine() const;
+    // Writes the report, when one was asked for; an error message, or "".
+    std::string WriteReport() const;
+
+    const RunReport& Report() const { return _Report; }
+    const EntryAttribution& Attribution() const { return _Attribution; }
+
+private:
+    const MigrationTables& _Tables;
+    const EntryAttribution _Attribution;
+    Diagnostics& _Diagnostics;
+    const std::string _ReportPath;
+    const bool _On;
+    RunReport _Report;
+    std::vector<std::size_t> _LastFileOfEntry;  // for counting each entry's files once
+};
+
+}  // namespace zorkrn_migrate
+
+#endif

@@ -1,0 +1,197 @@
+// RunReport.cpp - the report as JSON, written by hand: a few fixed keys and
+// escaped strings.
+#include "RunReport.h"
+
+#include <cstdio>
+
+namespace zorkrn_migrate {
+
+namespace {
+
+// The length of the UTF-8 sequence at iText[iAt], or 0 when it is none.
+std::size_t Utf8SequenceLength(const std::string& iText, std::size_t iAt)
+{
+    const unsigned char lead = static_cast<unsigned char>(iText[iAt]);
+    std::size_t length = 0;
+    unsigned int least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (iAt + length > iText.size())
+        return 0;
+    unsigned int code = lead & (0xFF >> (length + 1));
+    for (std::size_t index = 1; index < length; ++index) {
+        const unsigned char next = static_cast<unsigned char>(iText[iAt + index]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return (code < least || code > 0x10FFFF || surrogate) ? 0 : length;
+}
+
+void AppendLatin1(unsigned char iByte, std::string& ioJson)
+{
+    ioJson += static_cast<char>(0xC0 | (iByte >> 6));
+    ioJson += static_cast<char>(0x80 | (iByte & 0x3F));
+}
+
+void AppendString(const std::string& iText, std::string& ioJson)
+{
+    ioJson += '"';
+    for (std::size_t at = 0; at < iText.size(); ++at) {
+        const unsigned char c = static_cast<unsigned char>(iText[at]);
+        if (c == '"' || c == '\\') {
+            ioJson += '\\';
+            ioJson += static_cast<char>(c);
+        } else if (c == '\n') {
+            ioJson += "\\n";
+        } else if (c == '\t') {
+            ioJson += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            ioJson += escape;
+        } else if (c < 0x80) {
+            ioJson += static_cast<char>(c);
+        } else if (const std::size_t length = Utf8SequenceLength(iText, at)) {
+            ioJson.append(iText, at, length);
+            at += length - 1;
+        } else {
+            AppendLatin1(c, ioJson);
+        }
+    }
+    ioJson += '"';
+}
+
+class JsonObject {
+public:
+    explicit JsonObject(std::string& ioJson) : _Json(ioJson) { _Json += '{'; }
+    ~JsonObject() { _Json += '}'; }
+    JsonObject(const JsonObject&) = delete;
+    JsonObject& operator=(const JsonObject&) = delete;
+
+    std::string& Key(const char* iKey)
+    {
+        if (!_First)
+            _Json += ", ";
+        _First = false;
+        AppendString(iKey, _Json);
+        _Json += ": ";
+        return _Json;
+    }
+    void Add(const char* iKey, const std::string& iValue) { AppendString(iValue, Key(iKey)); }
+    void Add(const char* iKey, std::size_t iValue) { Key(iKey) += std::to_string(iValue); }
+    void Add(const char* iKey, bool iValue) { Key(iKey) += iValue ? "true" : "false"; }
+
+private:
+    std::string& _Json;
+    bool _First = true;
+};
+
+// "key": [ item, item ] with one item a line.
+template <typename Item, typename Write>
+void AddArray(JsonObject& ioObject, const char* iKey, const std::vector<Item>& iItems, const Write& iWrite)
+{
+    std::string& json = ioObject.Key(iKey);
+    json += '[';
+    for (std::size_t index = 0; index < iItems.size(); ++index) {
+        json += index == 0 ? "\n  " : ",\n  ";
+        iWrite(iItems[index], json);
+    }
+    json += iItems.empty() ? "]" : "\n ]";
+}
+
+void WriteFile(const ReportFile& iFile, std::string& ioJson)
+{
+    JsonObject file(ioJson);
+    file.Add("path", iFile._Path);
+    file.Add("changed", iFile._Changed);
+    file.Add("replacements", iFile._Replacements);
+}
+
+void WriteEntry(const ReportEntry& iEntry, std::string& ioJson)
+{
+    JsonObject entry(ioJson);
+    entry.Add("kind", std::string(KindName(iEntry._Entry._Kind)));
+    entry.Add("name", iEntry._Entry._Name);
+    if (iEntry._Entry._Kind == EntryKind::Subst)
+        entry.Add("replacement", iEntry._Entry._Replacement);
+    entry.Add("param_file", iEntry._Entry._ParamFile);
+    entry.Add("line", static_cast<std::size_t>(iEntry._Entry._Line));
+    entry.Add("occurrences", iEntry._Occurrences);
+    entry.Add("files", iEntry._Files);
+}
+
+void WriteWarning(const ReportWarning& iWarning, std::string& ioJson)
+{
+    JsonObject warning(ioJson);
+    warning.Add("check", iWarning._Check);
+    warning.Add("path", iWarning._Path);
+    warning.Add("line", iWarning._Line);
+    warning.Add("column", iWarning._Column);
+    warning.Add("before", iWarning._Before);
+    warning.Add("after", iWarning._After);
+    warning.Add("message", iWarning._Message);
+}
+
+}  // namespace
+
+const char* KindName(EntryKind iKind)
+{
+    switch (iKind) {
+        case EntryKind::Interfaced:
+            return "interfaced";
+        case EntryKind::Renamed:
+            return "renamed";
+        case EntryKind::LetterNoSubst:
+            return "letter_no_subst";
+        case EntryKind::Subst:
+            break;
+    }
+    return "subst";
+}
+
+bool KindOfName(const std::string& iName, EntryKind& oKind)
+{
+    for (EntryKind kind :
+         {EntryKind::Interfaced, EntryKind::Renamed, EntryKind::LetterNoSubst, EntryKind::Subst})
+        if (iName == KindName(kind)) {
+            oKind = kind;
+            return true;
+        }
+    return false;
+}
+
+std::string ReportJson(const RunReport& iReport)
+{
+    std::string json;
+    {
+        JsonObject report(json);
+        report.Add("version", static_cast<std::size_t>(RunReport::kVersion));
+        {
+            std::string& totalsJson = report.Key("totals");
+            JsonObject totals(totalsJson);
+            totals.Add("files_scanned", iReport._FilesScanned);
+            totals.Add("files_changed", iReport._FilesChanged);
+            totals.Add("replacements", iReport._Replacements);
+            totals.Add("warnings", iReport._Warnings.size());
+        }
+        AddArray(report, "files", iReport._Files, WriteFile);
+        AddArray(report, "entries", iReport._Entries, WriteEntry);
+        AddArray(report, "warnings", iReport._Warnings, WriteWarning);
+    }
+    json += '\n';
+    return json;
+}
+
+}  // namespace zorkrn_migrate
