@@ -45,7 +45,7 @@ struct FileJob {
     std::size_t bytes = 0;
     std::string output;    // for standard output
     std::string messages;  // for standard error
-    FileAudit audit;
+    mutable FileAudit audit;  // moved into the report by the reporting thread
 };
 
 using JobPointer = std::unique_ptr<FileJob>;
@@ -76,10 +76,8 @@ unsigned WriterCount(const Options& iOptions)
 
 class Run {
 public:
-    Run(const Options& iOptions, const MigrationTables& iTables, const std::vector<SelectedFile>& iFiles,
-        RunAudit& ioAudit)
+    Run(const Options& iOptions, const std::vector<SelectedFile>& iFiles, RunAudit& ioAudit)
         : _Options(iOptions),
-          _Tables(iTables),
           _Audit(ioAudit),
           _Files(iFiles),
           _Writers(WriterCount(iOptions)),
@@ -293,7 +291,6 @@ private:
     }
 
     const Options& _Options;
-    const MigrationTables& _Tables;
     RunAudit& _Audit;
     const std::vector<SelectedFile>& _Files;
     const unsigned _Writers;
@@ -316,9 +313,9 @@ private:
 
 }  // namespace
 
-RunCounts RunPipeline(const Options& iOptions, const MigrationTables& iTables,
+RunCounts RunPipeline(const Options& iOptions,
                       const std::vector<SelectedFile>& iFiles, Progress& ioProgress, RunAudit& ioAudit) {
-    Run run(iOptions, iTables, iFiles, ioAudit);
+    Run run(iOptions, iFiles, ioAudit);
     return run.Execute(ioProgress);
 }
 
