@@ -37,14 +37,6 @@ int WriteWholeFile(const std::string& iPath, const std::string& iText)
     return failure;
 }
 
-bool AnyRunTimeCheckOn(const Diagnostics& iDiagnostics)
-{
-    for (Check check : kRunTimeChecks)
-        if (iDiagnostics.IsEnabled(check))
-            return true;
-    return false;
-}
-
 }  // namespace
 
 RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, std::string iReportPath)
@@ -52,7 +44,6 @@ RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, s
       _Attribution(iTables._Entries, *iTables.substs),
       _Diagnostics(ioDiagnostics),
       _ReportPath(std::move(iReportPath)),
-      _On(!_ReportPath.empty() || AnyRunTimeCheckOn(ioDiagnostics)),
       _LastFileOfEntry(iTables._Entries.size(), static_cast<std::size_t>(-1))
 {
     for (const ParamEntry& entry : iTables._Entries)
@@ -62,8 +53,6 @@ RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, s
 MigrationOutcome RunAudit::MigrateAndAudit(const FileText& iText, std::string& oMigrated,
                                            FileAudit& oAudit) const
 {
-    if (!_On)
-        return MigrateText(iText, _Tables, oMigrated);
     ReplacementTrace trace;
     const MigrationOutcome outcome = MigrateText(iText, _Tables, oMigrated, &trace);
     oAudit = Audit(iText, oMigrated, trace);
@@ -91,16 +80,16 @@ std::string RunAudit::WarningLines(const std::string& iPath, const FileAudit& iA
     return lines;
 }
 
-void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, const FileAudit& iAudit)
+void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, FileAudit& ioAudit)
 {
     const std::size_t fileIndex = _Report._Files.size();
     _Report._Files.push_back(
-        ReportFile{iPath, iOutcome == MigrationOutcome::Changed, iAudit._EntryOfReplacement.size()});
+        ReportFile{iPath, iOutcome == MigrationOutcome::Changed, ioAudit._EntryOfReplacement.size()});
     ++_Report._FilesScanned;
     if (iOutcome == MigrationOutcome::Changed)
         ++_Report._FilesChanged;
-    _Report._Replacements += iAudit._EntryOfReplacement.size();
-    for (std::size_t entry : iAudit._EntryOfReplacement) {
+    _Report._Replacements += ioAudit._EntryOfReplacement.size();
+    for (std::size_t entry : ioAudit._EntryOfReplacement) {
         if (entry == EntryAttribution::kNoEntry)
             continue;
         ++_Report._Entries[entry]._Occurrences;
@@ -109,9 +98,10 @@ void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, cons
             ++_Report._Entries[entry]._Files;
         }
     }
-    for (const RiskyHit& hit : iAudit._Hits)
+    for (RiskyHit& hit : ioAudit._Hits)
         _Report._Warnings.push_back(ReportWarning{CheckName(hit._Check), iPath, hit._Line, hit._Column,
-                                                  hit._Before, hit._After, hit._Message});
+                                                  std::move(hit._Before), std::move(hit._After),
+                                                  std::move(hit._Message)});
 }
 
 std::string RunAudit::SummaryLine() const

@@ -32,9 +32,6 @@ public:
     // iReportPath empty: no report is written.
     RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, std::string iReportPath);
 
-    // False when nothing is to be audited: no check on and no report.
-    bool IsOn() const { return _On; }
-
     // Migrates iText like MigrateText and audits the result.
     MigrationOutcome MigrateAndAudit(const FileText& iText, std::string& oMigrated, FileAudit& oAudit) const;
     FileAudit Audit(const FileText& iText, const std::string& iMigrated,
@@ -43,8 +40,9 @@ public:
     // Warns of the file's hits through the diagnostics; gives the lines to
     // print (thread-safe).
     std::string WarningLines(const std::string& iPath, const FileAudit& iAudit) const;
-    // In selection order, on one thread: adds the file to the report.
-    void AddFile(const std::string& iPath, MigrationOutcome iOutcome, const FileAudit& iAudit);
+    // In selection order, on one thread: adds the file to the report, moving
+    // its warnings there.
+    void AddFile(const std::string& iPath, MigrationOutcome iOutcome, FileAudit& ioAudit);
 
     // The warnings of each check, and the entries that made no replacement:
     // "warnings: 2 new-not-called, 1 in-comment; 3 of 10 entries unused"
@@ -61,7 +59,6 @@ private:
     const EntryAttribution _Attribution;
     Diagnostics& _Diagnostics;
     const std::string _ReportPath;
-    const bool _On;
     RunReport _Report;
     std::vector<std::size_t> _LastFileOfEntry;  // for counting each entry's files once
 };

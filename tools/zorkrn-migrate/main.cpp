@@ -55,7 +55,7 @@ int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit) {
     return kExitOk;
 }
 
-int MigrateSelection(const Options& iOptions, const MigrationTables& iTables, RunAudit& ioAudit) {
+int MigrateSelection(const Options& iOptions, RunAudit& ioAudit) {
     const Selection selection = SelectFiles(iOptions);
     if (iOptions.mode == Mode::OutputDir) {
         const std::string problem = CheckOutputTargets(iOptions, selection);
@@ -69,7 +69,7 @@ int MigrateSelection(const Options& iOptions, const MigrationTables& iTables, Ru
     const bool printsToTerminal = isatty(STDOUT_FILENO) &&
                                   (iOptions.mode == Mode::Preview || iOptions.mode == Mode::Check);
     Progress progress(!iOptions.quiet && !printsToTerminal, selection.files.size());
-    RunCounts counts = RunPipeline(iOptions, iTables, selection.files, progress, ioAudit);
+    RunCounts counts = RunPipeline(iOptions, selection.files, progress, ioAudit);
     counts.skipped += selection.skipped;
     counts.failed += selection.failed;
     progress.Erase();
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     if (options._Explain) return ExplainToStandardOutput(options._ExplainText, tables, diagnostics);
     RunAudit audit(tables, diagnostics, options._ReportPath);
     int status = options.mode == Mode::Stdout ? MigrateToStandardOutput(options, audit)
-                                              : MigrateSelection(options, tables, audit);
+                                              : MigrateSelection(options, audit);
     const std::string reportFailure = audit.WriteReport();
     if (!reportFailure.empty()) {
         std::fputs(reportFailure.c_str(), stderr);
