@@ -193,7 +193,7 @@ private:
         try {
             // --check without an audit needs only whether the text changes.
             if (_Options.mode == Mode::Check && !_Audit.IsOn())
-                ioJob->outcome = CheckText(ioJob->text, _Tables);
+                ioJob->outcome = CheckText(ioJob->text, _Audit.Tables());
             else
                 ioJob->outcome = _Audit.MigrateAndAudit(ioJob->text, ioJob->migrated, ioJob->audit);
             PrepareReport(*ioJob);

@@ -37,6 +37,14 @@ int WriteWholeFile(const std::string& iPath, const std::string& iText)
     return failure;
 }
 
+bool AnyRunTimeCheckOn(const Diagnostics& iDiagnostics)
+{
+    for (Check check : kRunTimeChecks)
+        if (iDiagnostics.IsEnabled(check))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, std::string iReportPath)
@@ -44,6 +52,7 @@ RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, s
       _Attribution(iTables._Entries, *iTables.substs),
       _Diagnostics(ioDiagnostics),
       _ReportPath(std::move(iReportPath)),
+      _On(!_ReportPath.empty() || AnyRunTimeCheckOn(ioDiagnostics)),
       _LastFileOfEntry(iTables._Entries.size(), static_cast<std::size_t>(-1))
 {
     for (const ParamEntry& entry : iTables._Entries)
@@ -53,6 +62,8 @@ RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, s
 MigrationOutcome RunAudit::MigrateAndAudit(const FileText& iText, std::string& oMigrated,
                                            FileAudit& oAudit) const
 {
+    if (!_On)
+        return MigrateText(iText, _Tables, oMigrated);
     ReplacementTrace trace;
     const MigrationOutcome outcome = MigrateText(iText, _Tables, oMigrated, &trace);
     oAudit = Audit(iText, oMigrated, trace);
@@ -121,8 +132,10 @@ std::string RunAudit::SummaryLine() const
         if (entry._Occurrences == 0)
             ++unused;
     }
-    return "warnings: " + (checks.empty() ? std::string("none") : checks) + "; " + std::to_string(unused) +
-           " of " + std::to_string(replacing) + " entries unused";
+    const std::string warnings = "warnings: " + (checks.empty() ? std::string("none") : checks) + "; ";
+    if (!_On)
+        return warnings + "entries not counted (every run-time check off, no --report)";
+    return warnings + std::to_string(unused) + " of " + std::to_string(replacing) + " entries unused";
 }
 
 std::string RunAudit::WriteReport() const

@@ -32,7 +32,13 @@ public:
     // iReportPath empty: no report is written.
     RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, std::string iReportPath);
 
-    // Migrates iText like MigrateText and audits the result.
+    // False when nothing needs the audit: no run-time check on and no report.
+    // Then the run's entries are not counted either.
+    bool IsOn() const { return _On; }
+    const MigrationTables& Tables() const { return _Tables; }
+
+    // Migrates iText like MigrateText and audits the result (only migrates
+    // it when the audit is off).
     MigrationOutcome MigrateAndAudit(const FileText& iText, std::string& oMigrated, FileAudit& oAudit) const;
     FileAudit Audit(const FileText& iText, const std::string& iMigrated,
                     const ReplacementTrace& iTrace) const;
@@ -59,6 +65,7 @@ private:
     const EntryAttribution _Attribution;
     Diagnostics& _Diagnostics;
     const std::string _ReportPath;
+    const bool _On;
     RunReport _Report;
     std::vector<std::size_t> _LastFileOfEntry;  // for counting each entry's files once
 };
