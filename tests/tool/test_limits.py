@@ -58,8 +58,9 @@ class ThreadLimitTest(ToolTestCase):
             self.assertEqual([n for n in names if ".zorkrn-" in n], [], folder)
 
     def test_without_any_thread_the_run_stops_with_a_message(self):
-        for threads, args in ((0, ["-i", "-j", "4", "src"]), (2, ["-i", "-j", "4", "src"]),
-                              (0, ["-o", "out", "src"]), (1, ["--check", "src"])):
+        # With one thread, -i gets a writer thread but no migration thread.
+        for threads, args in ((0, ["-i", "-j", "4", "src"]), (1, ["-i", "-j", "4", "src"]),
+                              (0, ["-o", "out", "src"]), (0, ["--check", "src"])):
             with self.subTest(threads=threads, args=args):
                 result = self.run_limited(threads, *args)
                 self.assertStatus(result, 3)
