@@ -3,9 +3,12 @@ goes on with those it got, with none it stops with a message and status 3;
 no temporary file is left behind."""
 import os
 import resource
+import signal
+import subprocess
+import time
 import unittest
 
-from tool_test_support import ToolTestCase, make_tree, migrated, read_tree
+from tool_test_support import TOOL, ToolTestCase, make_tree, migrated, read_tree
 
 TREE = {"src/d%d/f%02d.cpp" % (i % 3, i): b"ZORBody a;\nint Alpha;\n" for i in range(30)}
 
@@ -77,6 +80,35 @@ class ThreadLimitTest(ToolTestCase):
         self.assertIn(b"30 files scanned, 30 changed", result.stderr)
         self.assertEqual(read_tree(self.path("src")), {k[4:]: migrated(v) for k, v in TREE.items()})
         self.assertNoTemporaryFiles()
+
+
+class EndedBySignalTest(ToolTestCase):
+    """A run ended by SIGTERM, SIGINT or SIGHUP removes the temporary files
+    of the writes it was doing (SIGKILL cannot be caught: see test_kill)."""
+
+    def test_a_signal_mid_run_leaves_no_temporary_file(self):
+        old = {"d%d/f%04d.cpp" % (i % 10, i): b"ZORBody member;\nint Alpha;\n" * 200 for i in range(3000)}
+        for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=signal_number):
+                tree = self.path("tree%d" % signal_number)
+                make_tree(tree, old)
+                process = subprocess.Popen([TOOL, "-p", self.params, "-q", "-i", "-j", "4", tree],
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                first = os.path.join(tree, "d0/f0000.cpp")
+                deadline = time.monotonic() + 20
+                while time.monotonic() < deadline and open(first, "rb").read() == old["d0/f0000.cpp"]:
+                    time.sleep(0.002)
+                process.send_signal(signal_number)
+                self.assertEqual(process.wait(timeout=20), -signal_number)
+                now = read_tree(tree)
+                self.assertEqual([name for name in now if ".zorkrn-" in name], [])
+                changed = sum(1 for name, text in now.items() if text != old[name])
+                self.assertEqual(sorted(now), sorted(old))
+                for name, text in now.items():
+                    self.assertIn(text, (old[name], migrated(old[name])), name)
+                # The signal landed mid-run: some files new, some still old.
+                self.assertGreater(changed, 0)
+                self.assertLess(changed, len(old))
 
 
 if __name__ == "__main__":

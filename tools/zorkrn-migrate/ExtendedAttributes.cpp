@@ -18,16 +18,20 @@ int ListNames(const std::string& iPath, int iFd, std::set<std::string>& oNames)
 {
     for (;;) {
         const ssize_t size = iFd >= 0 ? flistxattr(iFd, nullptr, 0) : llistxattr(iPath.c_str(), nullptr, 0);
-        if (size < 0) return NotSupported(errno) ? 0 : errno;
+        if (size < 0)
+            return NotSupported(errno) ? 0 : errno;
         std::vector<char> names(static_cast<std::size_t>(size) + 1);
         const ssize_t got = iFd >= 0 ? flistxattr(iFd, names.data(), names.size())
                                      : llistxattr(iPath.c_str(), names.data(), names.size());
-        if (got < 0 && errno == ERANGE) continue;
-        if (got < 0) return errno;
+        if (got < 0 && errno == ERANGE)
+            continue;
+        if (got < 0)
+            return errno;
         for (std::size_t start = 0; start < static_cast<std::size_t>(got);) {
             const std::string name(names.data() + start);
             start += name.size() + 1;
-            if (!name.empty()) oNames.insert(name);
+            if (!name.empty())
+                oNames.insert(name);
         }
         return 0;
     }
@@ -37,11 +41,14 @@ int ReadValue(const std::string& iPath, const std::string& iName, std::vector<ch
 {
     for (;;) {
         const ssize_t size = lgetxattr(iPath.c_str(), iName.c_str(), nullptr, 0);
-        if (size < 0) return errno;
+        if (size < 0)
+            return errno;
         oValue.resize(static_cast<std::size_t>(size));
         const ssize_t got = lgetxattr(iPath.c_str(), iName.c_str(), oValue.data(), oValue.size());
-        if (got < 0 && errno == ERANGE) continue;
-        if (got < 0) return errno;
+        if (got < 0 && errno == ERANGE)
+            continue;
+        if (got < 0)
+            return errno;
         oValue.resize(static_cast<std::size_t>(got));
         return 0;
     }
@@ -53,8 +60,10 @@ int CopyExtendedAttributes(const std::string& iPath, int iFd, std::string& oName
 {
     std::set<std::string> original, inherited;
     int failure = ListNames(iPath, -1, original);
-    if (failure == 0) failure = ListNames(iPath, iFd, inherited);
-    if (failure != 0) return failure;
+    if (failure == 0)
+        failure = ListNames(iPath, iFd, inherited);
+    if (failure != 0)
+        return failure;
     for (const std::string& name : inherited) {
         if (original.count(name) == 0 && fremovexattr(iFd, name.c_str()) != 0 && errno != ENODATA) {
             oName = name;
@@ -65,9 +74,12 @@ int CopyExtendedAttributes(const std::string& iPath, int iFd, std::string& oName
     for (const std::string& name : original) {
         oName = name;
         failure = ReadValue(iPath, name, value);
-        if (failure == ENODATA) continue;  // removed meanwhile
-        if (failure != 0) return failure;
-        if (fsetxattr(iFd, name.c_str(), value.data(), value.size(), 0) != 0) return errno;
+        if (failure == ENODATA)
+            continue;  // removed meanwhile
+        if (failure != 0)
+            return failure;
+        if (fsetxattr(iFd, name.c_str(), value.data(), value.size(), 0) != 0)
+            return errno;
     }
     oName.clear();
     return 0;
