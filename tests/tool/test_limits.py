@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from tool_test_support import TOOL, ToolTestCase, make_tree, migrated, read_tree
+from tool_test_support import TOOL, ToolTestCase, make_tree, migrated, read_tree, sanitizer_of_tool
 
 TREE = {"src/d%d/f%02d.cpp" % (i % 3, i): b"ZORBody a;\nint Alpha;\n" for i in range(30)}
 
@@ -31,6 +31,8 @@ def unused_uid():
     return uid
 
 
+@unittest.skipIf(sanitizer_of_tool() == "thread",
+                 "ThreadSanitizer starts a thread of its own before main, which the limit refuses")
 @unittest.skipUnless(os.geteuid() == 0,
                      "needs root, to run the tool as a user of its own whose thread count "
                      "RLIMIT_NPROC limits (root itself is not limited)")
@@ -54,7 +56,9 @@ class ThreadLimitTest(ToolTestCase):
             os.setgid(uid)
             os.setuid(uid)
 
-        return self.run_tool(*args, preexec_fn=become_limited_user)
+        # LeakSanitizer needs a thread of its own at exit.
+        env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        return self.run_tool(*args, preexec_fn=become_limited_user, env=env)
 
     def assertNoTemporaryFiles(self):
         for folder, _, names in os.walk(self.dir):
