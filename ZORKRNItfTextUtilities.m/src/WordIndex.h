@@ -153,9 +153,15 @@ private:
         const std::size_t firstCount = length < 8 ? length : 8;
         const unsigned droppedBits = static_cast<unsigned>(8 * (8 - firstCount));
         const std::uint64_t kept = ~std::uint64_t(0) << droppedBits;
-        const std::uint64_t first = (EightEndingAt(iBegin + firstCount, iTextStart) & kept) >> droppedBits;
-        const std::uint64_t last = EightEndingAt(iEnd, iTextStart) & kept;
-        return Loaded{first, last, length};
+        std::uint64_t first, last;
+        if (iBegin - iTextStart >= 8) {  // both loads start inside the text
+            std::memcpy(&first, iBegin + firstCount - 8, 8);
+            std::memcpy(&last, iEnd - 8, 8);
+        } else {
+            first = EightEndingAt(iBegin + firstCount, iTextStart);
+            last = EightEndingAt(iEnd, iTextStart);
+        }
+        return Loaded{(first & kept) >> droppedBits, last & kept, length};
     }
 
     static std::uint64_t Fingerprint(const Loaded& iText)
@@ -197,14 +203,39 @@ private:
         return value;
     }
 
+    // What a word that begins with a character may begin with: "ZOR" after
+    // 'Z', "HYD" after 'H', "GM", "KRN", "Create", or be "new"; the mask
+    // keeps the characters to compare. No landmark begins with the other
+    // characters (mask 0, value 1: never equal).
+    struct LandmarkStart {
+        std::uint64_t _Mask;
+        std::uint64_t _Value;
+    };
+    struct LandmarkStarts {
+        LandmarkStart _Starts[256];
+
+        constexpr LandmarkStarts() : _Starts()
+        {
+            for (LandmarkStart& start : _Starts)
+                start = LandmarkStart{0, 1};
+            Set(Chars("ZOR"), 0xFFFFFF);
+            Set(Chars("HYD"), 0xFFFFFF);
+            Set(Chars("GM"), 0xFFFF);
+            Set(Chars("KRN"), 0xFFFFFF);
+            Set(Chars("Create"), 0xFFFFFFFFFFFF);
+            Set(Chars("new"), ~std::uint64_t(0));  // the whole word
+        }
+        constexpr void Set(std::uint64_t iValue, std::uint64_t iMask)
+        {
+            _Starts[iValue & 0xFF] = {iMask, iValue};
+        }
+    };
+
     static bool BeginsWithLandmarkOrIsNew(std::uint64_t iFirst)
     {
-        const std::uint64_t two = iFirst & 0xFFFF, three = iFirst & 0xFFFFFF, six = iFirst & 0xFFFFFFFFFFFF;
-        // Bitwise ors: one branch for all six tests.
-        const unsigned hits = unsigned(three == Chars("ZOR")) | unsigned(three == Chars("HYD")) |
-                              unsigned(two == Chars("GM")) | unsigned(three == Chars("KRN")) |
-                              unsigned(six == Chars("Create")) | unsigned(iFirst == Chars("new"));
-        return hits != 0;
+        static constexpr LandmarkStarts kStarts{};
+        const LandmarkStart& start = kStarts._Starts[iFirst & 0xFF];
+        return (iFirst & start._Mask) == start._Value;
     }
 
     // Two bits of one 64-bit word; the top bits of the print choose the word.

@@ -10,6 +10,7 @@
 #include "Progress.h"
 #include "ReportMerge.h"
 #include "RunAudit.h"
+#include "TemporaryFile.h"
 
 #include <unistd.h>
 
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     // Past the file size limit a write should fail with EFBIG and be reported
     // like any other failed write, not end the run half way.
     std::signal(SIGXFSZ, SIG_IGN);
+    RemoveTemporaryFilesWhenEnded();
 
     Options options;
     const ParseOutcome parsed = ParseOptions(argc, argv, options);
