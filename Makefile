@@ -37,7 +37,7 @@ package: build
 
 perf: deps
 	cmake --preset dev
-	cmake --build --preset dev -j $(JOBS) --target zorkrn-migrate
+	cmake --build --preset dev -j $(JOBS) --target zorkrn-migrate zorkrn-perf-floor
 	scripts/perf-compare.sh
 
 asan: deps

@@ -1,30 +1,38 @@
 #!/usr/bin/env bash
-# Runs zorkrn-migrate and the usual alternatives side by side on one
-# generated tree of C++ sources and prints each one's speed and its ratio to
-# the floor, `cat` of the tree to /dev/null.
+# Measures zorkrn-migrate against floors measured in the same run: a program
+# that reads every selected file with N threads and does nothing else, and
+# one that copies them to a new tree the same way (zorkrn-perf-floor). The
+# runs are interleaved, round after round, and each figure is the median over
+# the rounds of its ratio to the reference measured in the same round.
 #
 #   scripts/perf-compare.sh [WORKDIR]
 #
-# WORKDIR receives the tree (kept for the next run); without it a temporary
-# folder is used and removed. Environment: CORPUS (generated, the default, or
-# real: the C++ headers installed on the machine, as generate-real-corpus.py
-# builds them, written COPIES times, default 1), MEGABYTES (generated tree
-# size, default 120),
-# ZORKRN_MIGRATE (the program, default build/dev/tools/zorkrn-migrate/zorkrn-migrate),
-# SED_SLICE_FILES (files given to sed, default 20), REPEAT (best of, default 3).
+# Corpora: `generated` (scripts/generate-corpus.py, MEGABYTES, default 120)
+# and `real` (the C++ headers installed on the machine, some class names
+# given letters, as scripts/generate-real-corpus.py builds them, written
+# COPIES times, default 4: about 140 MB in 10,500 files). WORKDIR keeps them
+# for the next run; without it a temporary folder is used and removed.
+# Environment: ZORKRN_BUILD (default build/dev), ROUNDS (default 5),
+# CORPORA (default "generated real"), SED_SLICE_FILES (default 20).
+# Under `taskset -c 0,1` "all cores" means the two cores allowed.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-tool=${ZORKRN_MIGRATE:-$root/build/dev/tools/zorkrn-migrate/zorkrn-migrate}
+build=${ZORKRN_BUILD:-$root/build/dev}
+tool=${ZORKRN_MIGRATE:-$build/tools/zorkrn-migrate/zorkrn-migrate}
+floor_program=${ZORKRN_PERF_FLOOR:-$build/tools/perf-floor/zorkrn-perf-floor}
 megabytes=${MEGABYTES:-120}
+rounds=${ROUNDS:-5}
+corpora=${CORPORA:-generated real}
 sed_slice_files=${SED_SLICE_FILES:-20}
-repeat=${REPEAT:-3}
 cores=$(nproc)
 
-if [[ ! -x $tool ]]; then
-  echo "no $tool: build it first (make build)" >&2
-  exit 2
-fi
+for program in "$tool" "$floor_program"; do
+  if [[ ! -x $program ]]; then
+    echo "no $program: build it first (make build)" >&2
+    exit 2
+  fi
+done
 
 if [[ $# -ge 1 ]]; then
   work=$1
@@ -34,42 +42,24 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 
-if [[ ! -f $work/params.par ]]; then
-  if [[ ${CORPUS:-generated} == real ]]; then
-    echo "building the tree of real C++ headers in $work ..." >&2
-    python3 "$root/scripts/generate-real-corpus.py" --out "$work" --copies "${COPIES:-1}" >/dev/null
-  else
-    echo "generating a tree of $megabytes MB in $work ..." >&2
-    python3 "$root/scripts/generate-corpus.py" --out "$work" --megabytes "$megabytes" >/dev/null
-  fi
-fi
-tree=$work/src
-params=()
-for file in "$work"/params*.par; do params+=(-p "$file"); done
+job_counts=()
+for jobs in 1 2 4 8; do ((jobs < cores)) && job_counts+=("$jobs"); done
+job_counts+=("$cores")
 
-mapfile -d '' files < <(cd "$tree" && find . -type f -print0 | sort -z)
-bytes=$(cd "$tree" && cat "${files[@]}" | wc -c)
-largest=$(cd "$tree" && find . -type f -printf '%s\n' | sort -n | tail -1)
-
-now() { date +%s.%N; }
-# seconds COMMAND...: the best wall time of $repeat runs; the output
-# folders are removed before each run, outside the time taken.
-seconds() {
-  local best="" start end took
-  for ((run = 0; run < repeat; run++)); do
-    rm -rf "$work/out" "$work/out-perl" "$work/out-sed"
-    start=$(now)
-    "$@"
-    end=$(now)
-    took=$(echo "$end - $start" | bc -l)
-    if [[ -z $best ]] || (($(echo "$took < $best" | bc -l))); then best=$took; fi
-  done
-  echo "$best"
+# prepare CORPUS: generates the corpus into $work/CORPUS once.
+prepare() {
+  local dir=$work/$1
+  [[ -f $dir/params.par ]] && return 0
+  case $1 in
+    generated)
+      echo "generating a tree of $megabytes MB in $dir ..." >&2
+      python3 "$root/scripts/generate-corpus.py" --out "$dir" --megabytes "$megabytes" >/dev/null ;;
+    real)
+      echo "building the tree of real C++ headers in $dir ..." >&2
+      python3 "$root/scripts/generate-real-corpus.py" --out "$dir" --copies "${COPIES:-4}" >/dev/null ;;
+    *) echo "unknown corpus $1" >&2; return 1 ;;
+  esac
 }
-
-cat_tree() { (cd "$tree" && cat "${files[@]}" >/dev/null); }
-# --no-ignore: a WORKDIR inside a git work tree may lie in an ignored folder.
-migrate() { "$tool" "${params[@]}" -q --no-ignore -o "$work/out" -j "$1" "$tree"; }
 
 # The same renames with one hash lookup per word: letters to their new
 # names, [subst] words (those that are one plain word) to their replacements.
@@ -92,77 +82,166 @@ perl_hash() {
       chomp $path;
       open my $in, "<:raw", $path or die "$path: $!"; local $/; my $text = <$in>; close $in;
       $text =~ s/(\w+)/exists $h{$1} ? $h{$1} : $1/ge;
-      (my $dir = "'"$work"'/out-perl/$path") =~ s{/[^/]*$}{};
+      (my $dir = "'"$out"'/$path") =~ s{/[^/]*$}{};
       system("mkdir", "-p", $dir) unless -d $dir;
-      open my $out, ">:raw", "'"$work"'/out-perl/$path" or die; print $out $text; close $out;
-    }' "$work"/params*.par)
+      open my $out, ">:raw", "'"$out"'/$path" or die; print $out $text; close $out;
+    }' "${pars[@]}")
 }
 
 # One sed expression per rule (letters and one-word [subst] entries).
-sed_script=$work/rules.sed
 write_sed_script() {
-    awk '
-      /^\[/ { section = $0; next }
-      section ~ /^\[(interfaced|renamed)\]/ && $1 ~ /^[A-Za-z0-9_]+$/ {
-        cut = $1; sub(/^ZOR/, "", cut)
-        new = (section == "[interfaced]" ? "ZORI" : "ZOR") ($2 == "Public" ? "KRN" : "VRN") cut
-        printf "s/\\<%s\\>/%s/g\n", $1, new
-      }
-      section == "[subst]" && $1 ~ /^[A-Za-z0-9_]+$/ && $2 !~ /[\/&\\]/ {
-        printf "s/\\<%s\\>/%s/g\n", $1, $2
-      }' "$work"/params*.par >"$sed_script"
+  awk '
+    /^\[/ { section = $0; next }
+    section ~ /^\[(interfaced|renamed)\]/ && $1 ~ /^[A-Za-z0-9_]+$/ {
+      cut = $1; sub(/^ZOR/, "", cut)
+      new = (section == "[interfaced]" ? "ZORI" : "ZOR") ($2 == "Public" ? "KRN" : "VRN") cut
+      printf "s/\\<%s\\>/%s/g\n", $1, new
+    }
+    section == "[subst]" && $1 ~ /^[A-Za-z0-9_]+$/ && $2 !~ /[\/&\\]/ {
+      printf "s/\\<%s\\>/%s/g\n", $1, $2
+    }' "${pars[@]}" >"$1"
 }
 
-# The sed script on a slice of the files.
 sed_rules() {
-  mkdir -p "$work/out-sed"
   local index
+  mkdir -p "$out"
   for ((index = 0; index < sed_slice_files && index < ${#files[@]}; index++)); do
-    sed -E -f "$sed_script" "$tree/${files[$index]}" >"$work/out-sed/$index"
+    sed -E -f "$work/rules.sed" "$tree/${files[$index]}" >"$out/$index"
   done
 }
-slice_bytes=$(cd "$tree" && cat "${files[@]:0:$sed_slice_files}" | wc -c)
 
-write_sed_script
-cat_tree  # warm the page cache
-echo "tree: $(echo "$bytes / 1000000" | bc -l | xargs printf '%.1f') MB in ${#files[@]} files" \
-     "(largest $((largest / 1000)) KB), $cores cores"
+read_floor() { "$floor_program" read "$1" "$tree" "$list"; }
+copy_floor() { "$floor_program" copy "$1" "$tree" "$list" "$out"; }
+# --check ends with 1 when it finds files to change. --no-ignore: a WORKDIR
+# inside a git work tree may lie in an ignored folder.
+check() { "$tool" "${params[@]}" -q --no-ignore --check -j "$1" "$tree" >/dev/null || (($? == 1)); }
+migrate() { "$tool" "${params[@]}" -q --no-ignore -o "$out" -j "$1" "$tree"; }
 
-floor=$(seconds cat_tree)
-one_job=$(seconds migrate 1)
-all_cores=$(seconds migrate "$cores")
-half_cores=$(seconds migrate $(((cores + 1) / 2)))
-repeat=2
-perl_time=$(seconds perl_hash)
-repeat=1
-sed_time=$(seconds sed_rules)
-
-speed() { echo "$1 / $2 / 1000000" | bc -l; }
-floor_speed=$(speed "$bytes" "$floor")
-row() {
-  local label=$1 rate=$2
-  printf '%-48s %9.2f MB/s  %6.3f x floor\n' "$label" "$rate" "$(echo "$rate / $floor_speed" | bc -l)"
+# timed LABEL COMMAND...: one run; the output folder is removed before it,
+# outside the time taken. Appends "corpus round label seconds" to $times.
+timed() {
+  local label=$1 start end
+  shift
+  rm -rf "$out"
+  start=$EPOCHREALTIME
+  "$@"
+  end=$EPOCHREALTIME
+  echo "$corpus $round $label $start $end" >>"$times"
 }
-row "cat of the tree to /dev/null (floor)" "$floor_speed"
-row "zorkrn-migrate -o, 1 job" "$(speed "$bytes" "$one_job")"
-row "zorkrn-migrate -o, $(((cores + 1) / 2)) jobs" "$(speed "$bytes" "$half_cores")"
-row "zorkrn-migrate -o, $cores jobs" "$(speed "$bytes" "$all_cores")"
-row "perl, one hash lookup per word" "$(speed "$bytes" "$perl_time")"
-row "sed -E, one expression per rule ($sed_slice_files files)" "$(speed "$slice_bytes" "$sed_time")"
 
-# N jobs cannot beat the floor: the speed-up target is 0.7 N or what the
-# floor leaves, whichever is less.
-speedup_target=$(echo "t = 0.7 * $cores; f = $one_job / $floor; if (f < t) f else t" | bc -l)
-printf 'ratios: 1 job / perl = %.1f (target >= 15)\n' "$(echo "$perl_time / $one_job" | bc -l)"
-printf '        %d jobs / 1 job = %.2f (target >= %.2f: 0.7 x %d, or the floor / 1 job if less)\n' \
-  "$cores" "$(echo "$one_job / $all_cores" | bc -l)" "$speedup_target" "$cores"
-printf '        %d jobs time / floor time = %.2f (target <= 1.5)\n' "$cores" "$(echo "$all_cores / $floor" | bc -l)"
-
-if [[ -x /usr/bin/time ]]; then
-  for jobs in 1 "$cores"; do
-    rm -rf "$work/out"
-    rss=$(/usr/bin/time -f '%M' "$tool" "${params[@]}" -q --no-ignore -o "$work/out" -j "$jobs" "$tree" 2>&1 >/dev/null | tail -1)
-    printf 'peak memory, %d jobs: %.1f MB (jobs x largest file = %.1f MB)\n' "$jobs" \
-      "$(echo "$rss / 1000" | bc -l)" "$(echo "$jobs * $largest / 1000000" | bc -l)"
+times=$work/times.txt
+: >"$times"
+measured=()
+for corpus in $corpora; do
+  prepare "$corpus"
+  measured+=("$corpus")
+  tree=$work/$corpus/src
+  out=$work/$corpus/out
+  list=$work/$corpus/files.list
+  pars=("$work/$corpus"/params*.par)
+  params=()
+  for file in "${pars[@]}"; do params+=(-p "$file"); done
+  # The files the tool takes: regular files with its default extensions,
+  # hidden names passed over.
+  (cd "$tree" && find . -name '.?*' -prune -o -type f \
+     -regextype posix-extended -regex '.*\.(h|hh|hpp|hxx|h\+\+|inl|ipp|tcc|c|cc|cpp|cxx|c\+\+)' \
+     -print0 | sort -z) >"$list"
+  mapfile -d '' files <"$list"
+  bytes=$(cd "$tree" && cat "${files[@]}" | wc -c)
+  largest=$(cd "$tree" && find . -type f -printf '%s\n' | sort -n | tail -1)
+  echo "$corpus: $(echo "$bytes / 1000000" | bc -l | xargs printf '%.1f') MB in ${#files[@]} files" \
+       "(largest $((largest / 1000)) KB), $cores cores" >"$work/$corpus.info"
+  read_floor "$cores"  # warm the page cache
+  for ((round = 0; round < rounds; round++)); do
+    timed read_all read_floor "$cores"
+    timed check_all check "$cores"
+    timed copy_all copy_floor "$cores"
+    timed o_all migrate "$cores"
+    for jobs in "${job_counts[@]}"; do timed "check_j$jobs" check "$jobs"; done
+    timed o_j1 migrate 1
+    timed perl perl_hash
   done
-fi
+  round=0
+  write_sed_script "$work/rules.sed"
+  timed sed sed_rules
+  slice_bytes=$(cd "$tree" && cat "${files[@]:0:$sed_slice_files}" | wc -c)
+  echo "$corpus bytes $bytes $slice_bytes" >>"$work/$corpus.info"
+  if [[ -x /usr/bin/time ]]; then
+    for jobs in 1 "$cores"; do
+      rm -rf "$out"
+      rss=$(/usr/bin/time -f '%M' "$tool" "${params[@]}" -q --no-ignore -o "$out" -j "$jobs" "$tree" 2>&1 >/dev/null | tail -1)
+      echo "$corpus memory $jobs $rss $largest" >>"$work/$corpus.info"
+    done
+  fi
+  rm -rf "$out"
+done
+
+for corpus in "${measured[@]}"; do
+  python3 - "$corpus" "$times" "$work/$corpus.info" "$cores" "${job_counts[@]}" <<'EOF'
+import statistics
+import sys
+
+corpus, times_path, info_path, cores = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+job_counts = [int(jobs) for jobs in sys.argv[5:]]
+runs = {}  # label -> {round: seconds}
+for line in open(times_path):
+    name, round_, label, start, end = line.split()
+    if name == corpus:
+        runs.setdefault(label, {})[int(round_)] = float(end) - float(start)
+info = open(info_path).read().splitlines()
+print(info[0])
+size, slice_size = (int(x) for x in next(l for l in info if " bytes " in l).split()[2:4])
+
+def median_ratio(label, reference):
+    return statistics.median(runs[label][r] / runs[reference][r] for r in runs[label])
+
+def median_seconds(label):
+    return statistics.median(runs[label].values())
+
+def megabytes_per_second(label, bytes_=size):
+    return bytes_ / median_seconds(label) / 1e6
+
+rows = [
+    ("parallel read, %d threads (floor of --check)" % cores, "read_all"),
+    ("parallel copy, %d threads (floor of -o)" % cores, "copy_all"),
+    ("zorkrn-migrate --check, %d jobs" % cores, "check_all"),
+    ("zorkrn-migrate -o, %d jobs" % cores, "o_all"),
+] + [("zorkrn-migrate --check, %d job%s" % (j, "" if j == 1 else "s"), "check_j%d" % j)
+     for j in job_counts if j != cores] + [
+    ("zorkrn-migrate -o, 1 job", "o_j1"),
+    ("perl, one hash lookup per word", "perl"),
+]
+rounds = len(runs["read_all"])
+print("%-52s %10s   (medians of %d rounds)" % ("", "MB/s", rounds))
+for title, label in rows:
+    print("%-52s %10.1f" % (title, megabytes_per_second(label)))
+print("%-52s %10.3f   (%s)" % ("sed -E, one expression per rule", megabytes_per_second("sed", slice_size),
+                                 "a slice of the files, one run"))
+
+def verdict(ok):
+    return "met" if ok else "NOT MET"
+
+check_ratio = median_ratio("check_all", "read_all")
+copy_ratio = median_ratio("o_all", "copy_all")
+perl_ratio = 1 / median_ratio("o_j1", "perl")
+print("figures (median over the rounds of the ratio within each round):")
+print("  --check, %d jobs / parallel read:  %5.2f x the floor's time  (goal <= 1.5: %s)"
+      % (cores, check_ratio, verdict(check_ratio <= 1.5)))
+print("  -o, %d jobs / parallel copy:       %5.2f x the floor's time  (goal <= 1.5: %s)"
+      % (cores, copy_ratio, verdict(copy_ratio <= 1.5)))
+floor_speedup = statistics.median(runs["check_j1"][r] / runs["read_all"][r] for r in runs["check_j1"])
+for jobs in job_counts[1:]:
+    speedup = 1 / median_ratio("check_j%d" % jobs, "check_j1")
+    target = min(0.7 * jobs, floor_speedup)
+    print("  --check, %2d jobs / 1 job:         %5.2f x as fast  (goal >= %.2f, 0.7 x %d or the floor: %s)"
+          % (jobs, speedup, target, jobs, verdict(speedup >= target)))
+print("  -o, 1 job / perl:                  %5.1f x as fast  (goal >= 15: %s)"
+      % (perl_ratio, verdict(perl_ratio >= 15)))
+for line in info:
+    if " memory " in line:
+        _, _, jobs, rss, largest = line.split()
+        print("peak memory, %s jobs: %.1f MB (jobs x largest file = %.1f MB)"
+              % (jobs, int(rss) / 1000, int(jobs) * int(largest) / 1e6))
+print()
+EOF
+done

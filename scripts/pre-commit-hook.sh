@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A plain git pre-commit hook that fails while a staged C or C++ file is left
-# to migrate. It checks the staged contents (not the working copies): they
-# are copied out of the index into a scratch folder, and the listing of
-# `zorkrn-migrate --check` is given back with the repository's paths.
+# to migrate. It checks the staged contents (not the working copies): the
+# staged files are copied out of the index into a scratch folder and named
+# to `zorkrn-migrate --check` there, which takes those with a C or C++
+# extension and lists the ones that would change.
 #
 # Install: cp scripts/pre-commit-hook.sh .git/hooks/pre-commit
 # The parameter file is migration.par in the top folder, or what
@@ -17,17 +18,16 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/zorkrn-pre-commit.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 cd "$top"
-git diff --cached --name-only -z --diff-filter=ACMR |
-  git checkout-index --prefix="$scratch/" -z --stdin
+git diff --cached --name-only -z --diff-filter=ACMR > "$scratch/staged"
+[[ -s $scratch/staged ]] || exit 0
+git checkout-index --prefix="$scratch/tree/" -z --stdin < "$scratch/staged"
 
 status=0
-# --no-ignore: every staged file is checked, also where TMPDIR lies in a work tree.
-listing=$(cd "$scratch" && zorkrn-migrate --check --quiet --no-ignore --params "$params" .) || status=$?
-if [[ $status -eq 0 ]]; then
-  exit 0
-fi
+listing=$(cd "$scratch/tree" &&
+          zorkrn-migrate --check --quiet --params "$params" -0 --files-from "$scratch/staged") \
+  || status=$?
 if [[ $status -eq 1 && -n $listing ]]; then
   echo "zorkrn-migrate: staged files left to migrate:" >&2
-  sed 's|^\./||' <<<"$listing" >&2
+  echo "$listing" >&2
 fi
 exit "$status"

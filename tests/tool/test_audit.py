@@ -181,8 +181,10 @@ class WarningTest(AuditTestCase):
         # Only ZORBody and Alpha -> Omega made replacements; [letter_no_subst]
         # entries make none and are not counted.
         self.assertEqual(summary.group(2, 3), (b"6", b"8"))
-        none = SUMMARY_LINE.search(self.run_tool("--check", "--no-warn=all", "a.cpp").stderr)
-        self.assertEqual(none.group(1), b"none")
+        self.assertIn(b"zorkrn-migrate: warnings: none; entries not counted (every run-time check off, "
+                      b"no --report)\n", self.run_tool("--check", "--no-warn=all", "a.cpp").stderr)
+        only_report = self.run_tool("--check", "--no-warn=all", "--report", self.path("r.json"), "a.cpp")
+        self.assertEqual(SUMMARY_LINE.search(only_report.stderr).group(1, 2), (b"none", b"6"))
 
 
 class ReportTest(AuditTestCase):

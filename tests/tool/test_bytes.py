@@ -108,6 +108,49 @@ class DeterminismTest(ToolTestCase):
                 # The summary's last line holds the time: compare what comes before.
                 self.assertEqual(runs[0].stderr.rsplit(b" in ", 1)[0],
                                  runs[1].stderr.rsplit(b" in ", 1)[0])
+        trees = []
+        for jobs in ("1", "8"):
+            self.assertStatus(self.run_tool("-q", "-o", "out" + jobs, "-j", jobs, "tree"), 0)
+            trees.append(read_tree(self.path("out" + jobs)))
+        self.assertEqual(trees[0], trees[1])
+        self.assertEqual(len(trees[0]), len(files))
+
+
+class CheckAgreesWithOutputTest(ToolTestCase):
+    """--check compares the migrated text with the file as it goes, without
+    keeping it: it must name exactly the files whose output differs."""
+
+    PARAMS = b"""[interfaced]
+ZORBody Public
+[subst]
+Same Same
+Long Longer
+Shorter Short
+"""
+
+    def test_check_names_the_files_that_output_changes(self):
+        files = {
+            "same.cpp": b"Same Same;\nSame",             # replaced by itself: unchanged
+            "longer_at_end.cpp": b"int x; Long",          # the output runs past the original
+            "shorter_at_end.cpp": b"int x; Shorter",      # the output stops short of it
+            "longer_first.cpp": b"Long a;\nint tail;\n",
+            "letter.h": b"class ZORBody;\n",
+            "plain.h": b"int Longish; Samey;\n",
+            "empty.h": b"",
+        }
+        make_tree(self.path("tree"), files)
+        params = self.path("check.par")
+        with open(params, "wb") as file:
+            file.write(self.PARAMS)
+        self.assertStatus(self.run_tool("-p", params, "-q", "-o", "out", "tree", params=False), 0)
+        output = read_tree(self.path("out"))
+        differing = sorted(b"tree/" + name.encode() + b"\n" for name, text in files.items()
+                           if output[name] != text)
+        self.assertEqual(len(differing), 4)
+        for jobs in ("1", "3"):
+            check = self.run_tool("-p", params, "-q", "--check", "-j", jobs, "tree", params=False)
+            self.assertStatus(check, 1)
+            self.assertEqual(check.stdout, b"".join(differing))
 
 
 class IdempotenceTest(ToolTestCase):

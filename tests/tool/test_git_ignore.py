@@ -95,6 +95,16 @@ class GitIgnoreTest(ToolTestCase):
         self.assertNotEqual(status, 0, "the test folder lies in a work tree")
         self.assertEqual(self.selected(".", cwd=outside), ["a.cpp", "build/b.h"])
 
+    def test_a_repository_that_cannot_be_read_is_reported_and_not_walked(self):
+        with open(os.path.join(self.repo, ".git", "config"), "ab") as file:
+            file.write(b"[core\n")
+        result = self.run_tool("--check", "src", cwd=self.repo, env=self.env)
+        self.assertStatus(result, 3)
+        self.assertRegex(result.stderr, rb"^zorkrn-migrate: cannot read the git ignore rules of src: "
+                                        rb".*config.* \(--no-ignore walks it without them\)\n")
+        self.assertEqual(result.stdout, b"")
+        self.assertIn("src/drop.cpp", self.selected("--no-ignore", "src"))
+
     def add_inner_work_tree(self):
         make_tree(self.path("repo", "inner"), {".gitignore": b"*.cc\n", "a.h": TEXT, "b.cc": TEXT})
         self.git("init", "-q", ".", cwd=self.path("repo", "inner"))

@@ -56,14 +56,21 @@ class PlainGitHookTest(HookTestCase):
         return self.run_in_repo("git", "commit", "-q", "-m", "change")
 
     def test_a_staged_file_left_to_migrate_fails_the_commit(self):
-        self.stage({"src/a.cpp": UNMIGRATED, "src/b.h": MIGRATED, "notes.txt": UNMIGRATED})
+        self.stage({"src/a.cpp": UNMIGRATED, "src/b.h": MIGRATED, "notes.txt": UNMIGRATED,
+                    ".ci/c.cc": UNMIGRATED})
         result = self.commit()
         self.assertStatus(result, 1)
-        self.assertIn(b"staged files left to migrate:\nsrc/a.cpp\n", result.stderr)
+        self.assertIn(b"staged files left to migrate:\n.ci/c.cc\nsrc/a.cpp\n", result.stderr)
         self.assertNotIn(b"src/b.h", result.stderr)
         self.assertNotIn(b"notes.txt", result.stderr)
         self.assertNotEqual(self.run_in_repo("git", "rev-parse", "-q", "--verify", "HEAD")
                             .returncode, 0, "nothing was committed")
+
+    def test_a_commit_without_c_or_cpp_files_passes(self):
+        self.stage({"notes.txt": UNMIGRATED})
+        self.assertStatus(self.commit(), 0)
+        self.git("rm", "-q", "notes.txt")
+        self.assertStatus(self.commit(), 0)
 
     def test_the_staged_text_counts_not_the_working_copy(self):
         self.stage({"src/a.cpp": MIGRATED})

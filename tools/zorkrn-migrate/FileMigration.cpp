@@ -24,6 +24,30 @@ void AppendPiece(const char* iPiece, int iLength) {
     tMigratedText->append(iPiece, iLength < 0 ? std::strlen(iPiece) : static_cast<std::size_t>(iLength));
 }
 
+// The migrated text compared piece by piece with the original, never stored.
+struct Comparison {
+    const char* original;
+    std::size_t size;
+    std::size_t offset = 0;
+    bool called = false;
+    bool differs = false;
+};
+
+thread_local Comparison* tComparison = nullptr;
+
+void ComparePiece(const char* iPiece, int iLength)
+{
+    Comparison& comparison = *tComparison;
+    comparison.called = true;
+    if (comparison.differs) return;
+    const std::size_t length = iLength < 0 ? std::strlen(iPiece) : static_cast<std::size_t>(iLength);
+    if (length > comparison.size - comparison.offset ||
+        std::memcmp(comparison.original + comparison.offset, iPiece, length) != 0)
+        comparison.differs = true;
+    else
+        comparison.offset += length;
+}
+
 struct TraceRecorder {
     const char* _pSource;
     const std::string* _pMigrated;
@@ -139,6 +163,19 @@ MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTabl
     if (oMigrated.empty() && oTrace != nullptr) KeepOnlyUnchangedNewRules(*oTrace);
     // A replacement always hands over at least one character.
     return oMigrated.empty() ? MigrationOutcome::Unchanged : MigrationOutcome::Changed;
+}
+
+MigrationOutcome CheckText(const FileText& iText, const MigrationTables& iTables)
+{
+    if (std::memchr(iText.bytes.get(), '\0', iText.size)) return MigrationOutcome::HoldsNul;
+    Comparison comparison{iText.bytes.get(), iText.size};
+    tComparison = &comparison;
+    MigrateToItf(iText.bytes.get(), *iTables.noSubsts, *iTables.substs, &ComparePiece,
+                 iTables.protectedMode, 0);
+    tComparison = nullptr;
+    // Once called, the output function receives the whole migrated text.
+    const bool changed = comparison.called && (comparison.differs || comparison.offset != iText.size);
+    return changed ? MigrationOutcome::Changed : MigrationOutcome::Unchanged;
 }
 
 }  // namespace zorkrn_migrate

@@ -69,6 +69,10 @@ using ReplacementTrace = std::vector<TracedReplacement>;
 MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTables,
                              std::string& oMigrated, ReplacementTrace* oTrace = nullptr);
 
+// The outcome MigrateText would give, found without building the migrated
+// text (for --check).
+MigrationOutcome CheckText(const FileText& iText, const MigrationTables& iTables);
+
 }  // namespace zorkrn_migrate
 
 #endif

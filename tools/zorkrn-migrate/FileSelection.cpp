@@ -15,14 +15,19 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <string_view>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -40,13 +45,219 @@ std::string Normalised(std::string iPath) {
     return iPath;
 }
 
+// Which entries of a folder the walk takes: the one place that decides,
+// from an entry's path and name and the ignore rules of its folder, whether
+// a folder is entered or a file kept. Safe to use from several threads.
+class EntryFilter {
+public:
+    EntryFilter(const Options& iOptions, GitIgnore& ioGitIgnore) : _Options(iOptions), _GitIgnore(ioGitIgnore) {}
+
+    // The ignore rules of the folder iPath where a walk starts, into oScope;
+    // an empty string, or the message when its repository cannot be read.
+    std::string ScopeAt(const std::string& iPath, IgnoreScope& oScope) const
+    {
+        return ScopeOf(IgnoreScope(), iPath, nullptr, oScope);
+    }
+
+    // The same for the sub-folder iName (at iPath) of a folder of scope iParent.
+    std::string ScopeInside(const IgnoreScope& iParent, const std::string& iPath, const std::string& iName,
+                            IgnoreScope& oScope) const
+    {
+        return ScopeOf(iParent, iPath, &iName, oScope);
+    }
+
+    bool EntersFolder(const IgnoreScope& iScope, const std::string& iPath, const std::string& iName) const
+    {
+        return !IsExcluded(iPath, iName) && !_GitIgnore.Ignores(iScope, iName, true);
+    }
+
+    bool TakesFile(const IgnoreScope& iScope, const std::string& iPath, const std::string& iName) const
+    {
+        return HasWantedExtension(iName) && !IsExcluded(iPath, iName) && !_GitIgnore.Ignores(iScope, iName, false);
+    }
+
+private:
+    std::string ScopeOf(const IgnoreScope& iParent, const std::string& iPath, const std::string* iName,
+                        IgnoreScope& oScope) const
+    {
+        oScope = IgnoreScope();
+        if (_Options.noIgnore) return "";
+        std::string problem;
+        oScope = iName ? _GitIgnore.ScopeInside(iParent, iPath, *iName, problem) : _GitIgnore.ScopeAt(iPath, problem);
+        if (problem.empty()) return "";
+        return MessageLine("cannot read the git ignore rules of " + iPath + ": " + problem +
+                           " (--no-ignore walks it without them)");
+    }
+
+    bool IsExcluded(const std::string& iPath, const std::string& iName) const
+    {
+        for (const std::string& glob : _Options.excludes)
+            if (fnmatch(glob.c_str(), iPath.c_str(), 0) == 0 || fnmatch(glob.c_str(), iName.c_str(), 0) == 0)
+                return true;
+        return false;
+    }
+
+    bool HasWantedExtension(const std::string& iName) const
+    {
+        for (const std::string& extension : _Options.extensions)
+            if (iName.size() > extension.size() &&
+                iName.compare(iName.size() - extension.size(), extension.size(), extension) == 0)
+                return true;
+        return false;
+    }
+
+    const Options& _Options;
+    GitIgnore& _GitIgnore;
+};
+
+// One folder of a walk, listed by some thread of the walk: what it holds,
+// in name order, ready to be taken in that order.
+struct FolderNode {
+    struct Entry {
+        std::string name;
+        bool isFolder = false;
+        FolderNode* folder = nullptr;  // for a subfolder, once its node is made
+        std::string failure;           // the message for an entry that could not be read
+        dev_t device = 0;
+        ino_t inode = 0;
+        IgnoreScope scope;  // of a subfolder
+    };
+    std::string path;
+    std::string relativeBase;
+    IgnoreScope scope;
+    std::string failure;  // the folder itself could not be read
+    std::vector<Entry> entries;
+};
+
+// Lists the folders of a tree with several threads. Each folder's listing
+// is kept apart, so the files are then taken in the same order as by a walk
+// on one thread, and its failures printed in that order.
+class TreeLister {
+public:
+    TreeLister(const EntryFilter& iFilter, unsigned iThreads)
+        : _Filter(iFilter), _Threads(std::max(1u, iThreads))
+    {
+    }
+
+    FolderNode& List(const std::string& iFolder, const std::string& iRelativeBase, const IgnoreScope& iScope)
+    {
+        FolderNode& root = NewFolder(iFolder, iRelativeBase, iScope);
+        _Pending.push_back(&root);
+        _Unfinished = 1;
+        std::vector<std::thread> helpers;
+        try {
+            for (unsigned i = 1; i < _Threads; ++i)
+                helpers.emplace_back(&TreeLister::ListFolders, this);
+        } catch (const std::system_error&) {
+            // Fewer helpers (or none): the calling thread lists what is left.
+        }
+        ListFolders();
+        for (std::thread& helper : helpers)
+            helper.join();
+        return root;
+    }
+
+private:
+    FolderNode& NewFolder(const std::string& iPath, const std::string& iRelativeBase, const IgnoreScope& iScope)
+    {
+        _Folders.emplace_back();
+        FolderNode& folder = _Folders.back();
+        folder.path = iPath;
+        folder.relativeBase = iRelativeBase;
+        folder.scope = iScope;
+        return folder;
+    }
+
+    void ListFolders()
+    {
+        std::unique_lock<std::mutex> lock(_Mutex);
+        for (;;) {
+            _Changed.wait(lock, [this] { return !_Pending.empty() || _Unfinished == 0; });
+            if (_Pending.empty())
+                return;
+            FolderNode& folder = *_Pending.back();
+            _Pending.pop_back();
+            lock.unlock();
+            ListFolder(folder);
+            lock.lock();
+            --_Unfinished;
+            for (FolderNode::Entry& entry : folder.entries) {
+                if (!entry.isFolder)
+                    continue;
+                entry.folder =
+                    &NewFolder(Joined(folder.path, entry.name), folder.relativeBase + entry.name + "/", entry.scope);
+                _Pending.push_back(entry.folder);
+                ++_Unfinished;
+            }
+            _Changed.notify_all();
+        }
+    }
+
+    // Fills ioFolder.entries, in name order.
+    void ListFolder(FolderNode& ioFolder)
+    {
+        const int fd = open(ioFolder.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
+        if (!listing) {
+            ioFolder.failure = SystemFailure("read", ioFolder.path, errno);
+            if (fd >= 0)
+                close(fd);
+            return;
+        }
+        std::vector<std::pair<std::string, unsigned char>> names;
+        while (const dirent* entry = readdir(listing))
+            if (entry->d_name[0] != '.')
+                names.emplace_back(entry->d_name, entry->d_type);
+        std::sort(names.begin(), names.end());
+        for (const auto& [name, type] : names) {
+            // The entry's type from the listing spares a stat of what is not taken.
+            if (type == DT_LNK ||
+                (type == DT_REG && !_Filter.TakesFile(ioFolder.scope, Joined(ioFolder.path, name), name)))
+                continue;
+            FolderNode::Entry entry;
+            entry.name = name;
+            struct stat status;
+            if (type == DT_DIR) {
+                status.st_mode = S_IFDIR;
+            } else if (fstatat(dirfd(listing), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                entry.failure = SystemFailure("read", Joined(ioFolder.path, name), errno);
+                ioFolder.entries.push_back(std::move(entry));
+                continue;
+            }
+            const std::string path = Joined(ioFolder.path, name);
+            if (S_ISDIR(status.st_mode) && _Filter.EntersFolder(ioFolder.scope, path, name)) {
+                entry.failure = _Filter.ScopeInside(ioFolder.scope, path, name, entry.scope);
+                entry.isFolder = entry.failure.empty();
+                ioFolder.entries.push_back(std::move(entry));
+            } else if (S_ISREG(status.st_mode) &&
+                       (type == DT_REG || _Filter.TakesFile(ioFolder.scope, path, name))) {  // DT_REG: taken above
+                entry.device = status.st_dev;
+                entry.inode = status.st_ino;
+                ioFolder.entries.push_back(std::move(entry));
+            }
+        }
+        closedir(listing);
+    }
+
+    const EntryFilter& _Filter;
+    const unsigned _Threads;
+    std::mutex _Mutex;
+    std::condition_variable _Changed;
+    std::deque<FolderNode> _Folders;  // stable addresses while it grows
+    std::vector<FolderNode*> _Pending;
+    std::size_t _Unfinished = 0;  // folders pending or being listed
+};
+
 class Walker {
 public:
     Walker(const Options& iOptions, Selection& ioSelection)
-        : _Options(iOptions), _Selection(ioSelection) {}
+        : _Options(iOptions), _Filter(iOptions, _GitIgnore), _Selection(ioSelection)
+    {
+    }
 
     // A path named on the command line (iFromList false) or in the list.
-    void TakeNamed(const std::string& iGivenPath, bool iFromList) {
+    void TakeNamed(const std::string& iGivenPath, bool iFromList)
+    {
         const std::string path = Normalised(iGivenPath);
         struct stat status;
         if (lstat(path.c_str(), &status) != 0) {
@@ -57,76 +268,45 @@ public:
             Skip(path + " is a symbolic link; not followed");
         } else if (S_ISDIR(status.st_mode)) {
             _Selection.namedFolders.push_back(path);
-            WalkFolder(path, iFromList ? Joined(path, "") : std::string(), StartScope(path));
+            IgnoreScope scope;
+            const std::string problem = _Filter.ScopeAt(path, scope);
+            if (!problem.empty()) {
+                Fail(problem);
+                return;
+            }
+            TreeLister lister(_Filter, _Options.jobs);
+            Take(lister.List(path, iFromList ? Joined(path, "") : std::string(), scope));
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path + " is not a regular file; skipped");
-        } else if (!iFromList || IsWanted(path, BaseNameOf(path))) {
-            Add(path, iFromList ? path : BaseNameOf(path), status);
+        } else if (!iFromList || _Filter.TakesFile(IgnoreScope(), path, BaseNameOf(path))) {
+            Add(path, iFromList ? path : BaseNameOf(path), status.st_dev, status.st_ino);
         }
     }
 
 private:
-    IgnoreScope StartScope(const std::string& iFolder) {
-        return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeAt(iFolder);
-    }
-
-    IgnoreScope SubScope(const IgnoreScope& iParent, const std::string& iPath, const std::string& iName) {
-        return _Options.noIgnore ? IgnoreScope() : _GitIgnore.ScopeInside(iParent, iPath, iName);
-    }
-
-    void WalkFolder(const std::string& iFolder, const std::string& iRelativeBase, const IgnoreScope& iScope) {
-        DIR* folder = opendir(iFolder.c_str());
-        if (!folder) {
-            Fail(SystemFailure("read", iFolder, errno));
+    // Takes a listed tree in name order, depth first.
+    void Take(const FolderNode& iFolder)
+    {
+        if (!iFolder.failure.empty()) {
+            Fail(iFolder.failure);
             return;
         }
-        std::vector<std::string> names;
-        while (const dirent* entry = readdir(folder))
-            if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-            const std::string path = Joined(iFolder, name);
-            struct stat status;
-            if (fstatat(dirfd(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                Fail(SystemFailure("read", path, errno));
-                continue;
-            }
-            if (IsExcluded(path, name)) continue;
-            if (S_ISDIR(status.st_mode)) {
-                if (!_GitIgnore.Ignores(iScope, name, true))
-                    WalkFolder(path, iRelativeBase + name + "/", SubScope(iScope, path, name));
-            } else if (S_ISREG(status.st_mode) && HasWantedExtension(name) &&
-                       !_GitIgnore.Ignores(iScope, name, false)) {
-                Add(path, iRelativeBase + name, status);
-            }
+        for (const FolderNode::Entry& entry : iFolder.entries) {
+            if (!entry.failure.empty())
+                Fail(entry.failure);
+            else if (entry.isFolder)
+                Take(*entry.folder);
+            else
+                Add(Joined(iFolder.path, entry.name), iFolder.relativeBase + entry.name, entry.device,
+                    entry.inode);
         }
-        closedir(folder);
     }
 
-    bool IsExcluded(const std::string& iPath, const std::string& iName) const {
-        for (const std::string& glob : _Options.excludes)
-            if (fnmatch(glob.c_str(), iPath.c_str(), 0) == 0 ||
-                fnmatch(glob.c_str(), iName.c_str(), 0) == 0)
-                return true;
-        return false;
-    }
-
-    bool HasWantedExtension(const std::string& iName) const {
-        for (const std::string& extension : _Options.extensions)
-            if (iName.size() > extension.size() &&
-                iName.compare(iName.size() - extension.size(), extension.size(), extension) == 0)
-                return true;
-        return false;
-    }
-
-    bool IsWanted(const std::string& iPath, const std::string& iName) const {
-        return HasWantedExtension(iName) && !IsExcluded(iPath, iName);
-    }
-
-    void Add(const std::string& iPath, const std::string& iRelativePath, const struct stat& iStatus) {
-        const auto seen = _Seen.emplace(std::make_pair(iStatus.st_dev, iStatus.st_ino), _Selection.files.size());
+    void Add(const std::string& iPath, const std::string& iRelativePath, dev_t iDevice, ino_t iInode)
+    {
+        const auto seen = _Seen.emplace(std::make_pair(iDevice, iInode), _Selection.files.size());
         if (seen.second) {
-            _Selection.files.push_back({iPath, iRelativePath, iStatus.st_dev, iStatus.st_ino, {}});
+            _Selection.files.push_back({iPath, iRelativePath, iDevice, iInode, {}});
             return;
         }
         if (_Options.mode == Mode::OutputDir) KeepOtherName(_Selection.files[seen.first->second], iRelativePath);
@@ -139,20 +319,24 @@ private:
             others.push_back(iRelativePath);
     }
 
-    void Fail(const std::string& iMessage) {
+    void Fail(const std::string& iMessage)
+    {
         std::fputs(iMessage.c_str(), stderr);
         ++_Selection.failed;
     }
 
-    void Skip(const std::string& iText) {
-        if (!_Options.quiet) PrintError(iText);
+    void Skip(const std::string& iText)
+    {
+        if (!_Options.quiet)
+            PrintError(iText);
         ++_Selection.skipped;
     }
 
     const Options& _Options;
+    GitIgnore _GitIgnore;  // before _Filter, which refers to it
+    const EntryFilter _Filter;
     Selection& _Selection;
     std::map<std::pair<dev_t, ino_t>, std::size_t> _Seen;  // file -> its index
-    GitIgnore _GitIgnore;
 };
 
 // Reads the --files-from list, names ending with iEnd; false (after a

@@ -8,8 +8,66 @@
 
 #include <climits>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace zorkrn_migrate {
+
+// One work tree and its opened repositories. A libgit2 repository is not to
+// be used by two threads at once, so each check borrows one that no other
+// thread holds, and a thread that finds none idle opens another.
+class GitWorkTree {
+public:
+    GitWorkTree(std::string iTop, git_repository* iOpened) : _Top(std::move(iTop)), _Idle{iOpened} {}
+    ~GitWorkTree()
+    {
+        for (git_repository* repository : _Idle)
+            git_repository_free(repository);
+    }
+    GitWorkTree(const GitWorkTree&) = delete;
+    GitWorkTree& operator=(const GitWorkTree&) = delete;
+
+    const std::string& Top() const { return _Top; }
+
+    // Whether git ignores iPath, a path in the work tree ("a/b/" for a folder).
+    bool Ignores(const std::string& iPath)
+    {
+        git_repository* repository = Borrow();
+        if (!repository)
+            return false;
+        int ignored = 0;
+        const bool failed = git_ignore_path_is_ignored(&ignored, repository, iPath.c_str()) != 0;
+        GiveBack(repository);
+        return !failed && ignored;
+    }
+
+private:
+    git_repository* Borrow()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_Mutex);
+            if (!_Idle.empty()) {
+                git_repository* repository = _Idle.back();
+                _Idle.pop_back();
+                return repository;
+            }
+        }
+        git_repository* opened = nullptr;
+        if (git_repository_open_ext(&opened, _Top.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0)
+            return nullptr;
+        return opened;
+    }
+
+    void GiveBack(git_repository* iRepository)
+    {
+        std::lock_guard<std::mutex> lock(_Mutex);
+        _Idle.push_back(iRepository);
+    }
+
+    const std::string _Top;  // absolute, with a trailing slash
+    std::mutex _Mutex;
+    std::vector<git_repository*> _Idle;
+};
 
 namespace {
 
@@ -31,13 +89,19 @@ bool HasOwnGitFolder(const std::string& iFolder)
     return lstat(Joined(iFolder, ".git").c_str(), &status) == 0;
 }
 
+std::string LastError(int iFailure)
+{
+    const git_error* error = git_error_last();
+    return error && error->message ? error->message : "libgit2 error " + std::to_string(iFailure);
+}
+
 }  // namespace
 
 GitIgnore::GitIgnore() = default;
 
 GitIgnore::~GitIgnore()
 {
-    _Repositories.clear();
+    _WorkTrees.clear();
     if (_Initialised)
         git_libgit2_shutdown();
 }
@@ -55,59 +119,61 @@ void GitIgnore::Initialise()
     _Initialised = true;
 }
 
-IgnoreScope GitIgnore::ScopeAt(const std::string& iFolder)
+IgnoreScope GitIgnore::ScopeAt(const std::string& iFolder, std::string& oProblem)
 {
     const std::string folder = ResolvedFolder(iFolder);
     if (folder.empty())
         return {};
-    std::lock_guard<std::mutex> lock(_Mutex);
-    Initialise();
-    git_repository* opened = nullptr;
-    if (git_repository_open_ext(&opened, folder.c_str(), 0, nullptr) != 0)
-        return {};
-    const char* workTree = git_repository_workdir(opened);
-    if (!workTree) {  // a bare repository
-        git_repository_free(opened);
-        return {};
+    GitWorkTree* workTree = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_Mutex);
+        Initialise();
+        git_repository* opened = nullptr;
+        const int failure = git_repository_open_ext(&opened, folder.c_str(), 0, nullptr);
+        if (failure == GIT_ENOTFOUND)
+            return {};
+        if (failure != 0) {
+            oProblem = LastError(failure);
+            return {};
+        }
+        const char* top = git_repository_workdir(opened);
+        if (!top) {  // a bare repository
+            git_repository_free(opened);
+            return {};
+        }
+        auto known = _WorkTrees.find(top);
+        if (known == _WorkTrees.end()) {
+            known = _WorkTrees.emplace(top, nullptr).first;
+            known->second.reset(new GitWorkTree(top, opened));
+        } else {
+            git_repository_free(opened);
+        }
+        workTree = known->second.get();
     }
-    auto known = _Repositories.find(workTree);
-    if (known == _Repositories.end())
-        known = _Repositories
-                    .emplace(workTree, decltype(_Repositories)::mapped_type(opened, &git_repository_free))
-                    .first;
-    else
-        git_repository_free(opened);
-    const std::string& top = known->first;
+    const std::string& top = workTree->Top();
     if (folder.compare(0, top.size(), top) != 0)
         return {};
-    IgnoreScope scope{known->second.get(), folder.substr(top.size())};
-    if (!scope.prefix.empty() && IgnoresPath(scope.repository, scope.prefix))
+    IgnoreScope scope{workTree, folder.substr(top.size())};
+    if (!scope.prefix.empty() && workTree->Ignores(scope.prefix))
         return {};
     return scope;
 }
 
 IgnoreScope GitIgnore::ScopeInside(const IgnoreScope& iParent, const std::string& iPath,
-                                   const std::string& iName)
+                                   const std::string& iName, std::string& oProblem)
 {
     if (HasOwnGitFolder(iPath))
-        return ScopeAt(iPath);
-    if (!iParent.repository)
+        return ScopeAt(iPath, oProblem);
+    if (!iParent.workTree)
         return {};
-    return {iParent.repository, iParent.prefix + iName + "/"};
+    return {iParent.workTree, iParent.prefix + iName + "/"};
 }
 
 bool GitIgnore::Ignores(const IgnoreScope& iScope, const std::string& iName, bool iIsFolder)
 {
-    if (!iScope.repository)
+    if (!iScope.workTree)
         return false;
-    std::lock_guard<std::mutex> lock(_Mutex);
-    return IgnoresPath(iScope.repository, iScope.prefix + iName + (iIsFolder ? "/" : ""));
-}
-
-bool GitIgnore::IgnoresPath(git_repository* iRepository, const std::string& iPathInWorkTree)
-{
-    int ignored = 0;
-    return git_ignore_path_is_ignored(&ignored, iRepository, iPathInWorkTree.c_str()) == 0 && ignored;
+    return iScope.workTree->Ignores(iScope.prefix + iName + (iIsFolder ? "/" : ""));
 }
 
 }  // namespace zorkrn_migrate

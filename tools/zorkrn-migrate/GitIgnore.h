@@ -3,7 +3,8 @@
 // A folder that lies in a git work tree is walked without what git would
 // ignore there: the .gitignore files of every level, .git/info/exclude and
 // the user's global excludes (core.excludesFile). libgit2 reads and matches
-// the rules; each work tree's repository is opened once.
+// the rules; each work tree's repository is opened once per thread that
+// asks about it at the same time.
 #ifndef ZORKRN_MIGRATE_GITIGNORE_H
 #define ZORKRN_MIGRATE_GITIGNORE_H
 
@@ -12,14 +13,14 @@
 #include <mutex>
 #include <string>
 
-struct git_repository;
-
 namespace zorkrn_migrate {
+
+class GitWorkTree;
 
 // The rules that hold in one folder of a walk: its work tree and its path in
 // there. A folder outside any work tree has no rules.
 struct IgnoreScope {
-    git_repository* repository = nullptr;
+    GitWorkTree* workTree = nullptr;
     std::string prefix;  // the folder's path in the work tree: "" at its top, else "a/b/"
 };
 
@@ -31,23 +32,26 @@ public:
     GitIgnore& operator=(const GitIgnore&) = delete;
 
     // The scope of iFolder, where a walk starts. A folder outside a work tree,
-    // and one that git ignores itself (it was asked for by name), get none.
-    IgnoreScope ScopeAt(const std::string& iFolder);
+    // and one that git ignores itself (it was asked for by name), get none;
+    // so does one whose repository cannot be opened (a broken configuration),
+    // with libgit2's reason in oProblem.
+    IgnoreScope ScopeAt(const std::string& iFolder, std::string& oProblem);
     // The scope of the sub-folder iName of a folder of scope iParent, iPath
     // being its path; a folder with a .git of its own starts its work tree.
-    IgnoreScope ScopeInside(const IgnoreScope& iParent, const std::string& iPath, const std::string& iName);
+    IgnoreScope ScopeInside(const IgnoreScope& iParent, const std::string& iPath, const std::string& iName,
+                            std::string& oProblem);
     // Whether git ignores the entry iName (a folder when iIsFolder) of a folder
-    // of scope iScope. Safe to call from several threads.
+    // of scope iScope. An ignore file that cannot be read holds no rules, as
+    // in libgit2. Safe to call from several threads, which then run their
+    // checks side by side.
     bool Ignores(const IgnoreScope& iScope, const std::string& iName, bool iIsFolder);
 
 private:
     void Initialise();
-    bool IgnoresPath(git_repository* iRepository, const std::string& iPathInWorkTree);
 
+    std::mutex _Mutex;  // guards the two fields below
     bool _Initialised = false;
-
-    std::mutex _Mutex;  // a libgit2 repository is not to be used by two threads at once
-    std::map<std::string, std::unique_ptr<git_repository, void (*)(git_repository*)>> _Repositories;
+    std::map<std::string, std::unique_ptr<GitWorkTree>> _WorkTrees;  // by their top folder
 };
 
 }  // namespace zorkrn_migrate

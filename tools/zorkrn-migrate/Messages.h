@@ -3,6 +3,8 @@
 #ifndef ZORKRN_MIGRATE_MESSAGES_H
 #define ZORKRN_MIGRATE_MESSAGES_H
 
+#include "Diagnostics.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,8 +12,10 @@
 
 namespace zorkrn_migrate {
 
+// Control bytes in iText (file names, arguments) are escaped, so that none
+// reaches the terminal raw and the message stays on its line.
 inline std::string MessageLine(const std::string& iText) {
-    return "zorkrn-migrate: " + iText + "\n";
+    return "zorkrn-migrate: " + EscapeControlBytes(iText) + "\n";
 }
 
 // "cannot <iWhat> <iPath>: <reason of iErrno>".

@@ -1,7 +1,8 @@
-// Pipeline.cpp - reader, migration and writer threads, reports in order.
+// Pipeline.cpp - migration threads, writer threads, reports in order.
 #include "Pipeline.h"
 
 #include "DiffColour.h"
+#include "DiffNames.h"
 #include "FileMigration.h"
 #include "Messages.h"
 #include "OutputTree.h"
@@ -12,8 +13,10 @@
 #include "WorkQueue.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -25,6 +28,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace zorkrn_migrate {
@@ -42,7 +46,7 @@ struct FileJob {
     std::size_t bytes = 0;
     std::string output;    // for standard output
     std::string messages;  // for standard error
-    FileAudit audit;
+    mutable FileAudit audit;  // moved into the report by the reporting thread
 };
 
 using JobPointer = std::unique_ptr<FileJob>;
@@ -50,37 +54,50 @@ using JobPointer = std::unique_ptr<FileJob>;
 // Finished files waiting for their report hold only what is printed.
 constexpr std::size_t kWindowPerJob = 32;
 
-// In-place writes wait for fsync, so more of them run at once.
-unsigned WriterCount(const Options& iOptions) {
+// The cores this process may run on (fewer under taskset).
+unsigned AvailableCores()
+{
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&cores)));
+}
+
+// Threads that write the results, apart from the migration threads. In-place
+// writes wait for fsync, so many run at once. Output-folder writes cost
+// about as much as a migration, so with cores to spare a few writer threads
+// overlap them with the migrations; once the jobs take every core, each
+// migration thread writes its own files.
+unsigned WriterCount(const Options& iOptions)
+{
     if (iOptions.mode == Mode::InPlace) return 2 + iOptions.jobs;
-    if (iOptions.mode == Mode::OutputDir) return 1 + iOptions.jobs / 4;
-    return 0;
+    if (iOptions.mode != Mode::OutputDir) return 0;
+    const unsigned cores = AvailableCores();
+    return iOptions.jobs < cores ? std::min(1 + iOptions.jobs / 4, cores - iOptions.jobs) : 0;
 }
 
 class Run {
 public:
-    Run(const Options& iOptions, const MigrationTables& iTables,
-        const std::vector<SelectedFile>& iFiles, RunAudit& ioAudit)
+    Run(const Options& iOptions, const std::vector<SelectedFile>& iFiles, RunAudit& ioAudit)
         : _Options(iOptions),
-          _Tables(iTables),
           _Audit(ioAudit),
           _Files(iFiles),
-          _Readers(1 + iOptions.jobs / 8),
           _Writers(WriterCount(iOptions)),
-          _Buffers(2 * iOptions.jobs + _Readers + _Writers + 2),
+          _Buffers(2 * iOptions.jobs + _Writers),
           _Window(kWindowPerJob * iOptions.jobs + _Buffers.Capacity()),
-          _ToMigrate(_Readers),
           _ToWrite(iOptions.jobs),
           _Finished(iFiles.size()),
           _ColourDiff(UsesColour(iOptions.colour, STDOUT_FILENO)),
           _Output(iOptions.outputDir) {}
 
-    RunCounts Execute(Progress& ioProgress) {
+    RunCounts Execute(Progress& ioProgress)
+    {
         std::vector<std::thread> threads;
-        for (unsigned i = 0; i < _Readers; ++i) threads.emplace_back(&Run::ReadFiles, this);
-        for (unsigned i = 0; i < _Options.jobs; ++i) threads.emplace_back(&Run::MigrateFiles, this);
-        for (unsigned i = 0; i < _Writers; ++i) threads.emplace_back(&Run::WriteFiles, this);
         RunCounts counts;
+        if (!StartThreads(threads)) {
+            for (std::thread& thread : threads) thread.join();
+            counts.failed = _Files.size();
+            return counts;
+        }
         for (std::size_t index = 0; index < _Files.size(); ++index) {
             JobPointer job = AwaitFinished(index, counts, ioProgress);
             if (!job->messages.empty()) ioProgress.Erase();
@@ -89,15 +106,56 @@ public:
             _Window.Release();
             ioProgress.Update(counts);
         }
-        for (std::thread& thread : threads) thread.join();
-        for (const std::string& folder : _RenamedInto) SyncFolder(folder);
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const std::string& folder : _RenamedInto)
+            SyncFolder(folder);
         return counts;
     }
 
 private:
-    // --- reader threads ------------------------------------------------------
-    void ReadFiles() {
-        pthread_setname_np(pthread_self(), "zorkrn-read");
+    // --- starting the threads ------------------------------------------------
+    // Consumers before producers, and one thread of each stage before the
+    // others, so that with only a few threads to be had (ulimit -u) the run
+    // still goes with them. A thread that cannot be started closes its side
+    // of the queue it would have filled. False, after a message, when some
+    // stage got no thread: the threads started then end at once.
+    bool StartThreads(std::vector<std::thread>& ioThreads)
+    {
+        unsigned migrators = 0, writers = 0;
+        std::string failure;
+        const auto start = [&](unsigned& ioStarted, unsigned iWanted, void (Run::*iWork)()) {
+            while (failure.empty() && ioStarted < iWanted) {
+                try {
+                    ioThreads.emplace_back(iWork, this);
+                    ++ioStarted;
+                } catch (const std::system_error& error) {
+                    failure = error.code().message();
+                }
+            }
+        };
+        start(writers, std::min(1u, _Writers), &Run::WriteFiles);
+        start(migrators, 1, &Run::MigrateFiles);
+        start(writers, _Writers, &Run::WriteFiles);
+        start(migrators, _Options.jobs, &Run::MigrateFiles);
+        for (unsigned missing = migrators; missing < _Options.jobs; ++missing) _ToWrite.ProducerDone();
+        if (failure.empty()) return true;
+        if (migrators == 0 || writers < std::min(1u, _Writers)) {
+            PrintError("cannot start a thread: " + failure + "; nothing was migrated");
+            return false;
+        }
+        if (!_Options.quiet)
+            PrintError("could start only " + std::to_string(ioThreads.size()) + " of " +
+                       std::to_string(_Options.jobs + _Writers) + " threads (" + failure +
+                       "); going on with them");
+        return true;
+    }
+
+    // --- migration threads: each reads and migrates the files it takes, in
+    // selection order, and writes them unless writer threads do -------------
+    void MigrateFiles()
+    {
+        pthread_setname_np(pthread_self(), "zorkrn-migrate");
         for (;;) {
             _Window.Acquire();
             const std::size_t index = _NextToRead.fetch_add(1);
@@ -109,88 +167,106 @@ private:
             JobPointer job(new FileJob);
             job->index = index;
             job->file = &_Files[index];
-            const int failure = ReadFileText(job->file->path.c_str(), job->text);
-            if (failure != 0) {
-                job->skipped = IsSkippedFile(failure);
-                job->failed = !job->skipped;
-                if (job->failed || !_Options.quiet) job->messages = ReadProblemMessage(job->file->path, failure);
-                Finish(std::move(job));
-            } else {
-                job->bytes = job->text.size;
-                _ToMigrate.Push(std::move(job));
-            }
-        }
-        _ToMigrate.ProducerDone();
-    }
-
-    // --- migration threads ---------------------------------------------------
-    void MigrateFiles() {
-        pthread_setname_np(pthread_self(), "zorkrn-migrate");
-        JobPointer job;
-        while (_ToMigrate.Pop(job)) {
-            try {
-                job->outcome = _Audit.MigrateAndAudit(job->text, job->migrated, job->audit);
-                PrepareReport(*job);
-                job->messages += _Audit.WarningLines(job->file->path, job->audit);
-            } catch (const std::bad_alloc&) {
-                job->failed = true;
-                job->messages = SystemFailure("migrate", job->file->path, ENOMEM);
-                Finish(std::move(job));
-                continue;
-            }
-            if (NeedsWriting(*job))
-                _ToWrite.Push(std::move(job));
+            if (Read(*job))
+                Migrate(std::move(job));
             else
                 Finish(std::move(job));
         }
         _ToWrite.ProducerDone();
     }
 
-    void PrepareReport(FileJob& ioJob) const {
+    bool Read(FileJob& ioJob) const
+    {
+        const int failure = ReadFileText(ioJob.file->path.c_str(), ioJob.text);
+        if (failure != 0) {
+            ioJob.skipped = IsSkippedFile(failure);
+            ioJob.failed = !ioJob.skipped;
+            if (ioJob.failed || !_Options.quiet) ioJob.messages = ReadProblemMessage(ioJob.file->path, failure);
+            return false;
+        }
+        ioJob.bytes = ioJob.text.size;
+        return true;
+    }
+
+    void Migrate(JobPointer ioJob)
+    {
+        try {
+            // --check without an audit needs only whether the text changes.
+            if (_Options.mode == Mode::Check && !_Audit.IsOn())
+                ioJob->outcome = CheckText(ioJob->text, _Audit.Tables());
+            else
+                ioJob->outcome = _Audit.MigrateAndAudit(ioJob->text, ioJob->migrated, ioJob->audit);
+            PrepareReport(*ioJob);
+            ioJob->messages += _Audit.WarningLines(ioJob->file->path, ioJob->audit);
+        } catch (const std::bad_alloc&) {
+            ioJob->failed = true;
+            ioJob->messages = SystemFailure("migrate", ioJob->file->path, ENOMEM);
+            Finish(std::move(ioJob));
+            return;
+        }
+        if (!NeedsWriting(*ioJob)) {
+            Finish(std::move(ioJob));
+        } else if (_Writers > 0) {
+            _ToWrite.Push(std::move(ioJob));
+        } else {
+            WriteAndFinish(std::move(ioJob));
+        }
+    }
+
+    void PrepareReport(FileJob& ioJob) const
+    {
         const std::string& path = ioJob.file->path;
         if (ioJob.outcome == MigrationOutcome::HoldsNul) {
             if (!_Options.quiet)
-                ioJob.messages = MessageLine(path + " holds a NUL byte; " +
-                                             (_Options.mode == Mode::OutputDir ? "copied unchanged"
-                                                                               : "skipped"));
+                ioJob.messages =
+                    MessageLine(path + " holds a NUL byte; " +
+                                (_Options.mode == Mode::OutputDir ? "copied unchanged" : "skipped"));
             return;
         }
         if (ioJob.outcome != MigrationOutcome::Changed) return;
         if (_Options.verbose)
             ioJob.messages = MessageLine((WritesNothing(_Options.mode) ? "would change " : "changed ") + path);
         if (_Options.mode == Mode::Preview) {
-            AppendUnifiedDiff(path, std::string_view(ioJob.text.bytes.get(), ioJob.text.size),
+            AppendUnifiedDiff(DiffPathOf(path, ioJob.file->relativePath),
+                              std::string_view(ioJob.text.bytes.get(), ioJob.text.size),
                               ioJob.migrated, ioJob.output);
             if (_ColourDiff) ioJob.output = ColouredDiff(ioJob.output);
         } else if (_Options.mode == Mode::Check)
             ioJob.output = path + "\n";
     }
 
-    bool NeedsWriting(const FileJob& iJob) const {
+    bool NeedsWriting(const FileJob& iJob) const
+    {
         return _Options.mode == Mode::OutputDir ||
                (_Options.mode == Mode::InPlace && iJob.outcome == MigrationOutcome::Changed);
     }
 
     // --- writer threads ------------------------------------------------------
-    void WriteFiles() {
+    void WriteFiles()
+    {
         pthread_setname_np(pthread_self(), "zorkrn-write");
         JobPointer job;
-        while (_ToWrite.Pop(job)) {
-            std::string failure;
-            try {
-                failure = Write(*job);
-            } catch (const std::bad_alloc&) {
-                failure = SystemFailure("write", job->file->path, ENOMEM);
-            }
-            if (!failure.empty()) {
-                job->failed = true;
-                job->messages += failure;
-            }
-            Finish(std::move(job));
-        }
+        while (_ToWrite.Pop(job))
+            WriteAndFinish(std::move(job));
     }
 
-    std::string Write(const FileJob& iJob) {
+    void WriteAndFinish(JobPointer ioJob)
+    {
+        std::string failure;
+        try {
+            failure = Write(*ioJob);
+        } catch (const std::bad_alloc&) {
+            failure = SystemFailure("write", ioJob->file->path, ENOMEM);
+        }
+        if (!failure.empty()) {
+            ioJob->failed = true;
+            ioJob->messages += failure;
+        }
+        Finish(std::move(ioJob));
+    }
+
+    std::string Write(const FileJob& iJob)
+    {
         const bool changed = iJob.outcome == MigrationOutcome::Changed;
         const char* bytes = changed ? iJob.migrated.data() : iJob.text.bytes.get();
         const std::size_t size = changed ? iJob.migrated.size() : iJob.text.size;
@@ -254,10 +330,8 @@ private:
     }
 
     const Options& _Options;
-    const MigrationTables& _Tables;
     RunAudit& _Audit;
     const std::vector<SelectedFile>& _Files;
-    const unsigned _Readers;
     const unsigned _Writers;
     // Files read and not yet finished: they hold their text.
     InFlightLimit _Buffers;
@@ -265,8 +339,7 @@ private:
     // only once this many have finished behind it.
     InFlightLimit _Window;
     std::atomic<std::size_t> _NextToRead{0};
-    WorkQueue<JobPointer> _ToMigrate;
-    WorkQueue<JobPointer> _ToWrite;
+    WorkQueue<JobPointer> _ToWrite;  // when there are writer threads
 
     std::mutex _FinishedMutex;
     std::condition_variable _FinishedChanged;
@@ -279,9 +352,9 @@ private:
 
 }  // namespace
 
-RunCounts RunPipeline(const Options& iOptions, const MigrationTables& iTables,
+RunCounts RunPipeline(const Options& iOptions,
                       const std::vector<SelectedFile>& iFiles, Progress& ioProgress, RunAudit& ioAudit) {
-    Run run(iOptions, iTables, iFiles, ioAudit);
+    Run run(iOptions, iFiles, ioAudit);
     return run.Execute(ioProgress);
 }
 

@@ -1,9 +1,10 @@
 // Pipeline.h - the migration of a whole selection.
 //
-// Three stages overlap: reader threads read the files ahead, in selection
-// order; the migration threads (-j) migrate them and build what is printed;
-// writer threads write the results. The calling thread prints each file's
-// report in selection order, so the output is the same for any -j.
+// The migration threads (-j) take the files in selection order; each reads
+// the file it took, migrates it, builds what is printed and writes the
+// result, or hands it to writer threads (for -i, whose writes wait for
+// fsync, and for -o while cores are to spare). The calling thread prints each file's report in selection
+// order, so the output is the same for any -j.
 #ifndef ZORKRN_MIGRATE_PIPELINE_H
 #define ZORKRN_MIGRATE_PIPELINE_H
 
@@ -17,7 +18,8 @@
 
 namespace zorkrn_migrate {
 
-RunCounts RunPipeline(const Options& iOptions, const MigrationTables& iTables,
+// The files are migrated with the audit's tables.
+RunCounts RunPipeline(const Options& iOptions,
                       const std::vector<SelectedFile>& iFiles, Progress& ioProgress, RunAudit& ioAudit);
 
 }  // namespace zorkrn_migrate

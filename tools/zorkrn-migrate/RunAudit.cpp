@@ -91,16 +91,16 @@ std::string RunAudit::WarningLines(const std::string& iPath, const FileAudit& iA
     return lines;
 }
 
-void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, const FileAudit& iAudit)
+void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, FileAudit& ioAudit)
 {
     const std::size_t fileIndex = _Report._Files.size();
     _Report._Files.push_back(
-        ReportFile{iPath, iOutcome == MigrationOutcome::Changed, iAudit._EntryOfReplacement.size()});
+        ReportFile{iPath, iOutcome == MigrationOutcome::Changed, ioAudit._EntryOfReplacement.size()});
     ++_Report._FilesScanned;
     if (iOutcome == MigrationOutcome::Changed)
         ++_Report._FilesChanged;
-    _Report._Replacements += iAudit._EntryOfReplacement.size();
-    for (std::size_t entry : iAudit._EntryOfReplacement) {
+    _Report._Replacements += ioAudit._EntryOfReplacement.size();
+    for (std::size_t entry : ioAudit._EntryOfReplacement) {
         if (entry == EntryAttribution::kNoEntry)
             continue;
         ++_Report._Entries[entry]._Occurrences;
@@ -109,9 +109,10 @@ void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, cons
             ++_Report._Entries[entry]._Files;
         }
     }
-    for (const RiskyHit& hit : iAudit._Hits)
+    for (RiskyHit& hit : ioAudit._Hits)
         _Report._Warnings.push_back(ReportWarning{CheckName(hit._Check), iPath, hit._Line, hit._Column,
-                                                  hit._Before, hit._After, hit._Message});
+                                                  std::move(hit._Before), std::move(hit._After),
+                                                  std::move(hit._Message)});
 }
 
 std::string RunAudit::SummaryLine() const
@@ -131,8 +132,10 @@ std::string RunAudit::SummaryLine() const
         if (entry._Occurrences == 0)
             ++unused;
     }
-    return "warnings: " + (checks.empty() ? std::string("none") : checks) + "; " + std::to_string(unused) +
-           " of " + std::to_string(replacing) + " entries unused";
+    const std::string warnings = "warnings: " + (checks.empty() ? std::string("none") : checks) + "; ";
+    if (!_On)
+        return warnings + "entries not counted (every run-time check off, no --report)";
+    return warnings + std::to_string(unused) + " of " + std::to_string(replacing) + " entries unused";
 }
 
 std::string RunAudit::WriteReport() const

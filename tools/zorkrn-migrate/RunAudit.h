@@ -32,10 +32,13 @@ public:
     // iReportPath empty: no report is written.
     RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, std::string iReportPath);
 
-    // False when nothing is to be audited: no check on and no report.
+    // False when nothing needs the audit: no run-time check on and no report.
+    // Then the run's entries are not counted either.
     bool IsOn() const { return _On; }
+    const MigrationTables& Tables() const { return _Tables; }
 
-    // Migrates iText like MigrateText and audits the result.
+    // Migrates iText like MigrateText and audits the result (only migrates
+    // it when the audit is off).
     MigrationOutcome MigrateAndAudit(const FileText& iText, std::string& oMigrated, FileAudit& oAudit) const;
     FileAudit Audit(const FileText& iText, const std::string& iMigrated,
                     const ReplacementTrace& iTrace) const;
@@ -43,8 +46,9 @@ public:
     // Warns of the file's hits through the diagnostics; gives the lines to
     // print (thread-safe).
     std::string WarningLines(const std::string& iPath, const FileAudit& iAudit) const;
-    // In selection order, on one thread: adds the file to the report.
-    void AddFile(const std::string& iPath, MigrationOutcome iOutcome, const FileAudit& iAudit);
+    // In selection order, on one thread: adds the file to the report, moving
+    // its warnings there.
+    void AddFile(const std::string& iPath, MigrationOutcome iOutcome, FileAudit& ioAudit);
 
     // The warnings of each check, and the entries that made no replacement:
     // "warnings: 2 new-not-called, 1 in-comment; 3 of 10 entries unused"

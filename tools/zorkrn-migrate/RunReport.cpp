@@ -2,6 +2,7 @@
 // escaped strings.
 #include "RunReport.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace zorkrn_migrate {
@@ -45,30 +46,54 @@ void AppendLatin1(unsigned char iByte, std::string& ioJson)
     ioJson += static_cast<char>(0x80 | (iByte & 0x3F));
 }
 
+// The printable ASCII characters other than '"' and '\\' stand for
+// themselves in a JSON string.
+struct PlainChars {
+    bool _Plain[256] = {};
+    PlainChars()
+    {
+        for (int code = 0x20; code < 0x7F; ++code)
+            _Plain[code] = code != '"' && code != '\\';
+    }
+};
+const PlainChars kPlain;
+
+void AppendEscaped(const std::string& iText, std::size_t& ioAt, std::string& ioJson)
+{
+    const unsigned char c = static_cast<unsigned char>(iText[ioAt]);
+    if (c == '"' || c == '\\') {
+        ioJson += '\\';
+        ioJson += static_cast<char>(c);
+    } else if (c == '\n') {
+        ioJson += "\\n";
+    } else if (c == '\t') {
+        ioJson += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04x", c);
+        ioJson += escape;
+    } else if (const std::size_t length = Utf8SequenceLength(iText, ioAt)) {
+        ioJson.append(iText, ioAt, length);
+        ioAt += length - 1;
+    } else {
+        AppendLatin1(c, ioJson);
+    }
+}
+
 void AppendString(const std::string& iText, std::string& ioJson)
 {
     ioJson += '"';
-    for (std::size_t at = 0; at < iText.size(); ++at) {
-        const unsigned char c = static_cast<unsigned char>(iText[at]);
-        if (c == '"' || c == '\\') {
-            ioJson += '\\';
-            ioJson += static_cast<char>(c);
-        } else if (c == '\n') {
-            ioJson += "\\n";
-        } else if (c == '\t') {
-            ioJson += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            ioJson += escape;
-        } else if (c < 0x80) {
-            ioJson += static_cast<char>(c);
-        } else if (const std::size_t length = Utf8SequenceLength(iText, at)) {
-            ioJson.append(iText, at, length);
-            at += length - 1;
-        } else {
-            AppendLatin1(c, ioJson);
-        }
+    std::size_t at = 0;
+    while (at < iText.size()) {
+        std::size_t plainEnd = at;
+        while (plainEnd < iText.size() && kPlain._Plain[static_cast<unsigned char>(iText[plainEnd])])
+            ++plainEnd;
+        ioJson.append(iText, at, plainEnd - at);
+        if (plainEnd == iText.size())
+            break;
+        at = plainEnd;
+        AppendEscaped(iText, at, ioJson);
+        ++at;
     }
     ioJson += '"';
 }
@@ -80,17 +105,24 @@ public:
     JsonObject(const JsonObject&) = delete;
     JsonObject& operator=(const JsonObject&) = delete;
 
+    // The keys are the report's own plain names: no escaping.
     std::string& Key(const char* iKey)
     {
         if (!_First)
             _Json += ", ";
         _First = false;
-        AppendString(iKey, _Json);
-        _Json += ": ";
+        _Json += '"';
+        _Json += iKey;
+        _Json += "\": ";
         return _Json;
     }
     void Add(const char* iKey, const std::string& iValue) { AppendString(iValue, Key(iKey)); }
-    void Add(const char* iKey, std::size_t iValue) { Key(iKey) += std::to_string(iValue); }
+    void Add(const char* iKey, std::size_t iValue)
+    {
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, iValue);
+        Key(iKey).append(digits, end.ptr);
+    }
     void Add(const char* iKey, bool iValue) { Key(iKey) += iValue ? "true" : "false"; }
 
 private:
@@ -175,6 +207,7 @@ bool KindOfName(const std::string& iName, EntryKind& oKind)
 std::string ReportJson(const RunReport& iReport)
 {
     std::string json;
+    json.reserve(256 * (iReport._Files.size() + iReport._Entries.size()) + 512 * iReport._Warnings.size());
     {
         JsonObject report(json);
         report.Add("version", static_cast<std::size_t>(RunReport::kVersion));

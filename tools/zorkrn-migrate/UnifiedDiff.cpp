@@ -1,6 +1,8 @@
 // UnifiedDiff.cpp - hunks of changed lines with their context.
 #include "UnifiedDiff.h"
 
+#include "DiffNames.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
@@ -93,7 +95,7 @@ void AppendUnifiedDiff(const std::string& iPath, std::string_view iOld,
                        std::string_view iNew, std::string& ioDiff) {
     const std::vector<std::string_view> oldLines = SplitLines(iOld);
     const std::vector<std::string_view> newLines = SplitLines(iNew);
-    ioDiff += "--- a/" + iPath + "\n+++ b/" + iPath + "\n";
+    ioDiff += "--- " + DiffHeaderName("a/", iPath) + "\n+++ " + DiffHeaderName("b/", iPath) + "\n";
     if (oldLines.size() == newLines.size())
         AppendPairedHunks(oldLines, newLines, ioDiff);
     else

@@ -11,7 +11,7 @@ namespace zorkrn_migrate {
 constexpr int kContextLines = 3;
 
 // Appends to ioDiff the diff from iOld to iNew with the headers "--- a/PATH"
-// and "+++ b/PATH". Lines are compared byte for byte, a carriage return
+// and "+++ b/PATH" (PATH quoted where git would quote it). Lines are compared byte for byte, a carriage return
 // included; a last line without newline is marked as such. The migration
 // keeps the number of lines, so lines are paired by their index; texts whose
 // line counts differ get one hunk that replaces every line.

@@ -1,0 +1,179 @@
+// perf-floor.cpp - the least a tool can do with a list of files: read each
+// one whole, or copy each one to another tree, with N threads and nothing
+// else. scripts/perf-compare.sh measures zorkrn-migrate against it.
+//
+//   zorkrn-perf-floor read JOBS ROOT LIST
+//   zorkrn-perf-floor copy JOBS ROOT LIST OUTPUT
+//
+// LIST holds paths relative to ROOT, each ended by a NUL byte (find -print0).
+// The threads take the files one after another from a shared counter; each
+// thread keeps one buffer and grows it to the largest file it meets. A copy
+// creates the folders it needs as it meets them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Task {
+    bool copy = false;
+    std::string root;
+    std::string output;
+    std::vector<std::string> files;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+};
+
+void Fail(Task& ioTask, const std::string& iWhat, const std::string& iPath)
+{
+    std::fprintf(stderr, "zorkrn-perf-floor: %s %s: %s\n", iWhat.c_str(), iPath.c_str(),
+                 std::strerror(errno));
+    ioTask.failed = true;
+}
+
+// Reads the file whole into ioBuffer; false after a message.
+bool ReadWhole(Task& ioTask, const std::string& iPath, std::vector<char>& ioBuffer, std::size_t& oSize)
+{
+    const int fd = open(iPath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    if (fd < 0 || fstat(fd, &status) != 0) {
+        Fail(ioTask, "read", iPath);
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    const std::size_t size = static_cast<std::size_t>(status.st_size);
+    if (ioBuffer.size() < size + 1)
+        ioBuffer.resize(size + 1);
+    oSize = 0;
+    for (;;) {
+        const ssize_t count = read(fd, ioBuffer.data() + oSize, ioBuffer.size() - oSize);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            Fail(ioTask, "read", iPath);
+            close(fd);
+            return false;
+        }
+        if (count == 0)
+            break;
+        oSize += static_cast<std::size_t>(count);
+        if (oSize == ioBuffer.size())
+            ioBuffer.resize(2 * ioBuffer.size());
+    }
+    close(fd);
+    return true;
+}
+
+bool MakeParentFolders(const std::string& iPath)
+{
+    for (std::size_t slash = iPath.find('/', 1); slash != std::string::npos;
+         slash = iPath.find('/', slash + 1))
+        if (mkdir(iPath.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+    return true;
+}
+
+bool WriteWhole(Task& ioTask, const std::string& iPath, const char* iBytes, std::size_t iSize)
+{
+    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    int fd = open(iPath.c_str(), flags, 0644);
+    if (fd < 0 && errno == ENOENT && MakeParentFolders(iPath))
+        fd = open(iPath.c_str(), flags, 0644);
+    if (fd < 0) {
+        Fail(ioTask, "write", iPath);
+        return false;
+    }
+    while (iSize > 0) {
+        const ssize_t count = write(fd, iBytes, iSize);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            Fail(ioTask, "write", iPath);
+            close(fd);
+            return false;
+        }
+        iBytes += count;
+        iSize -= static_cast<std::size_t>(count);
+    }
+    close(fd);
+    return true;
+}
+
+void Work(Task& ioTask)
+{
+    std::vector<char> buffer;
+    for (;;) {
+        const std::size_t index = ioTask.next.fetch_add(1);
+        if (index >= ioTask.files.size())
+            return;
+        const std::string& file = ioTask.files[index];
+        std::size_t size = 0;
+        if (!ReadWhole(ioTask, ioTask.root + "/" + file, buffer, size))
+            continue;
+        if (ioTask.copy)
+            WriteWhole(ioTask, ioTask.output + "/" + file, buffer.data(), size);
+    }
+}
+
+bool ReadList(const char* iListPath, std::vector<std::string>& oFiles)
+{
+    std::ifstream list(iListPath, std::ios::binary);
+    if (!list)
+        return false;
+    std::ostringstream contents;
+    contents << list.rdbuf();
+    const std::string text = contents.str();
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
+        std::string file = text.substr(start, end - start);
+        while (file.compare(0, 2, "./") == 0)
+            file.erase(0, 2);
+        if (!file.empty())
+            oFiles.push_back(file);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool copy = argc == 6 && std::strcmp(argv[1], "copy") == 0;
+    const bool read = argc == 5 && std::strcmp(argv[1], "read") == 0;
+    const int jobs = argc > 2 ? std::atoi(argv[2]) : 0;
+    if ((!copy && !read) || jobs < 1) {
+        std::fputs(
+            "usage: zorkrn-perf-floor read JOBS ROOT LIST\n"
+            "       zorkrn-perf-floor copy JOBS ROOT LIST OUTPUT\n",
+            stderr);
+        return 2;
+    }
+    Task task;
+    task.copy = copy;
+    task.root = argv[3];
+    if (copy)
+        task.output = argv[5];
+    if (!ReadList(argv[4], task.files)) {
+        std::fprintf(stderr, "zorkrn-perf-floor: read %s: %s\n", argv[4], std::strerror(errno));
+        return 3;
+    }
+    std::vector<std::thread> threads;
+    for (int i = 0; i < jobs; ++i)
+        threads.emplace_back(Work, std::ref(task));
+    for (std::thread& thread : threads)
+        thread.join();
+    return task.failed ? 3 : 0;
+}
