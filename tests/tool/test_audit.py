@@ -257,9 +257,14 @@ class ReportTest(AuditTestCase):
             report = json.load(file)
         self.assertEqual(report["totals"]["warnings"], 1)
         self.assertEqual(report["files"], [{"path": "a.cpp", "changed": True, "replacements": 1}])
-        failed = self.run_tool("--check", "--report", self.path("a.cpp", "report.json"), "a.cpp")
+        # A report that cannot be written stops the run before any file is.
+        failed = self.run_tool("-i", "--report", self.path("no-folder", "report.json"), "a.cpp")
         self.assertStatus(failed, 3)
-        self.assertIn(b"cannot write", failed.stderr)
+        self.assertIn(b"cannot write %s: No such file or directory" % self.path("no-folder", "report.json").encode(),
+                      failed.stderr)
+        with open(self.path("a.cpp"), "rb") as file:
+            self.assertEqual(file.read(), b"// ZORBody\n")
+        self.assertEqual([name for name in os.listdir(self.dir) if "zorkrn" in name], [])
 
 
 class MergeTest(AuditTestCase):
