@@ -31,5 +31,5 @@ fi
 
 echo "installing missing Debian packages: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
+apt-get update -qq >&2  # standard output stays free for `make example | git apply`
 apt-get install -y -qq "${missing[@]}" >&2

@@ -42,12 +42,10 @@ MigrationRun::MigrationRun(const char* iText, const ZORSysSimpleHashTable& iNoSu
       _ProtectedMode(iProtectedMode != 0),
       _Output(iOutput),
       _LongestPiece(iLongestPiece),
-      _NoSubstHTab(iNoSubstHTab),
       _SubstHTab(iSubstHTab),
-      _LetterHTab(ZORKRNLetterAndItf::_LetterHTabOnClassNameExcZOR),
       _ppKeyword1Criteria(&ZORKRNWordToReplace::_pKeyword1CriteriaAddr),
-      _ppClassNameCriteria(&ZORKRNLetterAndItf::_pClassNameCriteriaAddr),
-      _IndexHolder(WordIndex::For(iSubstHTab, _LetterHTab)),
+      _IndexHolder(
+          WordIndex::For(iSubstHTab, ZORKRNLetterAndItf::_LetterHTabOnClassNameExcZOR, iNoSubstHTab)),
       _Index(*_IndexHolder)
 {
 }
@@ -113,34 +111,21 @@ ZORKRNWordToReplace* MigrationRun::FindChain(const char* iWord, std::size_t iLen
     return static_cast<ZORKRNWordToReplace*>(found);
 }
 
-ZORKRNLetterAndItf* MigrationRun::FindLetterWithCutName(const char* iText, int iLength)
-{
-    const unsigned int hash = ZORComputeHashKey(iText, iLength);
-    _Probe.Assign(iText, iLength);
-    *_ppClassNameCriteria = &_Probe;
-    void* const found = _LetterHTab.LocateWithHash(&_Probe, hash);
-    *_ppClassNameCriteria = nullptr;
-    return static_cast<ZORKRNLetterAndItf*>(found);
-}
-
-bool MigrationRun::IsNotToSubst(ZORKRNLetterAndItf* iLetter) const
-{
-    return _NoSubstHTab.GetCount() != 0 && _NoSubstHTab.Locate(iLetter) != nullptr;
-}
-
+// The letters come from the index, which has already asked the
+// no-substitution table about each one.
 LetterMatch MigrationRun::FindLetterToRename(const char* iWord, std::size_t iLength,
                                              const ClassNameLandmarks& iMarks)
 {
-    // Only the texts that the index does not rule out are looked up.
+    bool notToSubst = false;
     const LetterMatch match =
-        FindLetterOfWord(iWord, iLength, iMarks, [this](const char* iText, int iTextLength) {
-            return _Index.MayBeKey(iText, iText + iTextLength, _pText)
-                       ? FindLetterWithCutName(iText, iTextLength)
-                       : nullptr;
+        FindLetterOfWord(iWord, iLength, iMarks, [this, &notToSubst](const char* iText, int iTextLength) {
+            const WordIndex::Letter* const found = _Index.FindLetter(iText, iText + iTextLength, _pText);
+            if (found == nullptr)
+                return static_cast<ZORKRNLetterAndItf*>(nullptr);
+            notToSubst = found->_NotToSubst;
+            return found->_pLetter;
         });
-    if (match._pLetter != nullptr && IsNotToSubst(match._pLetter))
-        return LetterMatch();
-    return match;
+    return notToSubst ? LetterMatch() : match;
 }
 
 void MigrationRun::BeginReplacement(const char* iStart)

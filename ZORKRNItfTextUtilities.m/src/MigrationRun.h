@@ -89,8 +89,6 @@ public:
 
 private:
     const char* ApplyRules(const char* iWord, const char* iWordEnd);
-    ZORKRNLetterAndItf* FindLetterWithCutName(const char* iText, int iLength);
-    bool IsNotToSubst(ZORKRNLetterAndItf* iLetter) const;
 
     const char* const _pText;
     const char* _pFlush;
@@ -100,15 +98,12 @@ private:
     const std::size_t _LongestPiece;
     ZORKRNTraceFunction _pTrace = nullptr;
     void* _pTraceContext = nullptr;
-    const ZORSysSimpleHashTable& _NoSubstHTab;
     const ZORSysSimpleHashTable& _SubstHTab;
-    const ZORSysSimpleHashTable& _LetterHTab;
-    // This thread's probe-key pointers, looked up once per run.
+    // This thread's probe-key pointer, looked up once per run.
     const ZORString** const _ppKeyword1Criteria;
-    const ZORString** const _ppClassNameCriteria;
     // Reused for every lookup, so a short key never touches the heap.
     ZORString _Probe;
-    // Held for the run: which words may be a key or a cut name.
+    // Held for the run: which words may be a key, and the letters.
     const WordIndex::Holder _IndexHolder;
     const WordIndex& _Index;
     char _WordBuffer[kWordBufferSize];

@@ -1,29 +1,34 @@
-// WordIndex.h - which texts may be a key of the substitution table or the
-// cut name of a letter: the one filter in front of the engine's lookups.
+// WordIndex.h - what the engine needs to know of its three tables, for one
+// probe per word: which texts may be a substitution key or a cut name, and
+// which letter a cut name names.
 //
-// Nearly every word of a source text is neither, and the index tells so in
-// one probe of a small bit array (a Bloom filter of two bits per text), with
-// no hash into the tables and no probe key. For a text that is neither it
-// may still answer "maybe", about once in a hundred; the engine then asks
-// the tables themselves, so a wrong "maybe" costs time, never a wrong
-// result. It never answers "no" for a key or cut name of its tables.
+// Nearly every word of a source text is neither key nor cut name, and the
+// index tells so in one probe of a small bit array (a Bloom filter of two
+// bits per text), with no hash into the tables and no probe key. For a text
+// that is neither it may still answer "maybe", about once in a hundred; the
+// engine then asks the substitution table itself, so a wrong "maybe" costs
+// time, never a wrong result. It never answers "no" for a key or a cut name.
+// Behind the filter, a copy of the letter table keyed by the same probe
+// gives the letter of a cut name, exactly, and whether the no-substitution
+// table holds it.
 //
-// An index is built from one substitution table and the letter table, never
-// changes after, and is shared read-only by every run, on any thread, that
-// migrates with those tables. It belongs to the tables' stamps
-// (ZORSysSimpleHashTable::GetStamp), which every change of a table renews
-// and no two tables share: WordIndex::For gives the index of the tables as
-// they are at the call, building it at the first call after any change. Its
-// answers depend on nothing else: the keys of the records that the
-// substitution table holds and the cut names of the letters, neither of
-// which changes while the record or letter is in its table.
+// An index is built from one substitution table, the letter table and one
+// no-substitution table, never changes after, and is shared read-only by
+// every run, on any thread, that migrates with those tables. It belongs to
+// the three tables' stamps (ZORSysSimpleHashTable::GetStamp), which every
+// change of a table renews and no two tables share: WordIndex::For gives the
+// index of the tables as they are at the call, building it at the first call
+// after any change. Its answers depend on nothing else: the keys of the
+// records in the substitution table, the letters in the letter table (which
+// never change) and the letters in the no-substitution table.
 //
-//   const WordIndex::Holder index = WordIndex::For(substHTab, letterHTab);
+//   const WordIndex::Holder index = WordIndex::For(substHTab, letterHTab, noSubstHTab);
 //   if (index->MayBeKey(word, wordEnd, textStart))
-//       ...  // ask the tables
+//       ...  // ask the substitution table
 #ifndef ZORKRN_WORDINDEX_H
 #define ZORKRN_WORDINDEX_H
 
+#include "ZORKRNLetterAndItf.h"
 #include "ZORSysSimpleHashTable.h"
 
 #include <atomic>
@@ -53,8 +58,16 @@ public:
         const WordIndex* const _pIndex;
     };
 
-    // The index of the two tables as they are now, shared by all threads.
-    static Holder For(const ZORSysSimpleHashTable& iSubstHTab, const ZORSysSimpleHashTable& iLetterHTab);
+    // The index of the three tables as they are now, shared by all threads.
+    static Holder For(const ZORSysSimpleHashTable& iSubstHTab, const ZORSysSimpleHashTable& iLetterHTab,
+                      const ZORSysSimpleHashTable& iNoSubstHTab);
+
+    // A letter of the letter table, and whether the no-substitution table
+    // holds it.
+    struct Letter {
+        ZORKRNLetterAndItf* _pLetter;
+        bool _NotToSubst;
+    };
 
     // False when the text iBegin..iEnd is surely no substitution key and no
     // cut name. iTextStart is the start of the buffer that holds the text:
@@ -64,6 +77,17 @@ public:
         if (iBegin == iEnd)
             return _HasEmptyKey;
         return MayHold(Fingerprint(Load(iBegin, iEnd, iTextStart)));
+    }
+
+    // The letter whose cut name is the text iBegin..iEnd, or null. Reads as
+    // MayBeKey.
+    const Letter* FindLetter(const char* iBegin, const char* iEnd, const char* iTextStart) const
+    {
+        if (iBegin == iEnd)
+            return _EmptyCutName._pLetter != nullptr ? &_EmptyCutName : nullptr;
+        const Loaded text = Load(iBegin, iEnd, iTextStart);
+        const std::uint64_t print = Fingerprint(text);
+        return MayHold(print) ? FindLetterEntry(text, print, iBegin) : nullptr;
     }
 
     // False when the word iBegin..iEnd (not empty) surely starts no
@@ -79,7 +103,8 @@ public:
 private:
     struct RecentIndexes;
 
-    WordIndex(const ZORSysSimpleHashTable& iSubstHTab, const ZORSysSimpleHashTable& iLetterHTab);
+    WordIndex(const ZORSysSimpleHashTable& iSubstHTab, const ZORSysSimpleHashTable& iLetterHTab,
+              const ZORSysSimpleHashTable& iNoSubstHTab);
     WordIndex(const WordIndex&) = delete;
     WordIndex& operator=(const WordIndex&) = delete;
 
@@ -89,11 +114,14 @@ private:
             delete iIndex;
     }
 
-    bool IsOf(const ZORSysSimpleHashTable& iSubstHTab, const ZORSysSimpleHashTable& iLetterHTab) const
+    bool IsOf(const ZORSysSimpleHashTable& iSubstHTab, const ZORSysSimpleHashTable& iLetterHTab,
+              const ZORSysSimpleHashTable& iNoSubstHTab) const
     {
-        return _SubstStamp == iSubstHTab.GetStamp() && _LetterStamp == iLetterHTab.GetStamp();
+        return _SubstStamp == iSubstHTab.GetStamp() && _LetterStamp == iLetterHTab.GetStamp() &&
+               _NoSubstStamp == iNoSubstHTab.GetStamp();
     }
-    void Add(const char* iKey, std::size_t iLength);
+    void AddKey(const char* iKey, std::size_t iLength);
+    void AddLetter(ZORKRNLetterAndItf* iLetter, bool iNotToSubst);
 
     // The 8 characters that end at iEnd, as one little-endian number; those
     // before iTextStart count as zeros.
@@ -125,9 +153,15 @@ private:
         const std::size_t firstCount = length < 8 ? length : 8;
         const unsigned droppedBits = static_cast<unsigned>(8 * (8 - firstCount));
         const std::uint64_t kept = ~std::uint64_t(0) << droppedBits;
-        const std::uint64_t first = (EightEndingAt(iBegin + firstCount, iTextStart) & kept) >> droppedBits;
-        const std::uint64_t last = EightEndingAt(iEnd, iTextStart) & kept;
-        return Loaded{first, last, length};
+        std::uint64_t first, last;
+        if (iBegin - iTextStart >= 8) {  // both loads start inside the text
+            std::memcpy(&first, iBegin + firstCount - 8, 8);
+            std::memcpy(&last, iEnd - 8, 8);
+        } else {
+            first = EightEndingAt(iBegin + firstCount, iTextStart);
+            last = EightEndingAt(iEnd, iTextStart);
+        }
+        return Loaded{(first & kept) >> droppedBits, last & kept, length};
     }
 
     static std::uint64_t Fingerprint(const Loaded& iText)
@@ -143,6 +177,22 @@ private:
         return (_Words[iPrint >> _Shift] & bits) == bits;
     }
 
+    // The letter slot of the text iBegin.. that Load and Fingerprint gave.
+    const Letter* FindLetterEntry(const Loaded& iText, std::uint64_t iPrint, const char* iBegin) const
+    {
+        const std::size_t mask = _LetterSlots.size() - 1;
+        for (std::size_t index = iPrint >> _LetterShift;; index = (index + 1) & mask) {
+            const LetterSlot& slot = _LetterSlots[index];
+            if (slot._Letter._pLetter == nullptr)
+                return nullptr;
+            if (slot._First == iText._First && slot._Last == iText._Last && slot._Length == iText._Length &&
+                (iText._Length <= 16 ||
+                 std::memcmp(static_cast<const char*>(slot._Letter._pLetter->_ClassNameExcZOR), iBegin,
+                             iText._Length) == 0))
+                return &slot._Letter;
+        }
+    }
+
     // The characters of iText as a little-endian number, as Load puts them.
     template <std::size_t N>
     static constexpr std::uint64_t Chars(const char (&iText)[N])
@@ -153,14 +203,39 @@ private:
         return value;
     }
 
+    // What a word that begins with a character may begin with: "ZOR" after
+    // 'Z', "HYD" after 'H', "GM", "KRN", "Create", or be "new"; the mask
+    // keeps the characters to compare. No landmark begins with the other
+    // characters (mask 0, value 1: never equal).
+    struct LandmarkStart {
+        std::uint64_t _Mask;
+        std::uint64_t _Value;
+    };
+    struct LandmarkStarts {
+        LandmarkStart _Starts[256];
+
+        constexpr LandmarkStarts() : _Starts()
+        {
+            for (LandmarkStart& start : _Starts)
+                start = LandmarkStart{0, 1};
+            Set(Chars("ZOR"), 0xFFFFFF);
+            Set(Chars("HYD"), 0xFFFFFF);
+            Set(Chars("GM"), 0xFFFF);
+            Set(Chars("KRN"), 0xFFFFFF);
+            Set(Chars("Create"), 0xFFFFFFFFFFFF);
+            Set(Chars("new"), ~std::uint64_t(0));  // the whole word
+        }
+        constexpr void Set(std::uint64_t iValue, std::uint64_t iMask)
+        {
+            _Starts[iValue & 0xFF] = {iMask, iValue};
+        }
+    };
+
     static bool BeginsWithLandmarkOrIsNew(std::uint64_t iFirst)
     {
-        const std::uint64_t two = iFirst & 0xFFFF, three = iFirst & 0xFFFFFF, six = iFirst & 0xFFFFFFFFFFFF;
-        // Bitwise ors: one branch for all six tests.
-        const unsigned hits = unsigned(three == Chars("ZOR")) | unsigned(three == Chars("HYD")) |
-                              unsigned(two == Chars("GM")) | unsigned(three == Chars("KRN")) |
-                              unsigned(six == Chars("Create")) | unsigned(iFirst == Chars("new"));
-        return hits != 0;
+        static constexpr LandmarkStarts kStarts{};
+        const LandmarkStart& start = kStarts._Starts[iFirst & 0xFF];
+        return (iFirst & start._Mask) == start._Value;
     }
 
     // Two bits of one 64-bit word; the top bits of the print choose the word.
@@ -169,11 +244,26 @@ private:
         return (std::uint64_t(1) << (iPrint & 63)) | (std::uint64_t(1) << ((iPrint >> 6) & 63));
     }
 
+    // A letter by its cut name's probe: the cut name's first and last 8
+    // characters and its length, which tell a name of up to 16 characters
+    // exactly; a longer one is compared whole.
+    struct LetterSlot {
+        std::uint64_t _First;
+        std::uint64_t _Last;
+        std::size_t _Length;
+        Letter _Letter;  // null letter: an empty slot
+    };
+
     std::vector<std::uint64_t> _Words;  // a power of two of them
     unsigned _Shift;                    // 64 less the bits of a word's index
-    bool _HasEmptyKey = false;          // an empty cut name (the letter "ZOR")
+    bool _HasEmptyKey = false;          // an empty key or cut name (the letter "ZOR")
+    // Open addressing, at most half full, a power of two of slots.
+    std::vector<LetterSlot> _LetterSlots;
+    unsigned _LetterShift;
+    Letter _EmptyCutName{nullptr, false};
     const unsigned long long _SubstStamp;
     const unsigned long long _LetterStamp;
+    const unsigned long long _NoSubstStamp;
     // The holders and the list of recent indexes that keep this one.
     mutable std::atomic<long> _Holders{1};
 };

@@ -1,6 +1,7 @@
 // WordIndex_test.cpp - the engine's word index never rules out a key or a
 // cut name of its tables, wherever the text stands in its buffer, rules out
-// most other words, and is rebuilt for tables that changed.
+// most other words, finds exactly the letter of a cut name, and is rebuilt
+// for tables that changed.
 #include "WordIndex.h"
 
 #include "ZORKRNLetterAndItf.h"
@@ -23,6 +24,7 @@ using zorkrn::WordIndex;
 struct IndexedTables {
     ZORSysSimpleHashTable _Subst{0, ZORKRNWordToReplace::SimpleHash, ZORKRNWordToReplace::SimpleCompare};
     ZORSysSimpleHashTable _Letters{0, ZORKRNLetterAndItf::SimpleHash, ZORKRNLetterAndItf::SimpleCompare};
+    ZORSysSimpleHashTable _NoSubst{0, ZORKRNLetterAndItf::SimpleHash, ZORKRNLetterAndItf::SimpleCompare};
     std::vector<std::unique_ptr<ZORKRNWordToReplace>> _Records;
     std::vector<std::unique_ptr<ZORKRNLetterAndItf>> _LetterRecords;
 
@@ -32,10 +34,11 @@ struct IndexedTables {
             std::make_unique<ZORKRNWordToReplace>(iKey.c_str(), static_cast<int>(iKey.size()), "x", 1));
         _Subst.Insert(_Records.back().get());
     }
-    void AddLetter(const std::string& iClassName)
+    ZORKRNLetterAndItf* AddLetter(const std::string& iClassName)
     {
         _LetterRecords.push_back(std::make_unique<ZORKRNLetterAndItf>(iClassName.c_str(), 1, 1));
         _Letters.Insert(_LetterRecords.back().get());
+        return _LetterRecords.back().get();
     }
 };
 
@@ -62,7 +65,7 @@ TEST(WordIndexTest, NeverRulesOutAKeyOrACutNameWhereverItStands)
             tables.AddLetter("ZOR" + cutNames.back());
         }
     }
-    const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters);
+    const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
     for (const std::vector<std::string>* texts : {&keys, &cutNames}) {
         for (const std::string& text : *texts) {
             for (std::size_t before = 0; before < 10; ++before) {
@@ -84,7 +87,7 @@ TEST(WordIndexTest, RulesOutMostOtherWords)
         tables.AddKey(RandomWord(random, 4 + random() % 20));
         tables.AddLetter("ZOR" + RandomWord(random, 4 + random() % 20));
     }
-    const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters);
+    const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
     int maybes = 0;
     const int kWords = 20000;
     for (int count = 0; count < kWords; ++count) {
@@ -98,7 +101,7 @@ TEST(WordIndexTest, RulesOutMostOtherWords)
 TEST(WordIndexTest, WordsThatMayNameALetterOrStartTheNewRuleAlwaysPass)
 {
     IndexedTables tables;
-    const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters);
+    const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
     for (const std::string word :
          {"ZOR", "ZORBody", "HYDEdge", "HYDBRS", "GMPlate", "KRNCreateBody", "CreateBody", "new"}) {
         EXPECT_TRUE(index->MayStartReplacement(word.c_str(), word.c_str() + word.size(), word.c_str()))
@@ -115,12 +118,52 @@ TEST(WordIndexTest, TheEmptyTextPassesOnlyForAnEmptyCutName)
     IndexedTables tables;
     tables.AddKey("Alpha");
     const char* const empty = "";
-    EXPECT_FALSE(WordIndex::For(tables._Subst, tables._Letters)->MayBeKey(empty, empty, empty));
+    EXPECT_FALSE(
+        WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst)->MayBeKey(empty, empty, empty));
     tables.AddLetter("ZOR");
-    EXPECT_TRUE(WordIndex::For(tables._Subst, tables._Letters)->MayBeKey(empty, empty, empty));
+    EXPECT_TRUE(
+        WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst)->MayBeKey(empty, empty, empty));
 }
 
-// Every change of either table renews its stamp, and with it the index.
+const WordIndex::Letter* FindLetter(const WordIndex& iIndex, const std::string& iText)
+{
+    return iIndex.FindLetter(iText.c_str(), iText.c_str() + iText.size(), iText.c_str());
+}
+
+// Cut names that share their length and their first and last 8 characters
+// and differ only in between, and prefixes and extensions of them.
+TEST(WordIndexTest, FindsExactlyTheLetterOfEachCutName)
+{
+    IndexedTables tables;
+    const std::vector<std::string> cutNames = {"Body",
+                                               "BodyPlate",
+                                               "Abcdefgh_1_Stuvwxyz",
+                                               "Abcdefgh_2_Stuvwxyz",
+                                               "Abcdefgh__Stuvwxyz",
+                                               "Abcdefgh12345678",
+                                               "Abcdefgh12345679"};
+    std::vector<ZORKRNLetterAndItf*> letters;
+    for (const std::string& cutName : cutNames)
+        letters.push_back(tables.AddLetter("ZOR" + cutName));
+    tables._NoSubst.Insert(letters[1]);
+    const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
+    for (std::size_t which = 0; which < cutNames.size(); ++which) {
+        const WordIndex::Letter* const found = FindLetter(*index, cutNames[which]);
+        ASSERT_NE(found, nullptr) << cutNames[which];
+        EXPECT_EQ(found->_pLetter, letters[which]) << cutNames[which];
+        EXPECT_EQ(found->_NotToSubst, which == 1) << cutNames[which];
+    }
+    for (const std::string text : {"Bod", "Bodyy", "ZORBody", "Abcdefgh_3_Stuvwxyz", "Abcdefgh_1_Stuvwxy",
+                                   "Abcdefgh1234567", "BodyPlat"})
+        EXPECT_EQ(FindLetter(*index, text), nullptr) << text;
+    EXPECT_EQ(FindLetter(*index, ""), nullptr);
+    ZORKRNLetterAndItf* const zor = tables.AddLetter("ZOR");
+    const WordIndex::Holder withEmpty = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
+    ASSERT_NE(FindLetter(*withEmpty, ""), nullptr);
+    EXPECT_EQ(FindLetter(*withEmpty, "")->_pLetter, zor);
+}
+
+// Every change of any of the tables renews its stamp, and with it the index.
 TEST(WordIndexTest, AChangedTableGetsANewIndex)
 {
     IndexedTables tables;
@@ -128,21 +171,27 @@ TEST(WordIndexTest, AChangedTableGetsANewIndex)
     const std::string late = "LateKey";
     const char* const lateEnd = late.c_str() + late.size();
     {
-        const WordIndex::Holder before = WordIndex::For(tables._Subst, tables._Letters);
-        const WordIndex::Holder again = WordIndex::For(tables._Subst, tables._Letters);
+        const WordIndex::Holder before = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
+        const WordIndex::Holder again = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
         EXPECT_EQ(&*before, &*again);
         tables.AddKey(late);
-        const WordIndex::Holder after = WordIndex::For(tables._Subst, tables._Letters);
+        const WordIndex::Holder after = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
         EXPECT_NE(&*before, &*after);
         EXPECT_TRUE(after->MayBeKey(late.c_str(), lateEnd, late.c_str()));
     }
     tables.AddLetter("ZORLateLetter");
     const std::string cutName = "LateLetter";
-    EXPECT_TRUE(WordIndex::For(tables._Subst, tables._Letters)
+    EXPECT_TRUE(WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst)
                     ->MayBeKey(cutName.c_str(), cutName.c_str() + cutName.size(), cutName.c_str()));
+    ZORKRNLetterAndItf* const letter = tables._LetterRecords.back().get();
+    EXPECT_FALSE(
+        FindLetter(*WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst), cutName)->_NotToSubst);
+    tables._NoSubst.Insert(letter);
+    EXPECT_TRUE(
+        FindLetter(*WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst), cutName)->_NotToSubst);
     tables._Subst.RemoveAll();
     tables._Letters.RemoveAll();
-    const WordIndex::Holder emptied = WordIndex::For(tables._Subst, tables._Letters);
+    const WordIndex::Holder emptied = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
     EXPECT_FALSE(emptied->MayBeKey(late.c_str(), lateEnd, late.c_str()));
 }
 

@@ -11,14 +11,27 @@ namespace zorkrn_migrate {
 
 namespace {
 
-bool IsKeywordChar(char iChar) { return IsAKeywordChar(iChar) != 0; }
+// Tables of the characters, by code: keyword characters, and those that may
+// change the lexer's state in code.
+struct CharTables {
+    bool _Keyword[256] = {};
+    bool _SpecialInCode[256] = {};
+
+    CharTables()
+    {
+        for (int code = 0; code < 256; ++code)
+            _Keyword[code] = IsAKeywordChar(static_cast<char>(code)) != 0;
+        for (char special : {'\n', '\\', '/', '"', '\'', '#'})
+            _SpecialInCode[static_cast<unsigned char>(special)] = true;
+    }
+};
+const CharTables kChars;
+
+bool IsKeywordChar(char iChar) { return kChars._Keyword[static_cast<unsigned char>(iChar)]; }
+
+bool IsSpecialInCode(char iChar) { return kChars._SpecialInCode[static_cast<unsigned char>(iChar)]; }
 
 bool IsDigit(char iChar) { return iChar >= '0' && iChar <= '9'; }
-
-bool IsBlankOrCarriage(char iChar)
-{
-    return iChar == ' ' || iChar == '\t' || iChar == '\r' || iChar == '\f' || iChar == '\v';
-}
 
 bool IsRawStringPrefix(std::string_view iWord)
 {
@@ -41,7 +54,10 @@ constexpr std::size_t kLongestDelimiter = 16;
 
 }  // namespace
 
-CodeLexer::CodeLexer(const char* iText, std::size_t iSize) : _pText(iText), _Size(iSize) {}
+CodeLexer::CodeLexer(const char* iText, std::size_t iSize, bool iLinesOnly)
+    : _pText(iText), _Size(iSize), _LinesOnly(iLinesOnly)
+{
+}
 
 CodePlace CodeLexer::PlaceAt(std::size_t iOffset)
 {
@@ -50,11 +66,11 @@ CodePlace CodeLexer::PlaceAt(std::size_t iOffset)
     // A step that passes iOffset had iOffset inside it: the place has the
     // context from before that step.
     CodeContext context = CodeContext::Code;
-    while (_Pos < iOffset) {
+    while (!_LinesOnly && _Pos < iOffset) {
         context = Context();
         Step();
     }
-    if (_Pos == iOffset)
+    if (!_LinesOnly && _Pos == iOffset)
         context = Context();
     CountLinesTo(iOffset);
     return CodePlace{context, _Line, iOffset - _LineStart + 1};
@@ -113,53 +129,82 @@ std::size_t CodeLexer::SkipContinuations(std::size_t iAt) const
     return iAt;
 }
 
-void CodeLexer::StartLine()
-{
-    _AtLineStart = true;
-    _InInclude = false;
-}
+void CodeLexer::StartLine() { _InInclude = false; }
 
 void CodeLexer::StepInCode()
 {
-    const char c = _pText[_Pos];
-    if (const std::size_t continuation = ContinuationAt(_Pos)) {
-        _Pos += continuation;
+    // Most of a text is code that changes nothing: one step over all of it.
+    std::size_t at = _Pos;
+    while (at < _Size && !IsSpecialInCode(_pText[at]))
+        ++at;
+    if (at > _Pos) {
+        _Pos = at;
         return;
     }
-    if (c == '\n') {
-        ++_Pos;
-        StartLine();
-        return;
-    }
-    if (IsBlankOrCarriage(c)) {
-        ++_Pos;
-        return;
-    }
-    if (c == '#' && _AtLineStart) {
-        ReadDirective();
-        return;
-    }
-    _AtLineStart = false;
-    if (c == '/') {
-        const std::size_t next = SkipContinuations(_Pos + 1);
-        const char after = next < _Size ? _pText[next] : '\0';
-        if (after == '/' || after == '*') {
-            _State = after == '/' ? State::LineComment : State::BlockComment;
-            _Pos = next + 1;
+    switch (_pText[_Pos]) {
+        case '\\': {
+            const std::size_t continuation = ContinuationAt(_Pos);
+            _Pos += continuation != 0 ? continuation : 1;
             return;
         }
-    } else if (c == '"' || c == '\'') {
-        _State = c == '"' ? State::String : State::Char;
-    } else if (IsKeywordChar(c)) {
-        ReadWordOrPrefix();
-        return;
+        case '\n':
+            ++_Pos;
+            StartLine();
+            return;
+        case '#':
+            if (IsAtLineStart(_Pos)) {
+                ReadDirective();
+                return;
+            }
+            break;
+        case '/': {
+            const std::size_t next = SkipContinuations(_Pos + 1);
+            const char after = next < _Size ? _pText[next] : '\0';
+            if (after == '/' || after == '*') {
+                _State = after == '/' ? State::LineComment : State::BlockComment;
+                _Pos = next + 1;
+                return;
+            }
+            break;
+        }
+        case '"':
+            if (OpensRawString())
+                return;
+            _State = State::String;
+            break;
+        case '\'':
+            // In a number (1'000, 0x1'F) it separates digits.
+            if (!FollowsNumber(_Pos))
+                _State = State::Char;
+            break;
+        default:
+            break;
     }
     ++_Pos;
 }
 
+std::size_t CodeLexer::WordStartBefore(std::size_t iAt) const
+{
+    while (iAt > 0 && IsKeywordChar(_pText[iAt - 1]))
+        --iAt;
+    return iAt;
+}
+
+bool CodeLexer::FollowsNumber(std::size_t iAt) const
+{
+    const std::size_t start = WordStartBefore(iAt);
+    return start < iAt && IsDigit(_pText[start]);
+}
+
+bool CodeLexer::IsAtLineStart(std::size_t iAt) const
+{
+    while (iAt > 0 && (_pText[iAt - 1] == ' ' || _pText[iAt - 1] == '\t'))
+        --iAt;
+    return iAt == 0 || _pText[iAt - 1] == '\n';
+}
+
 void CodeLexer::ReadDirective()
 {
-    _AtLineStart = false;
     std::size_t at = _Pos + 1;
     for (;;) {
         at = SkipContinuations(at);
@@ -175,43 +220,25 @@ void CodeLexer::ReadDirective()
     _Pos = at;
 }
 
-void CodeLexer::ReadWordOrPrefix()
+// At '"': R"delim( opens a raw string when the word right before the quote
+// is one of its prefixes.
+bool CodeLexer::OpensRawString()
 {
-    const std::size_t start = _Pos;
-    std::size_t end = start;
-    if (IsDigit(_pText[start])) {
-        // A number runs on over '.', digit separators and exponent signs.
-        for (++end; end < _Size; ++end) {
-            const char c = _pText[end];
-            if (IsKeywordChar(c) || c == '.')
-                continue;
-            if (c == '\'' && end + 1 < _Size && IsKeywordChar(_pText[end + 1]))
-                continue;
-            const char previous = _pText[end - 1];
-            if ((c == '+' || c == '-') &&
-                (previous == 'e' || previous == 'E' || previous == 'p' || previous == 'P'))
-                continue;
-            break;
-        }
-        _Pos = end;
-        return;
-    }
-    while (end < _Size && IsKeywordChar(_pText[end]))
-        ++end;
-    _Pos = end;
-    if (end >= _Size || _pText[end] != '"' ||
-        !IsRawStringPrefix(std::string_view(_pText + start, end - start)))
-        return;
-    std::size_t paren = end + 1;
-    while (paren < _Size && paren - end - 1 <= kLongestDelimiter && IsDelimiterChar(_pText[paren]))
+    const std::size_t quote = _Pos;
+    const std::size_t start = WordStartBefore(quote);
+    if (!IsRawStringPrefix(std::string_view(_pText + start, quote - start)))
+        return false;
+    std::size_t paren = quote + 1;
+    while (paren < _Size && paren - quote - 1 <= kLongestDelimiter && IsDelimiterChar(_pText[paren]))
         ++paren;
-    if (paren >= _Size || _pText[paren] != '(' || paren - end - 1 > kLongestDelimiter)
-        return;  // no raw string after all: the quote opens a plain one
+    if (paren >= _Size || _pText[paren] != '(' || paren - quote - 1 > kLongestDelimiter)
+        return false;  // no raw string after all: the quote opens a plain one
     _RawEnd.assign(1, ')');
-    _RawEnd.append(_pText + end + 1, paren - end - 1);
+    _RawEnd.append(_pText + quote + 1, paren - quote - 1);
     _RawEnd += '"';
     _State = State::RawString;
     _Pos = paren + 1;
+    return true;
 }
 
 void CodeLexer::StepInLineComment()

@@ -34,7 +34,8 @@ struct CodePlace {
 
 class CodeLexer {
 public:
-    CodeLexer(const char* iText, std::size_t iSize);
+    // iLinesOnly: only lines and columns are wanted; every place is Code.
+    CodeLexer(const char* iText, std::size_t iSize, bool iLinesOnly = false);
 
     // Where iOffset stands; iOffset is never smaller than the last one asked.
     CodePlace PlaceAt(std::size_t iOffset);
@@ -54,8 +55,13 @@ private:
     void StartLine();
     // At '#', the first character of a line: reads the directive's name.
     void ReadDirective();
-    // At a keyword character: a word or number, or the prefix of a literal.
-    void ReadWordOrPrefix();
+    bool OpensRawString();
+    // Where the run of keyword characters that ends at iAt begins.
+    std::size_t WordStartBefore(std::size_t iAt) const;
+    // True when a number (a word beginning with a digit) ends at iAt.
+    bool FollowsNumber(std::size_t iAt) const;
+    // Only blanks before iAt on its line.
+    bool IsAtLineStart(std::size_t iAt) const;
     // The length of a backslash-newline at iAt (2, or 3 with CR LF), or 0.
     std::size_t ContinuationAt(std::size_t iAt) const;
     std::size_t SkipContinuations(std::size_t iAt) const;
@@ -64,9 +70,9 @@ private:
 
     const char* const _pText;
     const std::size_t _Size;
+    const bool _LinesOnly;
     std::size_t _Pos = 0;
     State _State = State::Code;
-    bool _AtLineStart = true;  // only blanks so far on this line
     bool _InInclude = false;
     std::string _RawEnd;  // ")delim\"" of the raw string being read
     // Line counting, apart from the lexing: it goes up to the asked offset.

@@ -229,7 +229,8 @@ private:
                 entry.failure = _Filter.ScopeInside(ioFolder.scope, path, name, entry.scope);
                 entry.isFolder = entry.failure.empty();
                 ioFolder.entries.push_back(std::move(entry));
-            } else if (S_ISREG(status.st_mode) && _Filter.TakesFile(ioFolder.scope, path, name)) {
+            } else if (S_ISREG(status.st_mode) &&
+                       (type == DT_REG || _Filter.TakesFile(ioFolder.scope, path, name))) {  // DT_REG: taken above
                 entry.device = status.st_dev;
                 entry.inode = status.st_ino;
                 ioFolder.entries.push_back(std::move(entry));

@@ -7,6 +7,7 @@
 #include "ZORKRNWordToReplace.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace zorkrn_migrate {
 
@@ -16,6 +17,14 @@ bool IsKeywordChar(char iChar) { return IsAKeywordChar(iChar) != 0; }
 
 std::string Quoted(const std::string& iText) { return "'" + iText + "'"; }
 
+// Only the checks of comments, literals and #include lines need more of the
+// lexer than the lines.
+bool NeedsLexing(const Diagnostics& iDiagnostics)
+{
+    return iDiagnostics.IsEnabled(Check::InComment) || iDiagnostics.IsEnabled(Check::InString) ||
+           iDiagnostics.IsEnabled(Check::InInclude);
+}
+
 class FileChecks {
 public:
     FileChecks(const MigratedFile& iFile, const MigrationTables& iTables,
@@ -24,7 +33,7 @@ public:
           _Tables(iTables),
           _Attribution(iAttribution),
           _Diagnostics(iDiagnostics),
-          _Lexer(iFile._pSource, iFile._SourceSize)
+          _Lexer(iFile._pSource, iFile._SourceSize, !NeedsLexing(iDiagnostics))
     {
     }
 
@@ -40,28 +49,48 @@ private:
 
     void CheckReplacement(const TracedReplacement& iReplacement)
     {
+        _pReplacement = &iReplacement;
         _Place = _Lexer.PlaceAt(iReplacement._Begin);
-        _Before.assign(_File._pSource + iReplacement._Begin, iReplacement._End - iReplacement._Begin);
-        if (iReplacement._Rule == ZORKRNNewRuleUnchanged) {
-            CheckNewSubstKey(iReplacement);
-            return;
+        switch (iReplacement._Rule) {
+            case ZORKRNNewRuleUnchanged:
+                if (IsEnabled(Check::NewSubstKey))
+                    CheckNewSubstKey(iReplacement);
+                return;
+            case ZORKRNNewRule:
+                if (IsEnabled(Check::NewNotCalled))
+                    CheckNewCalled(iReplacement);
+                break;
+            case ZORKRNSubstitutionRule:
+                if (IsEnabled(Check::SubstInsideWord))
+                    CheckSubstEnd(iReplacement);
+                break;
+            case ZORKRNLetterRule:
+                break;
         }
-        _After =
-            _File._Migrated.substr(iReplacement._NewBegin, iReplacement._NewEnd - iReplacement._NewBegin);
-        _Change = Quoted(_Before) + " became " + Quoted(_After);
-        if (iReplacement._Rule == ZORKRNNewRule)
-            CheckNewCalled(iReplacement);
-        if (iReplacement._Rule != ZORKRNSubstitutionRule)
+        if (iReplacement._Rule != ZORKRNSubstitutionRule && IsEnabled(Check::CreateMarker))
             CheckCreateMarker(iReplacement);
-        else
-            CheckSubstEnd(iReplacement);
         CheckPlace();
     }
+
+    // The texts of the replacement being checked, made only for a hit.
+    std::string Before() const
+    {
+        return std::string(_File._pSource + _pReplacement->_Begin,
+                           _pReplacement->_End - _pReplacement->_Begin);
+    }
+    std::string After() const
+    {
+        if (_pReplacement->_Rule == ZORKRNNewRuleUnchanged)
+            return Before();
+        return _File._Migrated.substr(_pReplacement->_NewBegin,
+                                      _pReplacement->_NewEnd - _pReplacement->_NewBegin);
+    }
+    std::string Change() const { return Quoted(Before()) + " became " + Quoted(After()); }
 
     void Add(Check iCheck, const std::string& iMessage)
     {
         if (IsEnabled(iCheck))
-            _Hits.push_back(RiskyHit{iCheck, _Place._Line, _Place._Column, _Before, _After, iMessage});
+            _Hits.push_back(RiskyHit{iCheck, _Place._Line, _Place._Column, Before(), After(), iMessage});
     }
 
     // Blanks, newlines and continuations may stand before the call's "(".
@@ -76,14 +105,18 @@ private:
         if (at < _File._SourceSize && text[at] == '(')
             return;
         Add(Check::NewNotCalled,
-            _Change + ", the name of a creation function that no '(' follows: nothing calls it");
+            Change() + ", the name of a creation function that no '(' follows: nothing calls it");
     }
 
     // The letter was found by the text behind the Create marker: the word
     // named a creation function, or only looked like one.
     void CheckCreateMarker(const TracedReplacement& iReplacement)
     {
-        std::string word = _Before;
+        const std::string_view old(_File._pSource + iReplacement._Begin,
+                                   iReplacement._End - iReplacement._Begin);
+        if (old.find("Create") == std::string_view::npos || iReplacement._pLetter == nullptr)
+            return;
+        std::string word(old);
         if (iReplacement._Rule == ZORKRNNewRule)
             word.erase(0, word.find_first_not_of(" \t", 3));
         const char* afterPrefix = nullptr;
@@ -97,7 +130,7 @@ private:
             word == cutName || (afterPrefix != nullptr && std::strcmp(afterPrefix, cutName) == 0);
         if (foundEarlier)
             return;
-        Add(Check::CreateMarker, _Change + ": the letter " +
+        Add(Check::CreateMarker, Change() + ": the letter " +
                                      static_cast<const char*>(iReplacement._pLetter->_ClassName) +
                                      " was found behind the Create marker of " + Quoted(word));
     }
@@ -115,7 +148,7 @@ private:
         while (wordEnd < _File._SourceSize && IsKeywordChar(text[wordEnd]))
             ++wordEnd;
         const std::size_t entry = _Attribution.EntryOfRecord(iReplacement._pRecord);
-        Add(Check::SubstInsideWord, _Change + " inside the word " +
+        Add(Check::SubstInsideWord, Change() + " inside the word " +
                                         Quoted(std::string(text + wordStart, wordEnd - wordStart)) +
                                         ": the [subst] entry (" + _Attribution.WhereIs(entry) +
                                         ") ends inside a word, and the word's rest " +
@@ -128,13 +161,13 @@ private:
             case CodeContext::Code:
                 return;
             case CodeContext::Comment:
-                Add(Check::InComment, _Change + " inside a comment");
+                Add(Check::InComment, Change() + " inside a comment");
                 return;
             case CodeContext::StringLiteral:
-                Add(Check::InString, _Change + " inside a string or character literal");
+                Add(Check::InString, Change() + " inside a string or character literal");
                 return;
             case CodeContext::IncludeLine:
-                Add(Check::InInclude, _Change + " on an #include line: the included file's name changed");
+                Add(Check::InInclude, Change() + " on an #include line: the included file's name changed");
                 return;
         }
     }
@@ -146,7 +179,8 @@ private:
         const char* const word = _File._pSource + iReplacement._Begin;
         const std::size_t length = iReplacement._End - iReplacement._Begin;
         const ZORKRNWordToReplace* winner = nullptr;
-        for (const ZORKRNWordToReplace* record = FindFirstWordToReplace(_Before.c_str(), *_Tables.substs);
+        const std::string key = Before();
+        for (const ZORKRNWordToReplace* record = FindFirstWordToReplace(key.c_str(), *_Tables.substs);
              record != nullptr; record = record->_pNext) {
             const std::size_t recordLength =
                 static_cast<std::size_t>(record->_WordToReplace.GetLengthInChar());
@@ -161,14 +195,12 @@ private:
 
     void CheckNewSubstKey(const TracedReplacement& iReplacement)
     {
-        if (!IsEnabled(Check::NewSubstKey))
-            return;
         const ZORKRNWordToReplace* const record = WouldSubstitute(iReplacement);
         if (record == nullptr)
             return;
-        _After = _Before;
+        const std::string before = Before();
         const std::size_t entry = _Attribution.EntryOfRecord(record);
-        Add(Check::NewSubstKey, Quoted(_Before) + " after 'new' stays " + Quoted(_Before) +
+        Add(Check::NewSubstKey, Quoted(before) + " after 'new' stays " + Quoted(before) +
                                     ": the word after 'new' is left to the new rule, so " +
                                     _Attribution.Describe(entry) + " (" + _Attribution.WhereIs(entry) +
                                     ") does not apply");
@@ -182,9 +214,7 @@ private:
     std::vector<RiskyHit> _Hits;
     // Of the replacement being checked.
     CodePlace _Place;
-    std::string _Before;
-    std::string _After;
-    std::string _Change;
+    const TracedReplacement* _pReplacement = nullptr;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // escaped strings.
 #include "RunReport.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace zorkrn_migrate {
@@ -45,30 +46,54 @@ void AppendLatin1(unsigned char iByte, std::string& ioJson)
     ioJson += static_cast<char>(0x80 | (iByte & 0x3F));
 }
 
+// The printable ASCII characters other than '"' and '\\' stand for
+// themselves in a JSON string.
+struct PlainChars {
+    bool _Plain[256] = {};
+    PlainChars()
+    {
+        for (int code = 0x20; code < 0x7F; ++code)
+            _Plain[code] = code != '"' && code != '\\';
+    }
+};
+const PlainChars kPlain;
+
+void AppendEscaped(const std::string& iText, std::size_t& ioAt, std::string& ioJson)
+{
+    const unsigned char c = static_cast<unsigned char>(iText[ioAt]);
+    if (c == '"' || c == '\\') {
+        ioJson += '\\';
+        ioJson += static_cast<char>(c);
+    } else if (c == '\n') {
+        ioJson += "\\n";
+    } else if (c == '\t') {
+        ioJson += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04x", c);
+        ioJson += escape;
+    } else if (const std::size_t length = Utf8SequenceLength(iText, ioAt)) {
+        ioJson.append(iText, ioAt, length);
+        ioAt += length - 1;
+    } else {
+        AppendLatin1(c, ioJson);
+    }
+}
+
 void AppendString(const std::string& iText, std::string& ioJson)
 {
     ioJson += '"';
-    for (std::size_t at = 0; at < iText.size(); ++at) {
-        const unsigned char c = static_cast<unsigned char>(iText[at]);
-        if (c == '"' || c == '\\') {
-            ioJson += '\\';
-            ioJson += static_cast<char>(c);
-        } else if (c == '\n') {
-            ioJson += "\\n";
-        } else if (c == '\t') {
-            ioJson += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            ioJson += escape;
-        } else if (c < 0x80) {
-            ioJson += static_cast<char>(c);
-        } else if (const std::size_t length = Utf8SequenceLength(iText, at)) {
-            ioJson.append(iText, at, length);
-            at += length - 1;
-        } else {
-            AppendLatin1(c, ioJson);
-        }
+    std::size_t at = 0;
+    while (at < iText.size()) {
+        std::size_t plainEnd = at;
+        while (plainEnd < iText.size() && kPlain._Plain[static_cast<unsigned char>(iText[plainEnd])])
+            ++plainEnd;
+        ioJson.append(iText, at, plainEnd - at);
+        if (plainEnd == iText.size())
+            break;
+        at = plainEnd;
+        AppendEscaped(iText, at, ioJson);
+        ++at;
     }
     ioJson += '"';
 }
@@ -76,21 +101,31 @@ void AppendString(const std::string& iText, std::string& ioJson)
 class JsonObject {
 public:
     explicit JsonObject(std::string& ioJson) : _Json(ioJson) { _Json += '{'; }
+    // The rest of an object whose '{' and first keys were written before.
+    struct Continued {};
+    JsonObject(std::string& ioJson, Continued) : _Json(ioJson), _First(false) {}
     ~JsonObject() { _Json += '}'; }
     JsonObject(const JsonObject&) = delete;
     JsonObject& operator=(const JsonObject&) = delete;
 
+    // The keys are the report's own plain names: no escaping.
     std::string& Key(const char* iKey)
     {
         if (!_First)
             _Json += ", ";
         _First = false;
-        AppendString(iKey, _Json);
-        _Json += ": ";
+        _Json += '"';
+        _Json += iKey;
+        _Json += "\": ";
         return _Json;
     }
     void Add(const char* iKey, const std::string& iValue) { AppendString(iValue, Key(iKey)); }
-    void Add(const char* iKey, std::size_t iValue) { Key(iKey) += std::to_string(iValue); }
+    void Add(const char* iKey, std::size_t iValue)
+    {
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, iValue);
+        Key(iKey).append(digits, end.ptr);
+    }
     void Add(const char* iKey, bool iValue) { Key(iKey) += iValue ? "true" : "false"; }
 
 private:
@@ -132,16 +167,23 @@ void WriteEntry(const ReportEntry& iEntry, std::string& ioJson)
     entry.Add("files", iEntry._Files);
 }
 
-void WriteWarning(const ReportWarning& iWarning, std::string& ioJson)
+void WriteWarning(const WarningItem& iItem, std::string& ioJson)
 {
     JsonObject warning(ioJson);
-    warning.Add("check", iWarning._Check);
-    warning.Add("path", iWarning._Path);
-    warning.Add("line", iWarning._Line);
-    warning.Add("column", iWarning._Column);
-    warning.Add("before", iWarning._Before);
-    warning.Add("after", iWarning._After);
-    warning.Add("message", iWarning._Message);
+    warning.Key("check") += iItem._CheckJson;
+    warning.Key("path") += iItem._PathJson;
+    warning.Add("line", iItem._Line);
+    warning.Add("column", iItem._Column);
+    warning.Add("before", iItem._Before);
+    warning.Add("after", iItem._After);
+    warning.Add("message", iItem._Message);
+}
+
+void WriteWarning(const ReportWarning& iWarning, std::string& ioJson)
+{
+    WriteWarning(WarningItem{JsonString(iWarning._Check), JsonString(iWarning._Path), iWarning._Line,
+                             iWarning._Column, iWarning._Before, iWarning._After, iWarning._Message},
+                 ioJson);
 }
 
 }  // namespace
@@ -172,26 +214,57 @@ bool KindOfName(const std::string& iName, EntryKind& oKind)
     return false;
 }
 
-std::string ReportJson(const RunReport& iReport)
+std::string ReportHead()
+{
+    return "{\"version\": " + std::to_string(RunReport::kVersion) + ", \"warnings\": [";
+}
+
+const char* WarningSeparator(std::size_t iWarningsBefore) { return iWarningsBefore == 0 ? "\n  " : ",\n  "; }
+
+std::string JsonString(const std::string& iText)
 {
     std::string json;
+    AppendString(iText, json);
+    return json;
+}
+
+void AppendWarningItem(const WarningItem& iItem, std::string& ioFragment)
+{
+    if (!ioFragment.empty())
+        ioFragment += ",\n  ";
+    WriteWarning(iItem, ioFragment);
+}
+
+std::string ReportTail(const RunReport& iReport)
+{
+    std::string json = iReport.WarningCount() == 0 ? "]" : "\n ]";
+    json.reserve(256 * (iReport._Files.size() + iReport._Entries.size()));
     {
-        JsonObject report(json);
-        report.Add("version", static_cast<std::size_t>(RunReport::kVersion));
+        JsonObject report(json, JsonObject::Continued());
         {
             std::string& totalsJson = report.Key("totals");
             JsonObject totals(totalsJson);
             totals.Add("files_scanned", iReport._FilesScanned);
             totals.Add("files_changed", iReport._FilesChanged);
             totals.Add("replacements", iReport._Replacements);
-            totals.Add("warnings", iReport._Warnings.size());
+            totals.Add("warnings", iReport.WarningCount());
         }
         AddArray(report, "files", iReport._Files, WriteFile);
         AddArray(report, "entries", iReport._Entries, WriteEntry);
-        AddArray(report, "warnings", iReport._Warnings, WriteWarning);
     }
     json += '\n';
     return json;
+}
+
+std::string ReportJson(const RunReport& iReport)
+{
+    std::string json = ReportHead();
+    json.reserve(512 * iReport._Warnings.size());
+    for (std::size_t index = 0; index < iReport._Warnings.size(); ++index) {
+        json += WarningSeparator(index);
+        WriteWarning(iReport._Warnings[index], json);
+    }
+    return json + ReportTail(iReport);
 }
 
 }  // namespace zorkrn_migrate

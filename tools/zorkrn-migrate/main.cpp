@@ -10,6 +10,7 @@
 #include "Progress.h"
 #include "ReportMerge.h"
 #include "RunAudit.h"
+#include "TemporaryFile.h"
 
 #include <unistd.h>
 
@@ -55,7 +56,7 @@ int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit) {
     return kExitOk;
 }
 
-int MigrateSelection(const Options& iOptions, const MigrationTables& iTables, RunAudit& ioAudit) {
+int MigrateSelection(const Options& iOptions, RunAudit& ioAudit) {
     const Selection selection = SelectFiles(iOptions);
     if (iOptions.mode == Mode::OutputDir) {
         const std::string problem = CheckOutputTargets(iOptions, selection);
@@ -69,7 +70,7 @@ int MigrateSelection(const Options& iOptions, const MigrationTables& iTables, Ru
     const bool printsToTerminal = isatty(STDOUT_FILENO) &&
                                   (iOptions.mode == Mode::Preview || iOptions.mode == Mode::Check);
     Progress progress(!iOptions.quiet && !printsToTerminal, selection.files.size());
-    RunCounts counts = RunPipeline(iOptions, iTables, selection.files, progress, ioAudit);
+    RunCounts counts = RunPipeline(iOptions, selection.files, progress, ioAudit);
     counts.skipped += selection.skipped;
     counts.failed += selection.failed;
     progress.Erase();
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     // Past the file size limit a write should fail with EFBIG and be reported
     // like any other failed write, not end the run half way.
     std::signal(SIGXFSZ, SIG_IGN);
+    RemoveTemporaryFilesWhenEnded();
 
     Options options;
     const ParseOutcome parsed = ParseOptions(argc, argv, options);
@@ -113,8 +115,14 @@ int main(int argc, char** argv) {
         return kExitParamFile;
     if (options._Explain) return ExplainToStandardOutput(options._ExplainText, tables, diagnostics);
     RunAudit audit(tables, diagnostics, options._ReportPath);
+    // A report that cannot be written stops the run before any source is.
+    const std::string reportProblem = audit.StartReport();
+    if (!reportProblem.empty()) {
+        std::fputs(reportProblem.c_str(), stderr);
+        return kExitFileFailed;
+    }
     int status = options.mode == Mode::Stdout ? MigrateToStandardOutput(options, audit)
-                                              : MigrateSelection(options, tables, audit);
+                                              : MigrateSelection(options, audit);
     const std::string reportFailure = audit.WriteReport();
     if (!reportFailure.empty()) {
         std::fputs(reportFailure.c_str(), stderr);
