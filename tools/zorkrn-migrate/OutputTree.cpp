@@ -127,26 +127,57 @@ bool FindFileOnTheWay(const std::vector<std::string>& iRelativePaths, std::size_
     return false;
 }
 
+namespace {
+
+// The folder a thread wrote its last output in, kept open for the outputs
+// that follow in the same folder (a thread's files mostly follow one another
+// there): reached link by link like any other, once.
+struct LastFolder {
+    std::string outputDir;
+    std::string relativeFolder;
+    int fd = -1;
+    ~LastFolder()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+thread_local LastFolder tLastFolder;
+
+}  // namespace
+
 std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
                               std::size_t iSize) const
 {
     const std::string target = Joined(_OutputDir, iRelativePath);
     const std::vector<std::string> components = Components(iRelativePath);
-    int folderFd = OpenOutputRoot(_OutputDir);
-    if (folderFd < 0)
-        return SystemFailure("write", target, errno);
-    std::string shown = _OutputDir;
-    for (std::size_t index = 0; index + 1 < components.size(); ++index) {
-        shown = Joined(shown, components[index]);
-        std::string problem;
-        const int subfolderFd = OpenSubfolder(folderFd, components[index], shown, problem);
-        const int failure = errno;
-        close(folderFd);
-        if (subfolderFd < 0)
-            return problem.empty() ? SystemFailure("write", target, failure)
-                                   : MessageLine("cannot write " + target + ": " + problem);
-        folderFd = subfolderFd;
+    const std::size_t lastSlash = iRelativePath.find_last_of('/');
+    const std::string relativeFolder = lastSlash == std::string::npos ? "" : iRelativePath.substr(0, lastSlash);
+    LastFolder& last = tLastFolder;
+    if (last.fd < 0 || last.outputDir != _OutputDir || last.relativeFolder != relativeFolder) {
+        int folderFd = OpenOutputRoot(_OutputDir);
+        if (folderFd < 0)
+            return SystemFailure("write", target, errno);
+        std::string shown = _OutputDir;
+        for (std::size_t index = 0; index + 1 < components.size(); ++index) {
+            shown = Joined(shown, components[index]);
+            std::string problem;
+            const int subfolderFd = OpenSubfolder(folderFd, components[index], shown, problem);
+            const int failure = errno;
+            close(folderFd);
+            if (subfolderFd < 0)
+                return problem.empty() ? SystemFailure("write", target, failure)
+                                       : MessageLine("cannot write " + target + ": " + problem);
+            folderFd = subfolderFd;
+        }
+        if (last.fd >= 0)
+            close(last.fd);
+        last.outputDir = _OutputDir;
+        last.relativeFolder = relativeFolder;
+        last.fd = folderFd;
     }
+    const int folderFd = last.fd;
     int failure;
     {
         TemporaryFile temporary(folderFd, components.back(), iMode);
@@ -158,15 +189,12 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
             struct stat status;
             if (fstatat(folderFd, components.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
                 const std::string problem = TargetProblem(target, status);
-                if (!problem.empty()) {
-                    close(folderFd);
+                if (!problem.empty())
                     return MessageLine("cannot write " + target + ": " + problem);
-                }
             }
             failure = temporary.RenameOverTarget();
         }
     }
-    close(folderFd);
     return failure == 0 ? "" : SystemFailure("write", target, failure);
 }
 

@@ -1,4 +1,4 @@
-// Pipeline.cpp - migration threads, writer threads, reports in order.
+// Pipeline.cpp - migration threads that read their files, writer threads, reports in order.
 #include "Pipeline.h"
 
 #include "DiffColour.h"
@@ -14,7 +14,6 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,25 +93,15 @@ private:
     int _Fd = -1;
 };
 
-// The cores this process may run on (fewer under taskset).
-unsigned AvailableCores()
-{
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
-    return static_cast<unsigned>(std::max(1, CPU_COUNT(&cores)));
-}
-
 // Threads that write the results, apart from the migration threads. In-place
-// writes wait for fsync, so many run at once. Output-folder writes cost
-// about as much as a migration, so with cores to spare a few writer threads
-// overlap them with the migrations; once the jobs take every core, each
-// migration thread writes its own files.
+// writes wait for fsync, so many run at once. Output-folder writes (a
+// temporary file renamed over the target) lock their folder twice: more than
+// a few writers at once only spin on those locks.
 unsigned WriterCount(const Options& iOptions)
 {
     if (iOptions.mode == Mode::InPlace) return 2 + iOptions.jobs;
-    if (iOptions.mode != Mode::OutputDir) return 0;
-    const unsigned cores = AvailableCores();
-    return iOptions.jobs < cores ? std::min(1 + iOptions.jobs / 4, cores - iOptions.jobs) : 0;
+    if (iOptions.mode == Mode::OutputDir) return 1 + iOptions.jobs / 4;
+    return 0;
 }
 
 class Run {
@@ -192,7 +181,7 @@ private:
     }
 
     // --- migration threads: each reads and migrates the files it takes, in
-    // selection order, and writes them unless writer threads do -------------
+    // selection order ----------------------------------------------------------
     void MigrateFiles()
     {
         pthread_setname_np(pthread_self(), "zorkrn-migrate");
@@ -245,13 +234,10 @@ private:
             Finish(std::move(ioJob));
             return;
         }
-        if (!NeedsWriting(*ioJob)) {
-            Finish(std::move(ioJob));
-        } else if (_Writers > 0) {
+        if (NeedsWriting(*ioJob))
             _ToWrite.Push(std::move(ioJob));
-        } else {
-            WriteAndFinish(std::move(ioJob));
-        }
+        else
+            Finish(std::move(ioJob));
     }
 
     void PrepareReport(FileJob& ioJob) const
@@ -382,7 +368,7 @@ private:
     // only once this many have finished behind it.
     InFlightLimit _Window;
     std::atomic<std::size_t> _NextToRead{0};
-    WorkQueue<JobPointer> _ToWrite;  // when there are writer threads
+    WorkQueue<JobPointer> _ToWrite;
 
     std::mutex _FinishedMutex;
     std::condition_variable _FinishedChanged;

@@ -1,10 +1,9 @@
 // Pipeline.h - the migration of a whole selection.
 //
 // The migration threads (-j) take the files in selection order; each reads
-// the file it took, migrates it, builds what is printed and writes the
-// result, or hands it to writer threads (for -i, whose writes wait for
-// fsync, and for -o while cores are to spare). The calling thread prints each file's report in selection
-// order, so the output is the same for any -j.
+// the file it took, migrates it, builds what is printed and hands what is to
+// be written to the writer threads (-i, -o). The calling thread prints each
+// file's report in selection order, so the output is the same for any -j.
 #ifndef ZORKRN_MIGRATE_PIPELINE_H
 #define ZORKRN_MIGRATE_PIPELINE_H
 
