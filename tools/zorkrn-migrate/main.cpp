@@ -115,6 +115,12 @@ int main(int argc, char** argv) {
         return kExitParamFile;
     if (options._Explain) return ExplainToStandardOutput(options._ExplainText, tables, diagnostics);
     RunAudit audit(tables, diagnostics, options._ReportPath);
+    // A report that cannot be written stops the run before any source is.
+    const std::string reportProblem = audit.StartReport();
+    if (!reportProblem.empty()) {
+        std::fputs(reportProblem.c_str(), stderr);
+        return kExitFileFailed;
+    }
     int status = options.mode == Mode::Stdout ? MigrateToStandardOutput(options, audit)
                                               : MigrateSelection(options, audit);
     const std::string reportFailure = audit.WriteReport();
