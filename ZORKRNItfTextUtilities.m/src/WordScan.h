@@ -1,10 +1,17 @@
-// WordScan.h - the word and gap scan of the migration engine, 16 bytes a step.
+// WordScan.h - the word and gap scan of the migration engine, 64 bytes a step.
 //
-// Moves a cursor exactly as SkipNonWord and SkipWord do. Loads are aligned,
-// so a block never crosses into the next page; the bytes of a block that lie
-// before the cursor are masked off, and those behind the terminating NUL are
-// read but never used. Sanitized builds, which would take those reads for
-// overflows, use the byte loops instead.
+// Moves a cursor exactly as SkipNonWord and SkipWord do. The block scan
+// classifies the aligned 64-byte chunk under the cursor at once, and so reads
+// bytes that are not part of the text: those of the chunk before the cursor
+// and those behind the terminating NUL. Such a read cannot fault, since an
+// aligned chunk never crosses into the next page, but it lies outside the
+// text. ReadChunkMasks alone makes these reads (audited below); what it gives
+// back describes only the text's own bytes. The sanitizers are told not to
+// watch it, and valgrind is told through tests/valgrind.supp.
+//
+// BytewiseScanner moves the same way one byte at a time: the scan of
+// machines without SSE2, and the reference that the tests and the fuzz
+// target word_scan_fuzzer hold the block scan against.
 #ifndef ZORKRN_WORDSCAN_H
 #define ZORKRN_WORDSCAN_H
 
@@ -12,54 +19,46 @@
 
 #include <cstdint>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define ZORKRN_BYTEWISE_SCAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZORKRN_BYTEWISE_SCAN 1
-#endif
-#if !defined(__SSE2__)
-#define ZORKRN_BYTEWISE_SCAN 1
-#endif
-
-#if !defined(ZORKRN_BYTEWISE_SCAN)
+#if defined(__SSE2__)
+#define ZORKRN_BLOCK_SCAN 1
 #include <emmintrin.h>
 #endif
 
 namespace zorkrn {
 
-#if defined(ZORKRN_BYTEWISE_SCAN)
-
-// The first keyword character or NUL at or after iCursor.
-inline const char* SkipGapChars(const char* iCursor)
-{
-    while (*iCursor != '\0' && !IsKeywordByte(*iCursor))
-        ++iCursor;
-    return iCursor;
-}
-
-// The first character at or after iCursor that is not a keyword character.
-inline const char* SkipKeywordChars(const char* iCursor)
-{
-    while (IsKeywordByte(*iCursor))
-        ++iCursor;
-    return iCursor;
-}
-
-// The scan of a whole text, word after gap after word.
-class ChunkScanner {
+// The scan of a whole text, word after gap after word, a byte at a time.
+class BytewiseScanner {
 public:
-    const char* SkipGap(const char* iCursor) { return SkipGapChars(iCursor); }
-    const char* SkipWord(const char* iCursor) { return SkipKeywordChars(iCursor); }
+    // The first keyword character or NUL at or after iCursor.
+    const char* SkipGap(const char* iCursor)
+    {
+        while (*iCursor != '\0' && !IsKeywordByte(*iCursor))
+            ++iCursor;
+        return iCursor;
+    }
+
+    // The first character at or after iCursor that is not a keyword character.
+    const char* SkipWord(const char* iCursor)
+    {
+        while (IsKeywordByte(*iCursor))
+            ++iCursor;
+        return iCursor;
+    }
 };
 
-#else
+#if defined(ZORKRN_BLOCK_SCAN)
+
+// What the scan needs of one aligned 64-byte chunk, one bit per byte: the
+// keyword characters, and the places where a gap ends (a keyword character
+// or the terminating NUL). Both are 0 behind the NUL.
+struct ChunkMasks {
+    std::uint64_t _Keywords;
+    std::uint64_t _GapStops;
+};
 
 namespace scan {
 
-// One bit per byte of the aligned block: set for the keyword characters.
+// One bit per byte of the block: set for the keyword characters.
 inline unsigned KeywordMask(__m128i iBytes)
 {
     // Signed comparisons: bytes of 128 and above are negative and fall
@@ -74,55 +73,79 @@ inline unsigned KeywordMask(__m128i iBytes)
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(digit, letter), underscore)));
 }
 
-inline __m128i LoadBlock(const char* iAligned)
+inline unsigned NulMask(__m128i iBytes)
 {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(iAligned));
-}
-
-inline unsigned GapStopMask(const char* iAligned)
-{
-    const __m128i bytes = LoadBlock(iAligned);
-    const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-    return KeywordMask(bytes) | nul;
-}
-
-inline unsigned WordStopMask(const char* iAligned) { return ~KeywordMask(LoadBlock(iAligned)) & 0xFFFFu; }
-
-// The first byte at or after iCursor whose bit iStopMask sets.
-template <unsigned (*StopMask)(const char*)>
-inline const char* FindStop(const char* iCursor)
-{
-    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(iCursor);
-    const char* block = reinterpret_cast<const char*>(address & ~std::uintptr_t(15));
-    unsigned mask = StopMask(block) >> (address & 15);
-    if (mask != 0)
-        return iCursor + __builtin_ctz(mask);
-    for (;;) {
-        block += 16;
-        mask = StopMask(block);
-        if (mask != 0)
-            return block + __builtin_ctz(mask);
-    }
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(iBytes, _mm_setzero_si128())));
 }
 
 }  // namespace scan
 
-inline const char* SkipGapChars(const char* iCursor) { return scan::FindStop<scan::GapStopMask>(iCursor); }
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZORKRN_SANITIZED_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZORKRN_SANITIZED_BUILD 1
+#endif
 
-inline const char* SkipKeywordChars(const char* iCursor) { return scan::FindStop<scan::WordStopMask>(iCursor); }
+// The masks of the chunk at iChunk (64-byte aligned), whose byte at iFrom
+// (0 to 63) is a byte of a text; the text's terminating NUL may lie in this
+// chunk or in a later one.
+//
+// Audit of the reads outside the text. The four aligned 16-byte loads read
+// the whole chunk. The chunk lies in one page, and so does the text byte at
+// iFrom: every byte read is mapped, whatever lies around the text. Bytes
+// before iFrom may lie before the text: their bits are kept (a cursor at or
+// behind iFrom shifts them out, and a cursor before it, but inside the text,
+// needs them), except that no NUL is looked for among them. Bytes behind the
+// first NUL at or after iFrom are not the text's: their bits are cleared
+// here, before anything depends on them. The search of that NUL reads the
+// bits of the bytes from iFrom up to the NUL alone, but for the test whether
+// the chunk holds one at all. No byte is written.
+//
+// In the sanitized builds the function is not instrumented (nothing else is
+// exempted), so the sanitized tests run the same block scan; valgrind's
+// reports about its loads are suppressed by tests/valgrind.supp, scoped to
+// this function.
+#if defined(ZORKRN_SANITIZED_BUILD)
+__attribute__((no_sanitize("address", "thread")))
+#endif
+inline ChunkMasks
+ReadChunkMasks(const char* iChunk, unsigned iFrom)
+{
+    std::uint64_t keywords = 0;
+    std::uint64_t nuls = 0;
+    for (unsigned block = 0; block < 4; ++block) {
+        const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(iChunk + 16 * block));
+        keywords |= std::uint64_t(scan::KeywordMask(bytes)) << (16 * block);
+        nuls |= std::uint64_t(scan::NulMask(bytes)) << (16 * block);
+    }
+    nuls &= ~std::uint64_t(0) << iFrom;
+    if (nuls == 0)
+        return ChunkMasks{keywords, keywords};
+    // The text ends in this chunk. The bits behind its NUL may stand for
+    // anything, so the NUL is searched bit by bit, never looking past it
+    // (once per text).
+    unsigned end = iFrom;
+    while (((nuls >> end) & 1) == 0)
+        ++end;
+    keywords &= (std::uint64_t(2) << end) - 1;  // all ones for end 63
+    return ChunkMasks{keywords, keywords | std::uint64_t(1) << end};
+}
 
 // The scan of a whole text, word after gap after word. It classifies the
 // aligned 64-byte chunk under the cursor once, and then finds the ends of
 // the words and gaps in it with shifts of the chunk's masks, so that the
 // steps from word to word do not wait on loads.
-class ChunkScanner {
+class BlockScanner {
 public:
-    // As SkipGapChars and SkipKeywordChars; the cursor may jump forward.
+    // As BytewiseScanner's; the cursor may jump forward.
     const char* SkipGap(const char* iCursor)
     {
         for (;;) {
             const unsigned offset = Enter(iCursor);
-            const std::uint64_t stops = _GapStops >> offset;
+            const std::uint64_t stops = _Masks._GapStops >> offset;
             if (stops != 0)
                 return iCursor + __builtin_ctzll(stops);
             iCursor = _pChunk + 64;
@@ -134,7 +157,7 @@ public:
         for (;;) {
             const unsigned offset = Enter(iCursor);
             // Bits shifted in from the top stand for the next chunk.
-            const std::uint64_t stops = ~_Keywords >> offset;
+            const std::uint64_t stops = ~_Masks._Keywords >> offset;
             if (stops != 0)
                 return iCursor + __builtin_ctzll(stops);
             iCursor = _pChunk + 64;
@@ -147,27 +170,31 @@ private:
     {
         const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(iCursor);
         const std::uintptr_t chunk = address & ~std::uintptr_t(63);
+        const unsigned offset = static_cast<unsigned>(address - chunk);
         if (chunk != reinterpret_cast<std::uintptr_t>(_pChunk)) {
             _pChunk = reinterpret_cast<const char*>(chunk);
-            _Keywords = 0;
-            std::uint64_t nuls = 0;
-            for (unsigned block = 0; block < 4; ++block) {
-                const __m128i bytes = scan::LoadBlock(_pChunk + 16 * block);
-                const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-                _Keywords |= std::uint64_t(scan::KeywordMask(bytes)) << (16 * block);
-                nuls |= std::uint64_t(nul) << (16 * block);
-            }
-            _GapStops = _Keywords | nuls;
+            _Masks = ReadChunkMasks(_pChunk, offset);
         }
-        return static_cast<unsigned>(address - chunk);
+        return offset;
     }
 
     const char* _pChunk = nullptr;
-    std::uint64_t _Keywords = 0;  // one bit per byte of the chunk
-    std::uint64_t _GapStops = 0;  // keyword characters and NULs
+    ChunkMasks _Masks = {0, 0};
 };
 
+using ChunkScanner = BlockScanner;
+
+#else
+
+using ChunkScanner = BytewiseScanner;
+
 #endif
+
+// The first keyword character or NUL at or after iCursor.
+inline const char* SkipGapChars(const char* iCursor) { return ChunkScanner().SkipGap(iCursor); }
+
+// The first character at or after iCursor that is not a keyword character.
+inline const char* SkipKeywordChars(const char* iCursor) { return ChunkScanner().SkipWord(iCursor); }
 
 }  // namespace zorkrn
 

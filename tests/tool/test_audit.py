@@ -41,10 +41,12 @@ WARNS = [
     ("in-comment", b"/* one\n   ZORBody */\n", 2, 4),
     ("in-comment", b"// a \\\nZORBody\n", 2, 1),
     ("in-comment", b"/\\\n* ZORBody */\n", 2, 3),
+    ("in-comment", b"// a \\\r\nZORBody\r\n", 2, 1),
     ("in-string", b's = "a ZORBody";\n', 1, 8),
     ("in-string", b"c = 'ZORBody';\n", 1, 6),
     ("in-string", b's = "\\" ZORBody";\n', 1, 9),
     ("in-string", b's = "a\\\nZORBody";\n', 2, 1),
+    ("in-string", b's = "a\\\r\nZORBody";\r\n', 2, 1),
     ("in-string", b'r = R"x(\n)" ZORBody )x";\n', 2, 4),
     ("in-string", b's = L"ZORBody";\n', 1, 7),
     ("in-include", b'#include "ZORBody.h"\n', 1, 11),
@@ -71,6 +73,8 @@ LOOK_ALIKES = [
     b"/* a */ ZORBody b;\n",
     b"/*/ a */ ZORBody b;\n",
     b"// x\nZORBody b;\n",
+    b"// x\r\nZORBody b;\r\n",
+    b"/* ' */ ZORBody b;\n",
     b'r = R"(a)" ZORBody b;\n',
     b'r = R"x()")x" ZORBody b;\n',
     b's = u8"x"; ZORBody b;\n',
@@ -257,9 +261,14 @@ class ReportTest(AuditTestCase):
             report = json.load(file)
         self.assertEqual(report["totals"]["warnings"], 1)
         self.assertEqual(report["files"], [{"path": "a.cpp", "changed": True, "replacements": 1}])
-        failed = self.run_tool("--check", "--report", self.path("a.cpp", "report.json"), "a.cpp")
+        # A report that cannot be written stops the run before any file is.
+        failed = self.run_tool("-i", "--report", self.path("no-folder", "report.json"), "a.cpp")
         self.assertStatus(failed, 3)
-        self.assertIn(b"cannot write", failed.stderr)
+        self.assertIn(b"cannot write %s: No such file or directory" % self.path("no-folder", "report.json").encode(),
+                      failed.stderr)
+        with open(self.path("a.cpp"), "rb") as file:
+            self.assertEqual(file.read(), b"// ZORBody\n")
+        self.assertEqual([name for name in os.listdir(self.dir) if "zorkrn" in name], [])
 
 
 class MergeTest(AuditTestCase):

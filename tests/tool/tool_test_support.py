@@ -15,6 +15,21 @@ SOURCE_DIR = os.environ.get("ZORKRN_SOURCE_DIR",
 SANITIZER_OPTIONS = {"ASAN_OPTIONS": "allocator_may_return_null=1",
                      "TSAN_OPTIONS": "allocator_may_return_null=1"}
 
+
+def sanitizer_of_tool():
+    """"address", "thread" or None: the sanitizer the tool was built with."""
+    try:
+        with open(shutil.which(TOOL) or TOOL, "rb") as binary:
+            image = binary.read()
+    except OSError:
+        return None
+    if b"__tsan_init" in image:
+        return "thread"
+    if b"__asan_init" in image:
+        return "address"
+    return None
+
+
 # Letters and words of the fixtures, with what they become.
 PARAMS = b"""// fixture tables
 [interfaced]

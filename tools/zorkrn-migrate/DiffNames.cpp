@@ -16,7 +16,8 @@ bool NeedsQuotes(const std::string& iPath)
 {
     for (const char c : iPath) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\' || byte < 0x20 || byte >= 0x7f) return true;
+        if (c == '"' || c == '\\' || byte < 0x20 || byte >= 0x7f)
+            return true;
     }
     return false;
 }
@@ -45,7 +46,8 @@ void AppendEscaped(unsigned char iByte, std::string& ioQuoted)
 // Relative, and no ".." component: the path names a place in the current folder.
 bool StaysInCurrentFolder(const std::string& iPath)
 {
-    if (iPath.empty() || iPath[0] == '/') return false;
+    if (iPath.empty() || iPath[0] == '/')
+        return false;
     const std::string slashed = "/" + iPath + "/";
     return slashed.find("/../") == std::string::npos;
 }
@@ -54,7 +56,8 @@ bool StaysInCurrentFolder(const std::string& iPath)
 std::string RealPath(const std::string& iPath)
 {
     char buffer[PATH_MAX];
-    if (!realpath(FolderOf(iPath).c_str(), buffer)) return "";
+    if (!realpath(FolderOf(iPath).c_str(), buffer))
+        return "";
     return Joined(buffer, BaseNameOf(iPath));
 }
 
@@ -77,18 +80,21 @@ std::string DiffHeaderName(const std::string& iPrefix, const std::string& iPath)
         }
         shown += '"';
     }
-    if (name.find(' ') != std::string::npos) shown += '\t';
+    if (name.find(' ') != std::string::npos)
+        shown += '\t';
     return shown;
 }
 
 std::string DiffPathOf(const std::string& iPath, const std::string& iRelativePath)
 {
-    if (StaysInCurrentFolder(iPath)) return iPath;
+    if (StaysInCurrentFolder(iPath))
+        return iPath;
     char current[PATH_MAX];
     const std::string real = RealPath(iPath);
     if (!real.empty() && getcwd(current, sizeof current)) {
         const std::string folder = current;
-        if (folder == "/") return real.substr(1);
+        if (folder == "/")
+            return real.substr(1);
         if (real.compare(0, folder.size(), folder) == 0 && real.size() > folder.size() &&
             real[folder.size()] == '/')
             return real.substr(folder.size() + 1);

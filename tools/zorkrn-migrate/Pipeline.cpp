@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace zorkrn_migrate {
@@ -91,11 +92,12 @@ public:
     RunCounts Execute(Progress& ioProgress)
     {
         std::vector<std::thread> threads;
-        for (unsigned i = 0; i < _Options.jobs; ++i)
-            threads.emplace_back(&Run::MigrateFiles, this);
-        for (unsigned i = 0; i < _Writers; ++i)
-            threads.emplace_back(&Run::WriteFiles, this);
         RunCounts counts;
+        if (!StartThreads(threads)) {
+            for (std::thread& thread : threads) thread.join();
+            counts.failed = _Files.size();
+            return counts;
+        }
         for (std::size_t index = 0; index < _Files.size(); ++index) {
             JobPointer job = AwaitFinished(index, counts, ioProgress);
             if (!job->messages.empty()) ioProgress.Erase();
@@ -112,6 +114,43 @@ public:
     }
 
 private:
+    // --- starting the threads ------------------------------------------------
+    // Consumers before producers, and one thread of each stage before the
+    // others, so that with only a few threads to be had (ulimit -u) the run
+    // still goes with them. A thread that cannot be started closes its side
+    // of the queue it would have filled. False, after a message, when some
+    // stage got no thread: the threads started then end at once.
+    bool StartThreads(std::vector<std::thread>& ioThreads)
+    {
+        unsigned migrators = 0, writers = 0;
+        std::string failure;
+        const auto start = [&](unsigned& ioStarted, unsigned iWanted, void (Run::*iWork)()) {
+            while (failure.empty() && ioStarted < iWanted) {
+                try {
+                    ioThreads.emplace_back(iWork, this);
+                    ++ioStarted;
+                } catch (const std::system_error& error) {
+                    failure = error.code().message();
+                }
+            }
+        };
+        start(writers, std::min(1u, _Writers), &Run::WriteFiles);
+        start(migrators, 1, &Run::MigrateFiles);
+        start(writers, _Writers, &Run::WriteFiles);
+        start(migrators, _Options.jobs, &Run::MigrateFiles);
+        for (unsigned missing = migrators; missing < _Options.jobs; ++missing) _ToWrite.ProducerDone();
+        if (failure.empty()) return true;
+        if (migrators == 0 || writers < std::min(1u, _Writers)) {
+            PrintError("cannot start a thread: " + failure + "; nothing was migrated");
+            return false;
+        }
+        if (!_Options.quiet)
+            PrintError("could start only " + std::to_string(ioThreads.size()) + " of " +
+                       std::to_string(_Options.jobs + _Writers) + " threads (" + failure +
+                       "); going on with them");
+        return true;
+    }
+
     // --- migration threads: each reads and migrates the files it takes, in
     // selection order, and writes them unless writer threads do -------------
     void MigrateFiles()

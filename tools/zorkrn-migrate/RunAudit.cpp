@@ -14,28 +14,8 @@ namespace zorkrn_migrate {
 
 namespace {
 
-// Writes the report beside its place and renames it there, so that a report
-// is never seen half written. 0, or the errno of the failure.
-int WriteWholeFile(const std::string& iPath, const std::string& iText)
-{
-    const std::size_t slash = iPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : iPath.substr(0, slash);
-    const std::string name = slash == std::string::npos ? iPath : iPath.substr(slash + 1);
-    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0)
-        return errno;
-    int failure = 0;
-    {
-        TemporaryFile file(folderFd, name, 0644);
-        failure = file.Failure();
-        if (failure == 0)
-            failure = WriteAllBytes(file.Fd(), iText.data(), iText.size());
-        if (failure == 0)
-            failure = file.RenameOverTarget();
-    }
-    close(folderFd);
-    return failure;
-}
+// The report's warnings go to its file in pieces of about this size.
+constexpr std::size_t kReportBufferSize = 1 << 20;
 
 bool AnyRunTimeCheckOn(const Diagnostics& iDiagnostics)
 {
@@ -55,6 +35,8 @@ RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, s
       _On(!_ReportPath.empty() || AnyRunTimeCheckOn(ioDiagnostics)),
       _LastFileOfEntry(iTables._Entries.size(), static_cast<std::size_t>(-1))
 {
+    for (std::size_t index = 0; index < kCheckCount; ++index)
+        _CheckJson[index] = JsonString(CheckName(static_cast<Check>(index)));
     for (const ParamEntry& entry : iTables._Entries)
         _Report._Entries.push_back(ReportEntry{entry, 0, 0});
 }
@@ -82,12 +64,20 @@ FileAudit RunAudit::Audit(const FileText& iText, const std::string& iMigrated,
     return audit;
 }
 
-std::string RunAudit::WarningLines(const std::string& iPath, const FileAudit& iAudit) const
+std::string RunAudit::WarningLines(const std::string& iPath, FileAudit& ioAudit) const
 {
     std::string lines;
-    for (const RiskyHit& hit : iAudit._Hits)
+    const std::string pathJson = _ReportPath.empty() || ioAudit._Hits.empty() ? "" : JsonString(iPath);
+    for (const RiskyHit& hit : ioAudit._Hits) {
         _Diagnostics.Warn(hit._Check, iPath, static_cast<int>(hit._Line), static_cast<int>(hit._Column),
                           hit._Message, lines);
+        if (!_ReportPath.empty())
+            AppendWarningItem(WarningItem{_CheckJson[static_cast<std::size_t>(hit._Check)], pathJson,
+                                          hit._Line, hit._Column, hit._Before, hit._After, hit._Message},
+                              ioAudit._WarningItems);
+    }
+    ioAudit._WarningCount = ioAudit._Hits.size();
+    ioAudit._Hits.clear();
     return lines;
 }
 
@@ -109,10 +99,13 @@ void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, File
             ++_Report._Entries[entry]._Files;
         }
     }
-    for (RiskyHit& hit : ioAudit._Hits)
-        _Report._Warnings.push_back(ReportWarning{CheckName(hit._Check), iPath, hit._Line, hit._Column,
-                                                  std::move(hit._Before), std::move(hit._After),
-                                                  std::move(hit._Message)});
+    if (!ioAudit._WarningItems.empty() && _pReportFile != nullptr) {
+        _ReportBuffer += WarningSeparator(_Report._StreamedWarnings);
+        _ReportBuffer += ioAudit._WarningItems;
+        _Report._StreamedWarnings += ioAudit._WarningCount;
+        if (_ReportBuffer.size() >= kReportBufferSize)
+            FlushReport();
+    }
 }
 
 std::string RunAudit::SummaryLine() const
@@ -138,12 +131,48 @@ std::string RunAudit::SummaryLine() const
     return warnings + std::to_string(unused) + " of " + std::to_string(replacing) + " entries unused";
 }
 
-std::string RunAudit::WriteReport() const
+RunAudit::~RunAudit()
+{
+    _pReportFile.reset();  // removes the file unless it was put in its place
+    if (_ReportFolderFd >= 0)
+        close(_ReportFolderFd);
+}
+
+std::string RunAudit::StartReport()
 {
     if (_ReportPath.empty())
         return "";
-    const int failure = WriteWholeFile(_ReportPath, ReportJson(_Report));
-    return failure == 0 ? "" : SystemFailure("write", _ReportPath, failure);
+    const std::size_t slash = _ReportPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : _ReportPath.substr(0, slash);
+    const std::string name = slash == std::string::npos ? _ReportPath : _ReportPath.substr(slash + 1);
+    _ReportFolderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (_ReportFolderFd < 0)
+        return SystemFailure("write", _ReportPath, errno);
+    _pReportFile = std::make_unique<TemporaryFile>(_ReportFolderFd, name, 0644);
+    if (_pReportFile->Failure() != 0)
+        return SystemFailure("write", _ReportPath, _pReportFile->Failure());
+    _ReportBuffer = ReportHead();
+    return "";
+}
+
+void RunAudit::FlushReport()
+{
+    if (_ReportFailure == 0)
+        _ReportFailure = WriteAllBytes(_pReportFile->Fd(), _ReportBuffer.data(), _ReportBuffer.size());
+    _ReportBuffer.clear();
+}
+
+std::string RunAudit::WriteReport()
+{
+    if (_pReportFile == nullptr)
+        return "";
+    _ReportBuffer += ReportTail(_Report);
+    FlushReport();
+    if (_ReportFailure == 0)
+        _ReportFailure = _pReportFile->RenameOverTarget();
+    return _ReportFailure == 0 ? "" : SystemFailure("write", _ReportPath, _ReportFailure);
 }
 
 }  // namespace zorkrn_migrate

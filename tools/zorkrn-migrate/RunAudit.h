@@ -13,8 +13,10 @@
 #include "ParamEntries.h"
 #include "RiskyHits.h"
 #include "RunReport.h"
+#include "TemporaryFile.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ namespace zorkrn_migrate {
 struct FileAudit {
     std::vector<std::size_t> _EntryOfReplacement;  // one per replacement
     std::vector<RiskyHit> _Hits;
+    std::string _WarningItems;  // the hits as JSON items of the report
+    std::size_t _WarningCount = 0;
 };
 
 class RunAudit {
@@ -31,6 +35,9 @@ public:
     // The run-time checks that ioDiagnostics has on warn through it.
     // iReportPath empty: no report is written.
     RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, std::string iReportPath);
+    ~RunAudit();
+    RunAudit(const RunAudit&) = delete;
+    RunAudit& operator=(const RunAudit&) = delete;
 
     // False when nothing needs the audit: no run-time check on and no report.
     // Then the run's entries are not counted either.
@@ -43,9 +50,10 @@ public:
     FileAudit Audit(const FileText& iText, const std::string& iMigrated,
                     const ReplacementTrace& iTrace) const;
 
-    // Warns of the file's hits through the diagnostics; gives the lines to
-    // print (thread-safe).
-    std::string WarningLines(const std::string& iPath, const FileAudit& iAudit) const;
+    // Warns of the file's hits through the diagnostics and gives the lines
+    // to print; with a report, writes the hits' JSON items into ioAudit
+    // (thread-safe).
+    std::string WarningLines(const std::string& iPath, FileAudit& ioAudit) const;
     // In selection order, on one thread: adds the file to the report, moving
     // its warnings there.
     void AddFile(const std::string& iPath, MigrationOutcome iOutcome, FileAudit& ioAudit);
@@ -54,19 +62,30 @@ public:
     // "warnings: 2 new-not-called, 1 in-comment; 3 of 10 entries unused"
     // (entries of [letter_no_subst] make none, and are not counted).
     std::string SummaryLine() const;
-    // Writes the report, when one was asked for; an error message, or "".
-    std::string WriteReport() const;
+    // Creates the report's file (beside its place, renamed there by
+    // WriteReport), when one was asked for; an error message, or "".
+    std::string StartReport();
+    // Ends the report and puts it in its place; an error message, or "".
+    std::string WriteReport();
 
     const RunReport& Report() const { return _Report; }
     const EntryAttribution& Attribution() const { return _Attribution; }
 
 private:
+    void FlushReport();
     const MigrationTables& _Tables;
     const EntryAttribution _Attribution;
     Diagnostics& _Diagnostics;
     const std::string _ReportPath;
     const bool _On;
     RunReport _Report;
+    std::string _CheckJson[kCheckCount];  // each check's name as a JSON string
+    // The report being written: its folder, the temporary file, what waits
+    // to be written to it, and the first failure.
+    int _ReportFolderFd = -1;
+    std::unique_ptr<TemporaryFile> _pReportFile;
+    std::string _ReportBuffer;
+    int _ReportFailure = 0;
     std::vector<std::size_t> _LastFileOfEntry;  // for counting each entry's files once
 };
 

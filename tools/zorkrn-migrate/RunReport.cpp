@@ -101,6 +101,9 @@ void AppendString(const std::string& iText, std::string& ioJson)
 class JsonObject {
 public:
     explicit JsonObject(std::string& ioJson) : _Json(ioJson) { _Json += '{'; }
+    // The rest of an object whose '{' and first keys were written before.
+    struct Continued {};
+    JsonObject(std::string& ioJson, Continued) : _Json(ioJson), _First(false) {}
     ~JsonObject() { _Json += '}'; }
     JsonObject(const JsonObject&) = delete;
     JsonObject& operator=(const JsonObject&) = delete;
@@ -164,16 +167,23 @@ void WriteEntry(const ReportEntry& iEntry, std::string& ioJson)
     entry.Add("files", iEntry._Files);
 }
 
-void WriteWarning(const ReportWarning& iWarning, std::string& ioJson)
+void WriteWarning(const WarningItem& iItem, std::string& ioJson)
 {
     JsonObject warning(ioJson);
-    warning.Add("check", iWarning._Check);
-    warning.Add("path", iWarning._Path);
-    warning.Add("line", iWarning._Line);
-    warning.Add("column", iWarning._Column);
-    warning.Add("before", iWarning._Before);
-    warning.Add("after", iWarning._After);
-    warning.Add("message", iWarning._Message);
+    warning.Key("check") += iItem._CheckJson;
+    warning.Key("path") += iItem._PathJson;
+    warning.Add("line", iItem._Line);
+    warning.Add("column", iItem._Column);
+    warning.Add("before", iItem._Before);
+    warning.Add("after", iItem._After);
+    warning.Add("message", iItem._Message);
+}
+
+void WriteWarning(const ReportWarning& iWarning, std::string& ioJson)
+{
+    WriteWarning(WarningItem{JsonString(iWarning._Check), JsonString(iWarning._Path), iWarning._Line,
+                             iWarning._Column, iWarning._Before, iWarning._After, iWarning._Message},
+                 ioJson);
 }
 
 }  // namespace
@@ -204,27 +214,57 @@ bool KindOfName(const std::string& iName, EntryKind& oKind)
     return false;
 }
 
-std::string ReportJson(const RunReport& iReport)
+std::string ReportHead()
+{
+    return "{\"version\": " + std::to_string(RunReport::kVersion) + ", \"warnings\": [";
+}
+
+const char* WarningSeparator(std::size_t iWarningsBefore) { return iWarningsBefore == 0 ? "\n  " : ",\n  "; }
+
+std::string JsonString(const std::string& iText)
 {
     std::string json;
-    json.reserve(256 * (iReport._Files.size() + iReport._Entries.size()) + 512 * iReport._Warnings.size());
+    AppendString(iText, json);
+    return json;
+}
+
+void AppendWarningItem(const WarningItem& iItem, std::string& ioFragment)
+{
+    if (!ioFragment.empty())
+        ioFragment += ",\n  ";
+    WriteWarning(iItem, ioFragment);
+}
+
+std::string ReportTail(const RunReport& iReport)
+{
+    std::string json = iReport.WarningCount() == 0 ? "]" : "\n ]";
+    json.reserve(256 * (iReport._Files.size() + iReport._Entries.size()));
     {
-        JsonObject report(json);
-        report.Add("version", static_cast<std::size_t>(RunReport::kVersion));
+        JsonObject report(json, JsonObject::Continued());
         {
             std::string& totalsJson = report.Key("totals");
             JsonObject totals(totalsJson);
             totals.Add("files_scanned", iReport._FilesScanned);
             totals.Add("files_changed", iReport._FilesChanged);
             totals.Add("replacements", iReport._Replacements);
-            totals.Add("warnings", iReport._Warnings.size());
+            totals.Add("warnings", iReport.WarningCount());
         }
         AddArray(report, "files", iReport._Files, WriteFile);
         AddArray(report, "entries", iReport._Entries, WriteEntry);
-        AddArray(report, "warnings", iReport._Warnings, WriteWarning);
     }
     json += '\n';
     return json;
+}
+
+std::string ReportJson(const RunReport& iReport)
+{
+    std::string json = ReportHead();
+    json.reserve(512 * iReport._Warnings.size());
+    for (std::size_t index = 0; index < iReport._Warnings.size(); ++index) {
+        json += WarningSeparator(index);
+        WriteWarning(iReport._Warnings[index], json);
+    }
+    return json + ReportTail(iReport);
 }
 
 }  // namespace zorkrn_migrate

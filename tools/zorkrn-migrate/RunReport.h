@@ -1,12 +1,12 @@
 // RunReport.h - what a run did, as the JSON document of --report:
 //
 //   {"version": 1,
+//    "warnings": [{"check": "...", "path": "...", "line": N, "column": N,
+//                  "before": "...", "after": "...", "message": "..."}],
 //    "totals": {"files_scanned": N, "files_changed": N, "replacements": N, "warnings": N},
 //    "files": [{"path": "...", "changed": true, "replacements": N}],
 //    "entries": [{"kind": "subst", "name": "...", "replacement": "...", "param_file": "...",
-//                 "line": N, "occurrences": N, "files": N}],
-//    "warnings": [{"check": "...", "path": "...", "line": N, "column": N,
-//                  "before": "...", "after": "...", "message": "..."}]}
+//                 "line": N, "occurrences": N, "files": N}]}
 //
 // docs/report.schema.json is its schema. Every entry of every parameter file
 // is listed, in read order, also those that made no replacement.
@@ -52,9 +52,37 @@ struct RunReport {
     std::vector<ReportFile> _Files;
     std::vector<ReportEntry> _Entries;
     std::vector<ReportWarning> _Warnings;
+    // Further warnings, written out already as the run went on.
+    std::size_t _StreamedWarnings = 0;
+
+    std::size_t WarningCount() const { return _Warnings.size() + _StreamedWarnings; }
 };
 
-// The JSON document, ending with a newline. Text that is not UTF-8 (paths,
+// The JSON document, ending with a newline: ReportHead(), each warning
+// item after its WarningSeparator, then ReportTail(). A run writes the
+// warnings as it finds them, and the rest at its end: the document begins
+// with the version and the warnings, and the totals, files and entries
+// follow.
+std::string ReportHead();
+const char* WarningSeparator(std::size_t iWarningsBefore);
+// The text as a JSON string, quotes included.
+std::string JsonString(const std::string& iText);
+// A warning as the thread that found it has it: the check and the path
+// already as JSON strings, the same for all of a file's warnings.
+struct WarningItem {
+    const std::string& _CheckJson;
+    const std::string& _PathJson;
+    std::size_t _Line;
+    std::size_t _Column;
+    const std::string& _Before;
+    const std::string& _After;
+    const std::string& _Message;
+};
+// Appends iItem to ioFragment as a JSON item, after a separator when the
+// fragment already holds one.
+void AppendWarningItem(const WarningItem& iItem, std::string& ioFragment);
+std::string ReportTail(const RunReport& iReport);
+// The whole document of iReport. Text that is not UTF-8 (paths,
 // source bytes) has each stray byte written as the character of the same
 // code (Latin-1), so that the document is always valid JSON.
 std::string ReportJson(const RunReport& iReport);

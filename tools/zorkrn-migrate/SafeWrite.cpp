@@ -1,6 +1,7 @@
 // SafeWrite.cpp - temporary file, fsync and rename.
 #include "SafeWrite.h"
 
+#include "ExtendedAttributes.h"
 #include "Messages.h"
 #include "PathNames.h"
 #include "TemporaryFile.h"
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace zorkrn_migrate {
 
@@ -51,6 +53,8 @@ std::string ReplaceFile(const std::string& iPath, const struct stat& iReadStatus
         TemporaryFile temporary(folderFd, BaseNameOf(iPath), 0600);
         int failure = temporary.Failure();
         if (failure == 0) failure = TakeOverAttributes(temporary.Fd(), iReadStatus);
+        std::string attribute;
+        if (failure == 0) failure = CopyExtendedAttributes(iPath, temporary.Fd(), attribute);
         if (failure == 0) failure = WriteAllBytes(temporary.Fd(), iBytes, iSize);
         if (failure == 0 && fsync(temporary.Fd()) != 0) failure = errno;
         if (failure == 0) failure = temporary.Close();
@@ -58,7 +62,11 @@ std::string ReplaceFile(const std::string& iPath, const struct stat& iReadStatus
             message = MessageLine(iPath + " changed while it was migrated; left as it is");
         else if (failure == 0)
             failure = temporary.RenameOverTarget();
-        if (failure != 0) message = SystemFailure("write", iPath, failure);
+        if (failure != 0 && !attribute.empty())
+            message = MessageLine("cannot keep the extended attribute " + attribute + " of " + iPath + ": " +
+                                  std::strerror(failure) + "; left as it is");
+        else if (failure != 0)
+            message = SystemFailure("write", iPath, failure);
     }
     close(folderFd);
     return message;

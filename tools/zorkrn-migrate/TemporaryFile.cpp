@@ -4,8 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
 #include <random>
 
 namespace zorkrn_migrate {
@@ -38,7 +44,114 @@ std::string RandomPart()
     return part;
 }
 
+// The temporary files that exist now, for the handlers that remove them when
+// the run is ended by a signal or std::terminate. Lock-free, so a signal
+// handler may use it. A slot's owner fills it while it holds it (kOwned) and
+// publishes it (kReady); a handler takes a ready slot (kReading) to read it,
+// and the owner waits for it to be given back before changing it.
+constexpr std::size_t kRegistrySlots = 8192;  // more than -j's writers and jobs at once
+enum SlotState : int { kFree, kOwned, kReady, kReading };
+struct RegisteredFile {
+    std::atomic<int> state{kFree};
+    int folderFd = -1;
+    char name[NAME_MAX + 1] = {};
+};
+RegisteredFile gRegistry[kRegistrySlots];
+
+std::atomic<bool> gEnding{false};  // set by the signal handler: create no more
+
+int ClaimSlot()
+{
+    for (std::size_t slot = 0; slot < kRegistrySlots; ++slot) {
+        int expected = kFree;
+        if (gRegistry[slot].state.compare_exchange_strong(expected, kOwned))
+            return static_cast<int>(slot);
+    }
+    return -1;  // not removed by the handlers, only by the usual paths
+}
+
+// Takes the owner's slot back from the handlers.
+void HoldSlot(RegisteredFile& ioFile)
+{
+    for (;;) {
+        int expected = kReady;
+        if (ioFile.state.compare_exchange_weak(expected, kOwned, std::memory_order_acquire) ||
+            expected == kOwned)
+            return;
+    }
+}
+
+// Registers the name before the file is made, so the handler cannot miss it.
+void SetSlot(int iSlot, int iFolderFd, const std::string& iName)
+{
+    if (iSlot < 0)
+        return;
+    RegisteredFile& file = gRegistry[iSlot];
+    HoldSlot(file);
+    file.folderFd = iFolderFd;
+    iName.copy(file.name, NAME_MAX);
+    file.name[std::min<std::size_t>(iName.size(), NAME_MAX)] = '\0';
+    file.state.store(kReady, std::memory_order_release);
+}
+
+void Unregister(int iSlot)
+{
+    if (iSlot < 0)
+        return;
+    HoldSlot(gRegistry[iSlot]);
+    gRegistry[iSlot].state.store(kFree, std::memory_order_release);
+}
+
+// Async-signal-safe: atomics and unlinkat only.
+void RemoveRegisteredFiles()
+{
+    for (RegisteredFile& file : gRegistry) {
+        int expected = kReady;
+        if (!file.state.compare_exchange_strong(expected, kReading, std::memory_order_acquire))
+            continue;
+        unlinkat(file.folderFd, file.name, 0);
+        file.state.store(kReady, std::memory_order_release);
+    }
+}
+
+extern "C" void RemoveAndResignal(int iSignal)
+{
+    const int savedErrno = errno;  // of the call the signal interrupted
+    gEnding.store(true);
+    RemoveRegisteredFiles();
+    // A writer that looked at gEnding just before it was set may still make
+    // its file: a second pass a moment later removes that one too.
+    const timespec moment = {0, 20 * 1000 * 1000};
+    nanosleep(&moment, nullptr);
+    RemoveRegisteredFiles();
+    // SA_RESETHAND restored the default action; the signal raised again ends
+    // the process once this handler returns.
+    raise(iSignal);
+    errno = savedErrno;
+}
+
+std::terminate_handler gPreviousTerminate = nullptr;
+
+[[noreturn]] void RemoveAndTerminate()
+{
+    RemoveRegisteredFiles();
+    if (gPreviousTerminate)
+        gPreviousTerminate();
+    std::abort();
+}
+
 }  // namespace
+
+void RemoveTemporaryFilesWhenEnded()
+{
+    struct sigaction action {};
+    action.sa_handler = &RemoveAndResignal;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaction(signal, &action, nullptr);
+    gPreviousTerminate = std::set_terminate(&RemoveAndTerminate);
+}
 
 std::string TemporaryNameTemplate(const std::string& iName)
 {
@@ -65,8 +178,14 @@ TemporaryFile::TemporaryFile(int iFolderFd, const std::string& iTargetName, mode
     : _FolderFd(iFolderFd), _TargetName(iTargetName)
 {
     std::string name = TemporaryNameTemplate(iTargetName);
+    _Slot = ClaimSlot();
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         name.replace(name.size() - kRandomLength, kRandomLength, RandomPart());
+        SetSlot(_Slot, _FolderFd, name);
+        if (gEnding.load()) {
+            errno = EINTR;
+            break;
+        }
         _Fd = openat(_FolderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      iMode & 0777);
         if (_Fd >= 0 || errno != EEXIST)
@@ -84,6 +203,7 @@ TemporaryFile::~TemporaryFile()
     Close();
     if (!_Name.empty() && !_Renamed)
         unlinkat(_FolderFd, _Name.c_str(), 0);
+    Unregister(_Slot);
 }
 
 int TemporaryFile::Close()

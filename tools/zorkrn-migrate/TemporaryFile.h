@@ -15,6 +15,10 @@ namespace zorkrn_migrate {
 // whole fits in NAME_MAX; the X stand for the random part.
 std::string TemporaryNameTemplate(const std::string& iName);
 
+// Makes SIGINT, SIGTERM, SIGHUP, SIGQUIT and std::terminate remove the
+// temporary files that exist at that moment before the program ends.
+void RemoveTemporaryFilesWhenEnded();
+
 // Writes iSize bytes to iFd; 0 or the errno of the failure.
 int WriteAllBytes(int iFd, const char* iBytes, std::size_t iSize);
 
@@ -44,6 +48,7 @@ private:
     int _Fd = -1;
     int _Failure = 0;
     bool _Renamed = false;
+    int _Slot = -1;  // in the list of files removed when the run is ended
 };
 
 }  // namespace zorkrn_migrate

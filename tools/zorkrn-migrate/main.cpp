@@ -10,6 +10,7 @@
 #include "Progress.h"
 #include "ReportMerge.h"
 #include "RunAudit.h"
+#include "TemporaryFile.h"
 
 #include <unistd.h>
 
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     // Past the file size limit a write should fail with EFBIG and be reported
     // like any other failed write, not end the run half way.
     std::signal(SIGXFSZ, SIG_IGN);
+    RemoveTemporaryFilesWhenEnded();
 
     Options options;
     const ParseOutcome parsed = ParseOptions(argc, argv, options);
@@ -113,6 +115,12 @@ int main(int argc, char** argv) {
         return kExitParamFile;
     if (options._Explain) return ExplainToStandardOutput(options._ExplainText, tables, diagnostics);
     RunAudit audit(tables, diagnostics, options._ReportPath);
+    // A report that cannot be written stops the run before any source is.
+    const std::string reportProblem = audit.StartReport();
+    if (!reportProblem.empty()) {
+        std::fputs(reportProblem.c_str(), stderr);
+        return kExitFileFailed;
+    }
     int status = options.mode == Mode::Stdout ? MigrateToStandardOutput(options, audit)
                                               : MigrateSelection(options, audit);
     const std::string reportFailure = audit.WriteReport();

@@ -1,0 +1,110 @@
+// WordScan_test.cpp - the block word scan against the byte-wise one, for
+// texts at every alignment and of every length up to a few chunks, with
+// foreign bytes around them: keyword characters before the text, and behind
+// its NUL more text or bytes never written.
+#include "WordScan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+// Keyword characters, gap characters, a newline and bytes of 128 and above.
+const char kAlphabet[] = "azAZ09_ (:.\n\x80\xff";
+
+std::string RandomText(std::size_t iLength, std::mt19937& ioRandom)
+{
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof(kAlphabet) - 2);
+    std::string text;
+    for (std::size_t index = 0; index < iLength; ++index)
+        text += kAlphabet[pick(ioRandom)];
+    return text;
+}
+
+// Where the scan stops, step by step, as the engine walks a text: a gap,
+// then a word, the cursor going on at the word's end, or at iJump characters
+// into a long word (as after a substitution that ends inside a word).
+template <typename Scanner>
+std::string Stops(const char* iText, std::size_t iJump)
+{
+    Scanner scanner;
+    std::string stops;
+    const char* cursor = iText;
+    for (;;) {
+        const char* const word = scanner.SkipGap(cursor);
+        stops += std::to_string(word - iText) + " ";
+        if (*word == '\0')
+            return stops;
+        const char* const wordEnd = scanner.SkipWord(word);
+        stops += std::to_string(wordEnd - iText) + ",";
+        cursor = (static_cast<std::size_t>(wordEnd - word) > iJump) ? word + iJump : wordEnd;
+    }
+}
+
+void ExpectSameStops(const char* iText, const std::string& iWhat)
+{
+    for (std::size_t jump : {std::size_t(1), std::size_t(100000)})
+        ASSERT_EQ(Stops<zorkrn::ChunkScanner>(iText, jump), Stops<zorkrn::BytewiseScanner>(iText, jump))
+            << iWhat << ", jump " << jump;
+    // The free functions, from every position.
+    zorkrn::BytewiseScanner bytewise;
+    for (const char* cursor = iText; *cursor != '\0'; ++cursor) {
+        ASSERT_EQ(zorkrn::SkipGapChars(cursor), bytewise.SkipGap(cursor))
+            << iWhat << ", at " << cursor - iText;
+        ASSERT_EQ(zorkrn::SkipKeywordChars(cursor), bytewise.SkipWord(cursor))
+            << iWhat << ", at " << cursor - iText;
+    }
+}
+
+// A text of each length from 0 to 140 at each of the 64 offsets of a chunk,
+// in a heap block that ends with its NUL: the block scan reads whole chunks
+// around it. The bytes before the text are keyword characters.
+TEST(WordScan, BlockAndBytewiseScansStopAtTheSamePlaces)
+{
+    std::mt19937 random(20261223);
+    for (std::size_t length = 0; length <= 140; ++length) {
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+            const std::string text = RandomText(length, random);
+            // operator new[] aligns to 16: 64 more bytes reach any offset.
+            std::unique_ptr<char[]> block(new char[64 + offset + length + 1]);
+            char* const base = block.get() + (64 - reinterpret_cast<std::uintptr_t>(block.get()) % 64) % 64;
+            std::memset(block.get(), 'a', static_cast<std::size_t>(base - block.get()) + offset);
+            std::memcpy(base + offset, text.c_str(), length + 1);
+            ExpectSameStops(base + offset,
+                            "length " + std::to_string(length) + ", offset " + std::to_string(offset));
+        }
+    }
+}
+
+// Behind the NUL: keyword characters and NULs, or bytes never written.
+TEST(WordScan, TheBytesBehindTheNulAreNotScanned)
+{
+    std::mt19937 random(7);
+    for (std::size_t length = 0; length <= 130; ++length) {
+        const std::string text = RandomText(length, random);
+        std::unique_ptr<char[]> written(new char[length + 1 + 128]);
+        for (std::size_t index = 0; index < length + 1 + 128; ++index)
+            written[index] = index % 3 == 0 ? '\0' : 'k';
+        std::memcpy(written.get(), text.c_str(), length + 1);
+        ExpectSameStops(written.get(), "written behind, length " + std::to_string(length));
+
+        std::unique_ptr<char[]> unwritten(new char[length + 1 + 128]);
+        std::memcpy(unwritten.get(), text.c_str(), length + 1);
+        ExpectSameStops(unwritten.get(), "unwritten behind, length " + std::to_string(length));
+    }
+}
+
+TEST(WordScan, AWordRunsOverSeveralChunksToTheNul)
+{
+    const std::string text = "(" + std::string(300, 'w') + " " + std::string(130, '_');
+    EXPECT_EQ(Stops<zorkrn::ChunkScanner>(text.c_str(), 100000), "1 301,302 432,432 ");
+    EXPECT_EQ(Stops<zorkrn::ChunkScanner>(text.c_str(), 100),
+              Stops<zorkrn::BytewiseScanner>(text.c_str(), 100));
+}
+
+}  // namespace

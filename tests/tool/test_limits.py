@@ -1,0 +1,119 @@
+"""Resource limits end cleanly: with fewer threads than asked for the run
+goes on with those it got, with none it stops with a message and status 3;
+no temporary file is left behind."""
+import os
+import resource
+import signal
+import subprocess
+import time
+import unittest
+
+from tool_test_support import TOOL, ToolTestCase, make_tree, migrated, read_tree, sanitizer_of_tool
+
+TREE = {"src/d%d/f%02d.cpp" % (i % 3, i): b"ZORBody a;\nint Alpha;\n" for i in range(30)}
+
+
+def unused_uid():
+    """A user id that no process uses, so a limit on its threads counts the
+    tool's alone."""
+    used = set()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/status" % pid) as status:
+                for line in status:
+                    if line.startswith("Uid:"):
+                        used.update(int(field) for field in line.split()[1:])
+        except OSError:
+            pass
+    uid = 61000 + os.getpid() % 3000
+    while uid in used:
+        uid += 1
+    return uid
+
+
+@unittest.skipIf(sanitizer_of_tool() == "thread",
+                 "ThreadSanitizer starts a thread of its own before main, which the limit refuses")
+@unittest.skipUnless(os.geteuid() == 0,
+                     "needs root, to run the tool as a user of its own whose thread count "
+                     "RLIMIT_NPROC limits (root itself is not limited)")
+class ThreadLimitTest(ToolTestCase):
+    def setUp(self):
+        super().setUp()
+        make_tree(self.dir, TREE)
+        self.uid = unused_uid()
+        for folder, subfolders, names in os.walk(self.dir):
+            os.chown(folder, self.uid, self.uid)
+            for name in names:
+                os.chown(os.path.join(folder, name), self.uid, self.uid)
+
+    def run_limited(self, threads, *args):
+        uid = self.uid
+
+        def become_limited_user():
+            # The limit counts the user's threads, the main thread included.
+            resource.setrlimit(resource.RLIMIT_NPROC, (1 + threads, 1 + threads))
+            os.setgroups([])
+            os.setgid(uid)
+            os.setuid(uid)
+
+        # LeakSanitizer needs a thread of its own at exit.
+        env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        return self.run_tool(*args, preexec_fn=become_limited_user, env=env)
+
+    def assertNoTemporaryFiles(self):
+        for folder, _, names in os.walk(self.dir):
+            self.assertEqual([n for n in names if ".zorkrn-" in n], [], folder)
+
+    def test_without_any_thread_the_run_stops_with_a_message(self):
+        # With one thread, -i gets a writer thread but no migration thread.
+        for threads, args in ((0, ["-i", "-j", "4", "src"]), (1, ["-i", "-j", "4", "src"]),
+                              (0, ["-o", "out", "src"]), (0, ["--check", "src"])):
+            with self.subTest(threads=threads, args=args):
+                result = self.run_limited(threads, *args)
+                self.assertStatus(result, 3)
+                self.assertIn(b"zorkrn-migrate: cannot start a thread: Resource temporarily unavailable; "
+                              b"nothing was migrated\n", result.stderr)
+                self.assertEqual(read_tree(self.path("src")), {k[4:]: v for k, v in TREE.items()})
+                self.assertFalse(os.path.exists(self.path("out", "d0")))
+                self.assertNoTemporaryFiles()
+
+    def test_with_a_few_threads_the_run_goes_on_with_them(self):
+        result = self.run_limited(3, "-i", "-j", "8", "src")
+        self.assertStatus(result, 0)
+        self.assertIn(b"zorkrn-migrate: could start only 3 of ", result.stderr)
+        self.assertIn(b"30 files scanned, 30 changed", result.stderr)
+        self.assertEqual(read_tree(self.path("src")), {k[4:]: migrated(v) for k, v in TREE.items()})
+        self.assertNoTemporaryFiles()
+
+
+class EndedBySignalTest(ToolTestCase):
+    """A run ended by SIGTERM, SIGINT or SIGHUP removes the temporary files
+    of the writes it was doing (SIGKILL cannot be caught: see test_kill)."""
+
+    def test_a_signal_mid_run_leaves_no_temporary_file(self):
+        old = {"d%d/f%04d.cpp" % (i % 10, i): b"ZORBody member;\nint Alpha;\n" * 200 for i in range(3000)}
+        for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=signal_number):
+                tree = self.path("tree%d" % signal_number)
+                make_tree(tree, old)
+                process = subprocess.Popen([TOOL, "-p", self.params, "-q", "-i", "-j", "4", tree],
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                first = os.path.join(tree, "d0/f0000.cpp")
+                deadline = time.monotonic() + 20
+                while time.monotonic() < deadline and open(first, "rb").read() == old["d0/f0000.cpp"]:
+                    time.sleep(0.002)
+                process.send_signal(signal_number)
+                self.assertEqual(process.wait(timeout=20), -signal_number)
+                now = read_tree(tree)
+                self.assertEqual([name for name in now if ".zorkrn-" in name], [])
+                changed = sum(1 for name, text in now.items() if text != old[name])
+                self.assertEqual(sorted(now), sorted(old))
+                for name, text in now.items():
+                    self.assertIn(text, (old[name], migrated(old[name])), name)
+                # The signal landed mid-run: some files new, some still old.
+                self.assertGreater(changed, 0)
+                self.assertLess(changed, len(old))
+
+
+if __name__ == "__main__":
+    unittest.main()
