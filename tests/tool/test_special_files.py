@@ -23,6 +23,8 @@ def wait_until_reading_standard_input(process):
             with open("/proc/%d/syscall" % process.pid) as syscall:
                 if read_call and syscall.read().startswith(read_call):
                     return
+        except PermissionError:
+            read_call = None  # cannot look: give the walk ample time instead
         except OSError:
             pass
         if not read_call:
