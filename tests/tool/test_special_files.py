@@ -92,6 +92,14 @@ class UnreadableAsTextTest(ToolTestCase):
                 self.assertEqual(result.stderr,
                                  b"zorkrn-migrate: %s is not a regular file; skipped\n" % device.encode())
 
+    def test_an_endless_stream_is_read_up_to_a_limit(self):
+        for args, shown in ((["--stdout", "-"], b"-"), (["--check", "--files-from", "-"], b"standard input")):
+            with self.subTest(args=args), open("/dev/zero", "rb") as zeros:
+                result = self.run_tool(*args, stdin=zeros, input=None)
+                self.assertStatus(result, 3)
+                self.assertIn(b"zorkrn-migrate: cannot read %s: File too large\n" % shown, result.stderr)
+                self.assertEqual(result.stdout, b"")
+
     def test_a_file_too_large_for_memory_is_reported_and_the_run_goes_on(self):
         overcommit = open("/proc/sys/vm/overcommit_memory").read().strip()
         if overcommit == "1":
