@@ -26,7 +26,8 @@ bool IsNewBeforeBlank(const char* iWord, std::size_t iLength)
 }
 
 // A word with a prefix or a Create marker begins with the first letter of
-// "ZOR", "HYD", "GM", "KRN" or "Create"; most words are passed over here.
+// "ZOR", "HYD", "GM", "KRN" or "Create"; the words that reached the rules
+// only as possible keys skip the letter rule here.
 bool MayNameALetter(char iFirst)
 {
     return iFirst == 'Z' || iFirst == 'H' || iFirst == 'C' || iFirst == 'K' || iFirst == 'G';

@@ -175,7 +175,8 @@ long BlocksLeftBy(Action iAdd)
 TEST(AddLetter, DeletesTheLetterItRefuses)
 {
     ::testing::internal::CaptureStderr();
-    const long kept = BlocksLeftBy([] { ZORKRNLetterAndItf::AddLetter("leak.par", "ZORLeakOnce", 11, 1, 1); });
+    const long kept =
+        BlocksLeftBy([] { ZORKRNLetterAndItf::AddLetter("leak.par", "ZORLeakOnce", 11, 1, 1); });
     const long refused = BlocksLeftBy([] { ZORKRNLetterAndItf::AddLetter("leak.par", "LeakOnce", 8, 0, 0); });
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Parameter file leak.par: the letter LeakOnce is found twice\n");

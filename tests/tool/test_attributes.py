@@ -54,6 +54,17 @@ class ExtendedAttributesTest(ToolTestCase):
             self.assertEqual(after["system.posix_acl_access"], ACL)
         self.assertEqual(os.listxattr(self.path("src/b.cpp")), [])
 
+    def test_attributes_the_folder_would_give_are_not_added(self):
+        try:
+            os.setxattr(self.path("src"), "system.posix_acl_default", ACL)
+        except OSError as error:
+            self.skipTest("no default ACLs here: %s" % error)
+        result = self.run_tool("-i", "src")
+        self.assertStatus(result, 0)
+        self.assertEqual(read_tree(self.path("src")), {"a.cpp": migrated(TEXT), "b.cpp": migrated(TEXT)})
+        self.assertEqual(os.listxattr(self.path("src/b.cpp")), [])
+        self.assertEqual(os.listxattr(self.path("src/a.cpp")), ["user.zorkrn.origin"])
+
     @unittest.skipUnless(os.geteuid() == 0,
                          "needs root, to give a file an attribute that its owner cannot set")
     def test_an_attribute_that_cannot_be_kept_stops_the_rewrite(self):

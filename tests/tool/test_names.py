@@ -106,6 +106,18 @@ class EscapedMessagesTest(ToolTestCase):
         self.assertNotIn(b"\x07", result.stderr)
         self.assertNotIn(b"\r", result.stderr)
 
+    def test_control_bytes_in_parameter_file_names_are_escaped(self):
+        params = self.path("odd\x1b[31m.par")
+        with open(params, "wb") as file:
+            file.write(b"[interfaced]\nZORBody Public\nZORBody Public\n[letter_no_subst]\nZORNope\n")
+        make_tree(self.dir, {"a.cpp": TEXT})
+        result = self.run_tool("-p", params, "--check", "a.cpp", params=False)
+        shown = self.path("odd\\x1b[31m.par").encode()
+        self.assertIn(b"Parameter file " + shown + b": the letter ZORBody is found twice\n", result.stderr)
+        # Reported after every file was read, under the names of them all.
+        self.assertIn(b"Parameter file " + shown + b": the letter ZORNope is not known\n", result.stderr)
+        self.assertNotIn(b"\x1b", result.stderr)
+
     def test_control_bytes_in_arguments_are_escaped(self):
         result = self.run_tool("--shard", "1/\x1b[31m2", "src")
         self.assertStatus(result, 2)

@@ -5,9 +5,10 @@ import os
 import resource
 import shutil
 import subprocess
+import time
 import unittest
 
-from tool_test_support import ToolTestCase, make_tree, migrated, mtimes, read_tree
+from tool_test_support import TOOL, ToolTestCase, make_tree, migrated, mtimes, read_tree
 
 TREE = {
     "src/a.cpp": b"ZORBody a;\n",
@@ -61,6 +62,24 @@ class LinksInTheOutputFolderTest(OutputFolderTestCase):
         self.assertIn(b"refusing to write src/a.cpp to out/a.cpp: out/a.cpp is a symbolic link\n",
                       result.stderr)
         self.assertSourcesUntouched()
+
+    def test_a_link_made_after_the_check_is_refused_when_written(self):
+        # Once the first output is written, a large file keeps the run busy
+        # while the link is made.
+        big = b"ZORBody big;\n" * 1500000
+        make_tree(self.dir, {"src/a_first.cpp": b"ZORBody first;\n", "src/m_big.cpp": big})
+        process = subprocess.Popen([TOOL, "-p", self.params, "-j", "1", "-o", "out", "src"], cwd=self.dir,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 20
+        while not os.path.exists(self.path("out/a_first.cpp")) and time.monotonic() < deadline:
+            time.sleep(0.001)
+        os.symlink("../src/sub", self.path("out/sub"))
+        _, stderr = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 3, stderr)
+        self.assertIn(b"zorkrn-migrate: cannot write out/sub/b.cpp: out/sub is a symbolic link\n", stderr)
+        self.assertIn(b"zorkrn-migrate: cannot write out/sub/c.h: out/sub is a symbolic link\n", stderr)
+        self.assertEqual(read_tree(self.path("src/sub")), {"b.cpp": TREE["src/sub/b.cpp"], "c.h": TREE["src/sub/c.h"]})
+        self.assertEqual(read_tree(self.path("out"))["m_big.cpp"], migrated(big))
 
     def test_hard_links_to_the_sources_are_replaced_not_written_through(self):
         subprocess.run(["cp", "-al", "src", "out"], cwd=self.dir, check=True)
@@ -125,6 +144,51 @@ class AtomicOutputTest(OutputFolderTestCase):
         self.assertStatus(result, 0)
         self.assertEqual(read_tree(self.path("out"))["a.cpp"], b"ZORKRNEdge changed;\n")
         self.assertNoTemporaryFiles(self.path("out"))
+
+
+class FullDiskTest(OutputFolderTestCase):
+    """A full disk, on a small tmpfs where the machine lets the test mount one."""
+
+    def setUp(self):
+        super().setUp()
+        self.disk = self.path("disk")
+        os.makedirs(self.disk)
+        if os.geteuid() != 0:
+            self.skipTest("needs root to mount a small tmpfs (the file size limit tests cover the rest)")
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "zorkrn-test", self.disk],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if mounted.returncode != 0:
+            self.skipTest("cannot mount a tmpfs here: %s" % mounted.stderr.decode(errors="replace"))
+        self.addCleanup(subprocess.run, ["umount", "-l", self.disk])
+
+    def fill_disk(self):
+        filler = os.open(os.path.join(self.disk, "filler"), os.O_WRONLY | os.O_CREAT, 0o644)
+        try:
+            while os.write(filler, b"f" * 4096) > 0:
+                pass
+        except OSError:
+            pass
+        finally:
+            os.close(filler)
+
+    def test_a_full_disk_leaves_every_file_whole(self):
+        big = b"ZORBody big;\n" + b"z" * 60000 + b"\n"
+        make_tree(self.dir, {"src/a.cpp": big})
+        out = os.path.join(self.disk, "out")
+        make_tree(self.disk, {"inplace/a.cpp": big, "inplace/b.cpp": big})
+        self.assertStatus(self.run_tool("-o", out, "src"), 0)
+        earlier = read_tree(out)
+        make_tree(self.dir, {"src/a.cpp": big + b"ZOREdge more;\n"})
+        self.fill_disk()
+        for args, tree, before in ((["-o", out, "src"], out, earlier),
+                                   (["-i", os.path.join(self.disk, "inplace")], os.path.join(self.disk, "inplace"),
+                                    {"a.cpp": big, "b.cpp": big})):
+            with self.subTest(mode=args[0]):
+                result = self.run_tool(*args)
+                self.assertStatus(result, 3)
+                self.assertIn(b"No space left on device\n", result.stderr)
+                self.assertEqual(read_tree(tree), before)
+                self.assertNoTemporaryFiles(tree)
 
 
 class EveryNameTest(OutputFolderTestCase):

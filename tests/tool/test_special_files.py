@@ -23,6 +23,8 @@ def wait_until_reading_standard_input(process):
             with open("/proc/%d/syscall" % process.pid) as syscall:
                 if read_call and syscall.read().startswith(read_call):
                     return
+        except PermissionError:
+            read_call = None  # cannot look: give the walk ample time instead
         except OSError:
             pass
         if not read_call:
@@ -89,6 +91,14 @@ class UnreadableAsTextTest(ToolTestCase):
                 self.assertEqual(result.stdout, b"")
                 self.assertEqual(result.stderr,
                                  b"zorkrn-migrate: %s is not a regular file; skipped\n" % device.encode())
+
+    def test_an_endless_stream_is_read_up_to_a_limit(self):
+        for args, shown in ((["--stdout", "-"], b"-"), (["--check", "--files-from", "-"], b"standard input")):
+            with self.subTest(args=args), open("/dev/zero", "rb") as zeros:
+                result = self.run_tool(*args, stdin=zeros, input=None)
+                self.assertStatus(result, 3)
+                self.assertIn(b"zorkrn-migrate: cannot read %s: File too large\n" % shown, result.stderr)
+                self.assertEqual(result.stdout, b"")
 
     def test_a_file_too_large_for_memory_is_reported_and_the_run_goes_on(self):
         overcommit = open("/proc/sys/vm/overcommit_memory").read().strip()

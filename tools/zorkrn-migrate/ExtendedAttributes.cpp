@@ -3,6 +3,7 @@
 
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 #include <vector>
@@ -54,6 +55,14 @@ int ReadValue(const std::string& iPath, const std::string& iName, std::vector<ch
     }
 }
 
+bool HoldsValue(int iFd, const std::string& iName, const std::vector<char>& iValue)
+{
+    std::vector<char> held(iValue.size() + 1);
+    const ssize_t size = fgetxattr(iFd, iName.c_str(), held.data(), held.size());
+    return size >= 0 && static_cast<std::size_t>(size) == iValue.size() &&
+           std::equal(iValue.begin(), iValue.end(), held.begin());
+}
+
 }  // namespace
 
 int CopyExtendedAttributes(const std::string& iPath, int iFd, std::string& oName)
@@ -78,6 +87,10 @@ int CopyExtendedAttributes(const std::string& iPath, int iFd, std::string& oName
             continue;  // removed meanwhile
         if (failure != 0)
             return failure;
+        // An attribute the new file already holds (a label it inherited) is
+        // left alone: setting it may need a privilege that keeping it does not.
+        if (inherited.count(name) != 0 && HoldsValue(iFd, name, value))
+            continue;
         if (fsetxattr(iFd, name.c_str(), value.data(), value.size(), 0) != 0)
             return errno;
     }

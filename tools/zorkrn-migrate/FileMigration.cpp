@@ -99,6 +99,9 @@ int ReadDescribed(int iFd, FileText& oText)
     oText.size = 0;
     for (;;) {
         if (oText.size == capacity) {  // grown since fstat, or a pipe
+            // A stream (standard input, a list) that goes on and on, /dev/zero
+            // say, ends here instead of in all of memory.
+            if (!S_ISREG(oText.status.st_mode) && capacity >= kStreamLimit) return EFBIG;
             if (capacity > std::numeric_limits<std::size_t>::max() / 4) return ENOMEM;
             std::unique_ptr<char[]> larger(new (std::nothrow) char[2 * capacity + 1]);
             if (!larger) return ENOMEM;

@@ -21,8 +21,12 @@ struct FileText {
     struct stat status {};  // of the open file, when read
 };
 
+// The most that is read from a stream (a pipe, a terminal, a device): more
+// fails with EFBIG.
+constexpr std::size_t kStreamLimit = std::size_t{256} << 20;
+
 // Reads what iFd holds to its end; 0, or the errno of the failure (ENOMEM
-// when the text does not fit in memory).
+// when the text does not fit in memory, EFBIG past kStreamLimit).
 int ReadAll(int iFd, FileText& oText);
 
 // ReadFileText's results besides 0 and errno values: the file was not read.

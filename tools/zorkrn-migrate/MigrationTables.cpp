@@ -34,9 +34,17 @@ public:
     // The file being read, and the reading that knows where its fields stand.
     void StartFile(const std::string& iPath, ZORKRNParamFileReading& ioReading)
     {
-        _ParamFileName = iPath.c_str();
+        NameInMessages(iPath);
         _pPath = &iPath;
         _pReading = &ioReading;
+    }
+
+    // The library prints this name in its messages as it is: control bytes
+    // escaped, and kept alive as long as the reader.
+    void NameInMessages(const std::string& iName)
+    {
+        _NameInMessages = EscapeControlBytes(iName);
+        _ParamFileName = _NameInMessages.c_str();
     }
 
     void AddLetter(const char* iName, int iLength, unsigned char iInterfaced, unsigned char iPublic) override
@@ -75,6 +83,7 @@ private:
 
     ParamEntries& _Entries;
     const std::string* _pPath = nullptr;
+    std::string _NameInMessages;
     ZORKRNParamFileReading* _pReading = nullptr;
 };
 
@@ -151,7 +160,7 @@ bool LoadMigrationTables(const std::vector<std::string>& iParamFiles, bool iProt
             return false;
         }
     }
-    reader._ParamFileName = JoinedNames(iParamFiles).c_str();
+    reader.NameInMessages(JoinedNames(iParamFiles));
     reader.FillLetterNotToSubstHTab(*noSubsts);
     lint.CheckEntries(oTables._Entries, ioDiagnostics);
     lint.Report(ioDiagnostics);

@@ -46,9 +46,11 @@ std::string RandomPart()
 
 // The temporary files that exist now, for the handlers that remove them when
 // the run is ended by a signal or std::terminate. Lock-free, so a signal
-// handler may read it: a slot is claimed, filled, then marked ready.
+// handler may use it. A slot's owner fills it while it holds it (kOwned) and
+// publishes it (kReady); a handler takes a ready slot (kReading) to read it,
+// and the owner waits for it to be given back before changing it.
 constexpr std::size_t kRegistrySlots = 8192;  // more than -j's writers and jobs at once
-enum SlotState : int { kFree, kFilling, kReady };
+enum SlotState : int { kFree, kOwned, kReady, kReading };
 struct RegisteredFile {
     std::atomic<int> state{kFree};
     int folderFd = -1;
@@ -62,10 +64,21 @@ int ClaimSlot()
 {
     for (std::size_t slot = 0; slot < kRegistrySlots; ++slot) {
         int expected = kFree;
-        if (gRegistry[slot].state.compare_exchange_strong(expected, kFilling))
+        if (gRegistry[slot].state.compare_exchange_strong(expected, kOwned))
             return static_cast<int>(slot);
     }
     return -1;  // not removed by the handlers, only by the usual paths
+}
+
+// Takes the owner's slot back from the handlers.
+void HoldSlot(RegisteredFile& ioFile)
+{
+    for (;;) {
+        int expected = kReady;
+        if (ioFile.state.compare_exchange_weak(expected, kOwned, std::memory_order_acquire) ||
+            expected == kOwned)
+            return;
+    }
 }
 
 // Registers the name before the file is made, so the handler cannot miss it.
@@ -74,8 +87,7 @@ void SetSlot(int iSlot, int iFolderFd, const std::string& iName)
     if (iSlot < 0)
         return;
     RegisteredFile& file = gRegistry[iSlot];
-    file.state.store(kFilling, std::memory_order_relaxed);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    HoldSlot(file);
     file.folderFd = iFolderFd;
     iName.copy(file.name, NAME_MAX);
     file.name[std::min<std::size_t>(iName.size(), NAME_MAX)] = '\0';
@@ -84,20 +96,27 @@ void SetSlot(int iSlot, int iFolderFd, const std::string& iName)
 
 void Unregister(int iSlot)
 {
-    if (iSlot >= 0)
-        gRegistry[iSlot].state.store(kFree, std::memory_order_release);
+    if (iSlot < 0)
+        return;
+    HoldSlot(gRegistry[iSlot]);
+    gRegistry[iSlot].state.store(kFree, std::memory_order_release);
 }
 
-// Async-signal-safe: unlinkat only.
+// Async-signal-safe: atomics and unlinkat only.
 void RemoveRegisteredFiles()
 {
-    for (RegisteredFile& file : gRegistry)
-        if (file.state.load(std::memory_order_acquire) == kReady)
-            unlinkat(file.folderFd, file.name, 0);
+    for (RegisteredFile& file : gRegistry) {
+        int expected = kReady;
+        if (!file.state.compare_exchange_strong(expected, kReading, std::memory_order_acquire))
+            continue;
+        unlinkat(file.folderFd, file.name, 0);
+        file.state.store(kReady, std::memory_order_release);
+    }
 }
 
 extern "C" void RemoveAndResignal(int iSignal)
 {
+    const int savedErrno = errno;  // of the call the signal interrupted
     gEnding.store(true);
     RemoveRegisteredFiles();
     // A writer that looked at gEnding just before it was set may still make
@@ -105,7 +124,10 @@ extern "C" void RemoveAndResignal(int iSignal)
     const timespec moment = {0, 20 * 1000 * 1000};
     nanosleep(&moment, nullptr);
     RemoveRegisteredFiles();
-    raise(iSignal);  // SA_RESETHAND restored the default action
+    // SA_RESETHAND restored the default action; the signal raised again ends
+    // the process once this handler returns.
+    raise(iSignal);
+    errno = savedErrno;
 }
 
 std::terminate_handler gPreviousTerminate = nullptr;
