@@ -13,7 +13,8 @@
 # COPIES times, default 4: about 140 MB in 10,500 files). WORKDIR keeps them
 # for the next run; without it a temporary folder is used and removed.
 # Environment: ZORKRN_BUILD (default build/dev), ROUNDS (default 5),
-# CORPORA (default "generated real"), SED_SLICE_FILES (default 20),
+# CORPORA (default "generated real"; CORPUS=real says the same as
+# CORPORA=real), SED_SLICE_FILES (default 20),
 # TOOL_ARGS (more options for every run of the tool, e.g. "--no-warn all").
 # Under `taskset -c 0,1` "all cores" means the two cores allowed.
 set -euo pipefail
@@ -24,7 +25,7 @@ tool=${ZORKRN_MIGRATE:-$build/tools/zorkrn-migrate/zorkrn-migrate}
 floor_program=${ZORKRN_PERF_FLOOR:-$build/tools/perf-floor/zorkrn-perf-floor}
 megabytes=${MEGABYTES:-120}
 rounds=${ROUNDS:-5}
-corpora=${CORPORA:-generated real}
+corpora=${CORPORA:-${CORPUS:-generated real}}
 sed_slice_files=${SED_SLICE_FILES:-20}
 cores=$(nproc)
 read -r -a tool_args <<<"${TOOL_ARGS:-}"
