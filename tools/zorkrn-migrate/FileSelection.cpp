@@ -453,7 +453,8 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
     }
     std::map<std::string, std::string> resolvedFolders;
     std::unordered_map<std::string, const SelectedFile*> targets;
-    std::vector<std::string> places;
+    OutputPlaces places(iOptions.outputDir);
+    std::vector<std::string> placeNames;
     std::vector<const SelectedFile*> placed;
     for (const SelectedFile& file : iSelection.files) {
         const std::string folder = FolderOf(file.path);
@@ -471,18 +472,18 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
             if (!target.second)
                 return target.first->second->path + " and " + file.path + " would both be written to " +
                        Joined(iOptions.outputDir, name);
-            const std::string problem = OutputPlaceProblem(iOptions.outputDir, name);
+            const std::string problem = places.ProblemOf(name);
             if (!problem.empty())
                 return "refusing to write " + file.path + " to " + Joined(iOptions.outputDir, name) + ": " +
                        problem;
-            places.push_back(name);
+            placeNames.push_back(name);
             placed.push_back(&file);
         }
     }
     std::size_t asFile = 0, beneath = 0;
-    if (FindFileOnTheWay(places, asFile, beneath))
+    if (FindFileOnTheWay(placeNames, asFile, beneath))
         return placed[asFile]->path + " and " + placed[beneath]->path + " cannot both be written: " +
-               Joined(iOptions.outputDir, places[asFile]) + " would be both a file and a folder";
+               Joined(iOptions.outputDir, placeNames[asFile]) + " would be both a file and a folder";
     return "";
 }
 

@@ -89,21 +89,36 @@ int OpenSubfolder(int iParentFd, const std::string& iName, const std::string& iS
 
 }  // namespace
 
-std::string OutputPlaceProblem(const std::string& iOutputDir, const std::string& iRelativePath)
+std::string OutputPlaces::ProblemOf(const std::string& iRelativePath)
 {
     const std::vector<std::string> components = Components(iRelativePath);
-    std::string shown = iOutputDir;
+    std::string shown = _OutputDir;
     for (std::size_t index = 0; index < components.size(); ++index) {
         shown = Joined(shown, components[index]);
+        const bool last = index + 1 == components.size();
+        if (!last) {
+            auto known = _Folders.find(shown);
+            if (known == _Folders.end()) known = _Folders.emplace(shown, LookAtFolder(shown)).first;
+            if (known->second.missing)
+                return "";  // made when written
+            if (!known->second.problem.empty())
+                return known->second.problem;
+            continue;
+        }
         struct stat status;
         if (lstat(shown.c_str(), &status) != 0)
             return "";  // made when written
-        const bool last = index + 1 == components.size();
-        const std::string problem = last ? TargetProblem(shown, status) : FolderProblem(shown, status);
-        if (!problem.empty())
-            return problem;
+        return TargetProblem(shown, status);
     }
     return "";
+}
+
+OutputPlaces::Folder OutputPlaces::LookAtFolder(const std::string& iShown)
+{
+    struct stat status;
+    if (lstat(iShown.c_str(), &status) != 0)
+        return {true, ""};
+    return {false, FolderProblem(iShown, status)};
 }
 
 bool FindFileOnTheWay(const std::vector<std::string>& iRelativePaths, std::size_t& oFile,

@@ -8,15 +8,33 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zorkrn_migrate {
 
-// What is wrong with the place of iRelativePath beneath iOutputDir as it is
-// now on disk (a symbolic link or a file on the way, a folder or a link at
-// the place itself), or an empty string when the file can be written there.
-// The checks are repeated when the file is written.
-std::string OutputPlaceProblem(const std::string& iOutputDir, const std::string& iRelativePath);
+// The places of outputs beneath one output folder as they are now on disk;
+// each folder on the way is looked at once for all the outputs beneath it.
+class OutputPlaces {
+public:
+    explicit OutputPlaces(std::string iOutputDir) : _OutputDir(std::move(iOutputDir)) {}
+
+    // What is wrong with the place of iRelativePath (a symbolic link or a file
+    // on the way, a folder or a link at the place itself), or an empty string
+    // when the file can be written there. The checks are repeated when the
+    // file is written.
+    std::string ProblemOf(const std::string& iRelativePath);
+
+private:
+    struct Folder {
+        bool missing;         // made when written
+        std::string problem;  // empty: a folder
+    };
+    static Folder LookAtFolder(const std::string& iShown);
+
+    const std::string _OutputDir;
+    std::unordered_map<std::string, Folder> _Folders;  // by the path shown
+};
 
 // Whether one of iRelativePaths lies beneath another one (oBeneath beneath
 // oFile), which would then have to be both a file and a folder.
