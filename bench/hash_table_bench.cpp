@@ -18,7 +18,8 @@ constexpr int kProbes = 4096;
 struct Fixture {
     std::vector<std::string> elements = bench::RandomIdentifiers(kElements, 1, 3, 20);
     std::vector<std::string> hits;
-    std::vector<std::string> misses = bench::RandomIdentifiers(kProbes, 2, 3, 20);  // practically never elements
+    std::vector<std::string> misses =
+        bench::RandomIdentifiers(kProbes, 2, 3, 20);  // practically never elements
     std::vector<ZORString> storage;
     ZORSysSimpleHashTable table{0, bench::HashString, bench::CompareStrings};
     std::unordered_set<std::string> set;

@@ -28,7 +28,8 @@ struct Fixture {
     {
         for (const std::string& cut : cutNames) {
             const std::string className = "ZOR" + cut;
-            ZORKRNLetterAndItf::AddLetter("bench.par", className.c_str(), static_cast<int>(className.size()), 1, 1);
+            ZORKRNLetterAndItf::AddLetter("bench.par", className.c_str(), static_cast<int>(className.size()),
+                                          1, 1);
         }
         plainElements.reserve(cutNames.size());
         for (const std::string& cut : cutNames) {

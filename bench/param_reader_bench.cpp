@@ -245,8 +245,8 @@ public:
             return;
         std::printf("\nPer file, as a multiple of BM_PlainRead (same run), and per entry:\n");
         for (const auto& entry : _RealTimes) {
-            std::printf("  %-30s %8.2f x %10.1f ns/entry\n", entry.first.c_str(), entry.second / plain->second,
-                        entry.second * 1000.0 / kEntries);
+            std::printf("  %-30s %8.2f x %10.1f ns/entry\n", entry.first.c_str(),
+                        entry.second / plain->second, entry.second * 1000.0 / kEntries);
         }
     }
 

@@ -13,11 +13,7 @@
 
 #include "MYXCOREExport.h"
 
-[[noreturn]] MYXCORE_API void ZORFatalError(const char* iMessage,
-                                            const char* iText1,
-                                            const char* iText2,
-                                            const char* iText3,
-                                            const char* iSourceFile,
-                                            int iLine);
+[[noreturn]] MYXCORE_API void ZORFatalError(const char* iMessage, const char* iText1, const char* iText2,
+                                            const char* iText3, const char* iSourceFile, int iLine);
 
 #endif

@@ -11,11 +11,11 @@
 // order and never overlap; the probe-key pointers are null during every
 // output call and after the migration; with no rule able to apply, the
 // output is nothing or the text itself.
-#include "engine/ReferenceMigration.h"
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"
 #include "ZORKRNWordToReplace.h"
 #include "ZORSysSimpleHashTable.h"
+#include "engine/ReferenceMigration.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,8 +51,9 @@ void RegisterLettersOnce()
 {
     static const bool registered = [] {
         for (const LetterSpec& letter : kLetters)
-            ZORKRNLetterAndItf::AddLetter("migrate_fuzzer", letter._Name, static_cast<int>(std::strlen(letter._Name)),
-                                          letter._Interfaced, letter._Public);
+            ZORKRNLetterAndItf::AddLetter("migrate_fuzzer", letter._Name,
+                                          static_cast<int>(std::strlen(letter._Name)), letter._Interfaced,
+                                          letter._Public);
         return true;
     }();
     Require(registered);
@@ -107,8 +108,8 @@ public:
 
     void Add(const std::string& iWord, const std::string& iNewWord)
     {
-        auto* record = new ZORKRNWordToReplace(iWord.c_str(), static_cast<int>(iWord.size()), iNewWord.c_str(),
-                                               static_cast<int>(iNewWord.size()));
+        auto* record = new ZORKRNWordToReplace(iWord.c_str(), static_cast<int>(iWord.size()),
+                                               iNewWord.c_str(), static_cast<int>(iNewWord.size()));
         // As the reader does: no record without a key.
         if (record->_Keyword1.GetLengthInChar() == 0) {
             delete record;
@@ -130,7 +131,8 @@ public:
 };
 
 // Reads the substitution lines from the front of the input; gives the text.
-std::string ReadInput(const std::uint8_t* iData, std::size_t iSize, unsigned& oNoSubstMask, SubstTable& ioSubst)
+std::string ReadInput(const std::uint8_t* iData, std::size_t iSize, unsigned& oNoSubstMask,
+                      SubstTable& ioSubst)
 {
     oNoSubstMask = iData[0];
     const unsigned count = iData[1] % 8;

@@ -111,8 +111,10 @@ public:
         for (int i = 0; i < iLength; ++i)
             Require(zorkrn::IsKeywordByte(iName[i]));
         Require(iCurrentSection == nullptr || std::strcmp(iCurrentSection, "framework") == 0 ||
-                std::strcmp(iCurrentSection, "interfaced") == 0 || std::strcmp(iCurrentSection, "renamed") == 0 ||
-                std::strcmp(iCurrentSection, "letter_no_subst") == 0 || std::strcmp(iCurrentSection, "subst") == 0);
+                std::strcmp(iCurrentSection, "interfaced") == 0 ||
+                std::strcmp(iCurrentSection, "renamed") == 0 ||
+                std::strcmp(iCurrentSection, "letter_no_subst") == 0 ||
+                std::strcmp(iCurrentSection, "subst") == 0);
     }
 
 private:
@@ -141,9 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* iData, size_t iSize)
     char* const text = buffer.get();
     std::memcpy(text, iData, iSize);
     const int length = zorkrn::DropCarriageReturnsBeforeNewlines(text, static_cast<int>(iSize));
-    Require(length >= 0 &&
-            std::string(text, static_cast<size_t>(length)) ==
-                WithoutCarriageReturnsBeforeNewlines(std::string(reinterpret_cast<const char*>(iData), iSize)));
+    Require(length >= 0 && std::string(text, static_cast<size_t>(length)) ==
+                               WithoutCarriageReturnsBeforeNewlines(
+                                   std::string(reinterpret_cast<const char*>(iData), iSize)));
     text[length] = '\0';
 
     const char* const end = text + std::strlen(text);

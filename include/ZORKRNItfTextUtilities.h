@@ -93,28 +93,18 @@ ZORKRN_API int SimpleCompareString(void* iString1, void* iString2);
 
 // Positions just behind the prefix ("ZOR", "HYD", "HYDBRS"), the tag ("GM",
 // "KRN") and the Create marker of iWord; null where a landmark is absent.
-ZORKRN_API void CutWord(const char* iWord,
-                        const char*& oAfterPrefix,
-                        const char*& oAfterTag,
+ZORKRN_API void CutWord(const char* iWord, const char*& oAfterPrefix, const char*& oAfterTag,
                         const char*& oAfterCreate);
 
 // 1 when iWord names a letter: by the whole word, behind its prefix, or
 // behind its Create marker (oMatched tells which).
-ZORKRN_API unsigned char WordToRename(const char* iWord,
-                                      const char*& oAfterPrefix,
-                                      const char*& oAfterTag,
-                                      const char*& oAfterCreate,
-                                      const char*& oMatched,
-                                      unsigned char& oInterfaceName,
-                                      unsigned char& oPublic,
+ZORKRN_API unsigned char WordToRename(const char* iWord, const char*& oAfterPrefix, const char*& oAfterTag,
+                                      const char*& oAfterCreate, const char*& oMatched,
+                                      unsigned char& oInterfaceName, unsigned char& oPublic,
                                       const ZORKRNLetterAndItf*& oLetter);
-ZORKRN_API unsigned char WordToRename(const char* iWord,
-                                      const char*& oAfterPrefix,
-                                      const char*& oAfterTag,
-                                      const char*& oAfterCreate,
-                                      const char*& oMatched,
-                                      unsigned char& oInterfaceName,
-                                      unsigned char& oPublic);
+ZORKRN_API unsigned char WordToRename(const char* iWord, const char*& oAfterPrefix, const char*& oAfterTag,
+                                      const char*& oAfterCreate, const char*& oMatched,
+                                      unsigned char& oInterfaceName, unsigned char& oPublic);
 
 // ---------------------------------------------------------------------------
 // Text migration
@@ -123,12 +113,9 @@ ZORKRN_API unsigned char WordToRename(const char* iWord,
 // Migrates the NUL-terminated iText and hands the result to iOutput in
 // pieces, in text order. Nothing is handed over for a text that needs no
 // change unless iAlwaysOutput is nonzero.
-ZORKRN_API void MigrateToItf(const char* iText,
-                             const ZORSysSimpleHashTable& iNoSubstHTab,
-                             const ZORSysSimpleHashTable& iSubstHTab,
-                             void (*iOutput)(const char*, int),
-                             unsigned char iProtectedMode,
-                             unsigned char iAlwaysOutput);
+ZORKRN_API void MigrateToItf(const char* iText, const ZORSysSimpleHashTable& iNoSubstHTab,
+                             const ZORSysSimpleHashTable& iSubstHTab, void (*iOutput)(const char*, int),
+                             unsigned char iProtectedMode, unsigned char iAlwaysOutput);
 
 // What a traced migration tells its trace function about one rule that it
 // applied: the rule, the text it replaced in the caller's text (from _pOld
@@ -156,13 +143,10 @@ typedef void (*ZORKRNTraceFunction)(const ZORKRNReplacement& iReplacement, void*
 // MigrateToItf, and after the pieces of each replacement have been handed to
 // iOutput, one call of iTrace with ioContext; one call too for each
 // ZORKRNNewRuleUnchanged. The pieces handed over are exactly MigrateToItf's.
-ZORKRN_API void MigrateToItfWithTrace(const char* iText,
-                                      const ZORSysSimpleHashTable& iNoSubstHTab,
+ZORKRN_API void MigrateToItfWithTrace(const char* iText, const ZORSysSimpleHashTable& iNoSubstHTab,
                                       const ZORSysSimpleHashTable& iSubstHTab,
-                                      void (*iOutput)(const char*, int),
-                                      unsigned char iProtectedMode,
-                                      unsigned char iAlwaysOutput,
-                                      ZORKRNTraceFunction iTrace,
+                                      void (*iOutput)(const char*, int), unsigned char iProtectedMode,
+                                      unsigned char iAlwaysOutput, ZORKRNTraceFunction iTrace,
                                       void* ioContext);
 
 // ---------------------------------------------------------------------------

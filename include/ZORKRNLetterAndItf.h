@@ -23,8 +23,8 @@ public:
     // Makes a letter of the first iLength characters of iClassName and puts
     // it into the letter table; a known cut name is reported (naming iPath)
     // and the new letter dropped.
-    static void AddLetter(const char* iPath, const char* iClassName, int iLength,
-                          unsigned char iInterfaced, unsigned char iPublic);
+    static void AddLetter(const char* iPath, const char* iClassName, int iLength, unsigned char iInterfaced,
+                          unsigned char iPublic);
     // The letter whose cut name equals iCutName, or null.
     static ZORKRNLetterAndItf* FindLetterWithCutName(const ZORString& iCutName);
 

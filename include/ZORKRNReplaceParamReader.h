@@ -27,14 +27,12 @@ public:
     ZORKRNReplaceParamReader(const char* iParamFileName, ZORSysSimpleHashTable& ioSubstHTab);
     virtual ~ZORKRNReplaceParamReader();
 
-    virtual void AddFramework(const char* iField1, int iLength1,
-                              const char* iField2, int iLength2,
+    virtual void AddFramework(const char* iField1, int iLength1, const char* iField2, int iLength2,
                               const char* iField3, int iLength3) override;
-    virtual void AddLetter(const char* iName, int iLength,
-                           unsigned char iInterfaced, unsigned char iPublic) override;
+    virtual void AddLetter(const char* iName, int iLength, unsigned char iInterfaced,
+                           unsigned char iPublic) override;
     virtual void AddNoSubst(const char* iName, int iLength) override;
-    virtual void AddSubst(const char* iWord, int iLength,
-                          const char* iNewWord, int iNewLength) override;
+    virtual void AddSubst(const char* iWord, int iLength, const char* iNewWord, int iNewLength) override;
 
     // Empties ioNoSubstHTab and fills it with the letters named in the
     // [letter_no_subst] entries read so far.

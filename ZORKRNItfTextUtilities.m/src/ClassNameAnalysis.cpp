@@ -5,8 +5,7 @@
 
 #include <cstring>
 
-void CutWord(const char* iWord, const char*& oAfterPrefix, const char*& oAfterTag,
-             const char*& oAfterCreate)
+void CutWord(const char* iWord, const char*& oAfterPrefix, const char*& oAfterTag, const char*& oAfterCreate)
 {
     const zorkrn::ClassNameLandmarks marks = zorkrn::CutLandmarks(iWord);
     oAfterPrefix = marks._pAfterPrefix;
@@ -15,9 +14,8 @@ void CutWord(const char* iWord, const char*& oAfterPrefix, const char*& oAfterTa
 }
 
 unsigned char WordToRename(const char* iWord, const char*& oAfterPrefix, const char*& oAfterTag,
-                           const char*& oAfterCreate, const char*& oMatched,
-                           unsigned char& oInterfaceName, unsigned char& oPublic,
-                           const ZORKRNLetterAndItf*& oLetter)
+                           const char*& oAfterCreate, const char*& oMatched, unsigned char& oInterfaceName,
+                           unsigned char& oPublic, const ZORKRNLetterAndItf*& oLetter)
 {
     oMatched = nullptr;
     oLetter = nullptr;
@@ -42,10 +40,10 @@ unsigned char WordToRename(const char* iWord, const char*& oAfterPrefix, const c
 }
 
 unsigned char WordToRename(const char* iWord, const char*& oAfterPrefix, const char*& oAfterTag,
-                           const char*& oAfterCreate, const char*& oMatched,
-                           unsigned char& oInterfaceName, unsigned char& oPublic)
+                           const char*& oAfterCreate, const char*& oMatched, unsigned char& oInterfaceName,
+                           unsigned char& oPublic)
 {
     const ZORKRNLetterAndItf* letter = nullptr;
-    return WordToRename(iWord, oAfterPrefix, oAfterTag, oAfterCreate, oMatched, oInterfaceName,
-                        oPublic, letter);
+    return WordToRename(iWord, oAfterPrefix, oAfterTag, oAfterCreate, oMatched, oInterfaceName, oPublic,
+                        letter);
 }

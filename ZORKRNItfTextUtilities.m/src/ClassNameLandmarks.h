@@ -75,8 +75,8 @@ struct LetterMatch {
 // first letter found wins. A word without prefix and Create marker is not
 // looked up at all, nor a text longer than any cut name.
 template <typename FindCutName>
-inline LetterMatch FindLetterOfWord(const char* iWord, std::size_t iLength,
-                                    const ClassNameLandmarks& iMarks, FindCutName&& iFindCutName)
+inline LetterMatch FindLetterOfWord(const char* iWord, std::size_t iLength, const ClassNameLandmarks& iMarks,
+                                    FindCutName&& iFindCutName)
 {
     LetterMatch match;
     if (!iMarks.HasPrefixOrCreate())
@@ -96,8 +96,7 @@ inline LetterMatch FindLetterOfWord(const char* iWord, std::size_t iLength,
 }
 
 // The letter table's own lookup, through one probe key reused for every try.
-inline LetterMatch FindLetterOfWord(const char* iWord, std::size_t iLength,
-                                    const ClassNameLandmarks& iMarks)
+inline LetterMatch FindLetterOfWord(const char* iWord, std::size_t iLength, const ClassNameLandmarks& iMarks)
 {
     ZORString probe;
     return FindLetterOfWord(iWord, iLength, iMarks, [&probe](const char* iText, int iTextLength) {

@@ -26,10 +26,7 @@ struct KeywordCharTable {
 
 inline constexpr KeywordCharTable kKeywordChars{};
 
-inline bool IsKeywordByte(char iChar)
-{
-    return kKeywordChars._Class[static_cast<unsigned char>(iChar)] != 0;
-}
+inline bool IsKeywordByte(char iChar) { return kKeywordChars._Class[static_cast<unsigned char>(iChar)] != 0; }
 
 inline bool IsBlank(char iChar) { return iChar == ' ' || iChar == '\t'; }
 

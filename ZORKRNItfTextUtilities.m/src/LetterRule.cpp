@@ -41,7 +41,8 @@ void ApplyLetterRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength
     if (marks._pAfterPrefix != nullptr && marks._pAfterTag != nullptr && marks._pAfterCreate != nullptr)
         return;
 
-    const char* const restInBuffer = ioRun.CopyToWordBuffer(iWord, iLength) + (RestStart(iWord, marks) - iWord);
+    const char* const restInBuffer =
+        ioRun.CopyToWordBuffer(iWord, iLength) + (RestStart(iWord, marks) - iWord);
     ioRun.BeginReplacement(iWord);
     ioRun.HandOverPiece(PrefixPiece(*match._pLetter, marks, match._pMatched));
     ioRun.HandOverPiece(ioRun.TagPiece(*match._pLetter));

@@ -13,8 +13,8 @@ void MigrateToItf(const char* iText, const ZORSysSimpleHashTable& iNoSubstHTab,
 
 void MigrateToItfWithTrace(const char* iText, const ZORSysSimpleHashTable& iNoSubstHTab,
                            const ZORSysSimpleHashTable& iSubstHTab, void (*iOutput)(const char*, int),
-                           unsigned char iProtectedMode, unsigned char iAlwaysOutput, ZORKRNTraceFunction iTrace,
-                           void* ioContext)
+                           unsigned char iProtectedMode, unsigned char iAlwaysOutput,
+                           ZORKRNTraceFunction iTrace, void* ioContext)
 {
     zorkrn::MigrationRun run(iText, iNoSubstHTab, iSubstHTab, iOutput, iProtectedMode);
     run.SetTrace(iTrace, ioContext);

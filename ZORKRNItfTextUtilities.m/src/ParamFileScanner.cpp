@@ -18,10 +18,8 @@ struct SectionName {
 };
 
 const SectionName kSectionNames[] = {
-    {"framework", Section::Framework},
-    {"interfaced", Section::Interfaced},
-    {"renamed", Section::Renamed},
-    {"letter_no_subst", Section::LetterNoSubst},
+    {"framework", Section::Framework}, {"interfaced", Section::Interfaced},
+    {"renamed", Section::Renamed},     {"letter_no_subst", Section::LetterNoSubst},
     {"subst", Section::Subst},
 };
 
@@ -89,16 +87,16 @@ ParamScanResult Scanner::Run()
 {
     while (*_p != '\0') {
         switch (_State) {
-        case State::Normal:
-            if (!StepNormal())
-                return _Result;
-            break;
-        case State::BlockComment:
-            StepBlockComment();
-            break;
-        case State::LineComment:
-            StepLineComment();
-            break;
+            case State::Normal:
+                if (!StepNormal())
+                    return _Result;
+                break;
+            case State::BlockComment:
+                StepBlockComment();
+                break;
+            case State::LineComment:
+                StepLineComment();
+                break;
         }
     }
     return _Result;
@@ -204,26 +202,27 @@ bool Scanner::ScanEntry()
         return Fail(_p, "a name longer than 1000 characters");
     _Mark = Mark::Other;
     switch (_Section) {
-    case Section::Framework:
-        return ScanFramework(first, firstEnd);
-    case Section::Interfaced:
-        return ScanLetter(first, firstEnd, 1);
-    case Section::Renamed:
-        return ScanLetter(first, firstEnd, 0);
-    case Section::LetterNoSubst:
-        return ScanNoSubst(first, firstEnd);
-    case Section::Subst:
-        return ScanSubst(first);
-    case Section::None:
-        break;
+        case Section::Framework:
+            return ScanFramework(first, firstEnd);
+        case Section::Interfaced:
+            return ScanLetter(first, firstEnd, 1);
+        case Section::Renamed:
+            return ScanLetter(first, firstEnd, 0);
+        case Section::LetterNoSubst:
+            return ScanNoSubst(first, firstEnd);
+        case Section::Subst:
+            return ScanSubst(first);
+        case Section::None:
+            break;
     }
     return Fail(_p, "an entry before the first section header");
 }
 
 bool Scanner::ScanFramework(const char* iFirst, const char* iFirstEnd)
 {
-    const char* const kFault = "a [framework] entry holds three fields: two words and a third of letters, "
-                               "digits, underscores and plus signs";
+    const char* const kFault =
+        "a [framework] entry holds three fields: two words and a third of letters, "
+        "digits, underscores and plus signs";
     const char* cursor = iFirstEnd;
     if (!PassBlanks(cursor))
         return Fail(cursor, kFault);
@@ -300,8 +299,9 @@ bool Scanner::FailNotFirstColumn(const char* iAt)
     SkipSpaces(before);
     if (before == iAt)
         return Fail(iAt, "an entry or header that does not begin in the first column");
-    return Fail(iAt, "more text on the line: only blanks and comments may follow an entry or header, "
-                     "and nothing may stand before it");
+    return Fail(iAt,
+                "more text on the line: only blanks and comments may follow an entry or header, "
+                "and nothing may stand before it");
 }
 
 }  // namespace

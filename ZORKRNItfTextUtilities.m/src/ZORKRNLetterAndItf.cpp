@@ -10,8 +10,8 @@
 
 // Constructed when the module is loaded, before any exported function can
 // run; destroyed at unload. The letters in it are never deleted.
-ZORSysSimpleHashTable ZORKRNLetterAndItf::_LetterHTabOnClassNameExcZOR(
-    0, &ZORKRNLetterAndItf::SimpleHash, &ZORKRNLetterAndItf::SimpleCompare);
+ZORSysSimpleHashTable ZORKRNLetterAndItf::_LetterHTabOnClassNameExcZOR(0, &ZORKRNLetterAndItf::SimpleHash,
+                                                                       &ZORKRNLetterAndItf::SimpleCompare);
 
 thread_local const ZORString* ZORKRNLetterAndItf::_pClassNameCriteriaAddr = nullptr;
 

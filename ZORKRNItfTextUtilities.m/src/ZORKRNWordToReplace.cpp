@@ -10,8 +10,7 @@
 
 thread_local const ZORString* ZORKRNWordToReplace::_pKeyword1CriteriaAddr = nullptr;
 
-ZORKRNWordToReplace::ZORKRNWordToReplace(const char* iWord, int iLength, const char* iNewWord,
-                                         int iNewLength)
+ZORKRNWordToReplace::ZORKRNWordToReplace(const char* iWord, int iLength, const char* iNewWord, int iNewLength)
     : _pNext(nullptr)
 {
     const int limit = (iLength >= 1 && iLength <= LineSize) ? iLength : LineSize;

@@ -14,12 +14,8 @@ void AppendText(const char* iText)
 
 }  // namespace
 
-void ZORFatalError(const char* iMessage,
-                   const char* iText1,
-                   const char* iText2,
-                   const char* iText3,
-                   const char* iSourceFile,
-                   int iLine)
+void ZORFatalError(const char* iMessage, const char* iText1, const char* iText2, const char* iText3,
+                   const char* iSourceFile, int iLine)
 {
     std::fflush(stdout);
     std::fprintf(stderr, "ZORFatalError: %s", iMessage != nullptr ? iMessage : "(no message)");

@@ -38,7 +38,8 @@ const ZORString& ZORListValZORString::operator[](int iIndex) const
 
 void ZORListValZORString::Reserve(int iCapacity)
 {
-    ZORString* items = static_cast<ZORString*>(::operator new(sizeof(ZORString) * static_cast<std::size_t>(iCapacity)));
+    ZORString* items =
+        static_cast<ZORString*>(::operator new(sizeof(ZORString) * static_cast<std::size_t>(iCapacity)));
     for (int index = 0; index < _Count; ++index) {
         new (&items[index]) ZORString(std::move(_pItems[index]));
         _pItems[index].~ZORString();

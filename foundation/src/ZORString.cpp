@@ -66,14 +66,14 @@ ZORString::ZORString() : _pChars(_Inline), _Length(0), _HeapCapacity(0) { _Inlin
 
 ZORString::ZORString(const ZORString& iOther) : ZORString() { Assign(iOther._pChars, iOther._Length); }
 
-ZORString::ZORString(const char* iText) : ZORString()
-{
-    Assign(iText, static_cast<int>(std::strlen(iText)));
-}
+ZORString::ZORString(const char* iText) : ZORString() { Assign(iText, static_cast<int>(std::strlen(iText))); }
 
 ZORString::ZORString(const char* iText, int iLength) : ZORString() { Assign(iText, iLength); }
 
-ZORString::ZORString(ZORString&& ioOther) noexcept : ZORString() { *this = static_cast<ZORString&&>(ioOther); }
+ZORString::ZORString(ZORString&& ioOther) noexcept : ZORString()
+{
+    *this = static_cast<ZORString&&>(ioOther);
+}
 
 ZORString::~ZORString() { Release(); }
 

@@ -44,11 +44,15 @@ unsigned char TagOf(unsigned int iHash) { return static_cast<unsigned char>(0x80
 
 }  // namespace
 
-ZORSysSimpleHashTable::ZORSysSimpleHashTable(int iSize,
-                                             unsigned int (*iHash)(void*),
+ZORSysSimpleHashTable::ZORSysSimpleHashTable(int iSize, unsigned int (*iHash)(void*),
                                              int (*iCompare)(void*, void*))
-    : _pSlots(nullptr), _pTags(nullptr), _Mask(SlotCountForHint(iSize) - 1), _Count(0), _Hash(iHash),
-      _Compare(iCompare), _Stamp(NewStamp())
+    : _pSlots(nullptr),
+      _pTags(nullptr),
+      _Mask(SlotCountForHint(iSize) - 1),
+      _Count(0),
+      _Hash(iHash),
+      _Compare(iCompare),
+      _Stamp(NewStamp())
 {
     _pTags = AllocateZeroed<unsigned char>(_Mask + 1);
     try {

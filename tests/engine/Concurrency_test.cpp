@@ -16,8 +16,10 @@ std::vector<std::string> Texts()
 {
     std::string large;
     for (int line = 0; line < 200; ++line)
-        large += "p" + std::to_string(line) + " = new ZORBody(Alpha::Beta, GetBody()); // ZORFace HYDBRSEdge\n";
-    return {"p=new ZORBody;q=(ZORFace*)p;", "Alpha::Beta Alpha + 1 CreateBody ZORGMPlate new ZORShell", large};
+        large +=
+            "p" + std::to_string(line) + " = new ZORBody(Alpha::Beta, GetBody()); // ZORFace HYDBRSEdge\n";
+    return {"p=new ZORBody;q=(ZORFace*)p;", "Alpha::Beta Alpha + 1 CreateBody ZORGMPlate new ZORShell",
+            large};
 }
 
 // The pieces of every text with both settings of the protected-mode flag.
@@ -60,7 +62,8 @@ TEST(ConcurrentMigrationTest, EightThreadsHandOverTheSamePiecesAsOne)
     for (int thread = 0; thread < kThreads; ++thread)
         threads.emplace_back([&, thread] {
             for (int round = 0; round < kRounds; ++round)
-                matches[static_cast<std::size_t>(thread)] += SamePieces(expected, MigrateAll(texts, tables)) ? 1 : 0;
+                matches[static_cast<std::size_t>(thread)] +=
+                    SamePieces(expected, MigrateAll(texts, tables)) ? 1 : 0;
         });
     for (std::thread& thread : threads)
         thread.join();

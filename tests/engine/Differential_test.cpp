@@ -13,9 +13,10 @@ namespace engine_test {
 namespace {
 
 const char* const kFragments[] = {
-    "ZOR", "HYD", "BRS", "GM", "KRN", "VRN", "Create", "I", "Body", "Face", "Edge", "Plate", "Shell",
-    "Wheel", "Rim", "Axle", "new", "new", " ", " ", "\t", "\n", "(", ")", "::", "*", ";", "Alpha", "Beta",
-    "Gamma", "GetBody", "()", "x", "2", "_", "\xC8", "\xFF", "\r", "Make", "\"", "//", "new ", "new\t ",
+    "ZOR",   "HYD",   "BRS",   "GM",   "KRN",  "VRN",   "Create", "I",     "Body",    "Face",   "Edge",
+    "Plate", "Shell", "Wheel", "Rim",  "Axle", "new",   "new",    " ",     " ",       "\t",     "\n",
+    "(",     ")",     "::",    "*",    ";",    "Alpha", "Beta",   "Gamma", "GetBody", "()",     "x",
+    "2",     "_",     "\xC8",  "\xFF", "\r",   "Make",  "\"",     "//",    "new ",    "new\t ",
 };
 
 std::string RandomText(std::mt19937& ioRandom)
@@ -66,9 +67,11 @@ TEST(DifferentialTest, EngineHandsOverWhatThePlainMigrationDoes)
         for (unsigned char protectedMode : kFlagValues)
             for (unsigned char always : kFlagValues) {
                 const Migration engine = Migrate(text, tables, protectedMode, always);
-                const Migration reference = RecordPieces(text, [&](const char* iChars, OutputFunction iOutput) {
-                    ReferenceMigrateToItf(iChars, tables._NoSubst, tables._Subst, iOutput, protectedMode, always);
-                });
+                const Migration reference =
+                    RecordPieces(text, [&](const char* iChars, OutputFunction iOutput) {
+                        ReferenceMigrateToItf(iChars, tables._NoSubst, tables._Subst, iOutput, protectedMode,
+                                              always);
+                    });
                 ExpectSamePieces(engine, reference, text);
                 if (HasFatalFailure())
                     return;

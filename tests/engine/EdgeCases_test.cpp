@@ -132,7 +132,10 @@ const PrecedenceCase kPrecedenceCases[] = {
      {{"Body", "Corpus"}},
      {},
      {{"new Body", "new Body"}, {"Body new Body", "Corpus new Body"}}},
-    {"a letter not to substitute still yields to a record", {{"ZORShell", "Hull"}}, {"Shell"}, {{"ZORShell x", "Hull x"}}},
+    {"a letter not to substitute still yields to a record",
+     {{"ZORShell", "Hull"}},
+     {"Shell"},
+     {{"ZORShell x", "Hull x"}}},
     {"a matching record wins over the letter, else the letter rule takes the word",
      {{"ZORBody::Make", "MakeBody"}},
      {},
@@ -190,8 +193,9 @@ TEST_F(EdgeCaseTest, ATextEndingAtAPageBoundaryIsReadWithinItsPage)
     void* const pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(pages, MAP_FAILED);
     ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
-    const std::string texts[] = {"x ZORBody", "ZORFace",           "Alpha", "new ZORBody", "a(b) Abcdefghijklmno",
-                                 "q",         "ZORBodyPlateXYZ123", "ZORB"};
+    const std::string texts[] = {
+        "x ZORBody",          "ZORFace", "Alpha", "new ZORBody", "a(b) Abcdefghijklmno", "q",
+        "ZORBodyPlateXYZ123", "ZORB"};
     for (const std::string& text : texts) {
         // The NUL is the last byte of the readable page.
         char* const start = static_cast<char*>(pages) + page - text.size() - 1;

@@ -78,7 +78,8 @@ std::string Migrated(const std::string& iText, const Tables& iTables, unsigned c
 
 // With the always-output flag 0 no call at all; with 1 one call, the whole
 // text from its start with the length -1.
-void ExpectNoCallOrOneWholeCall(const std::string& iText, const Tables& iTables, unsigned char iProtectedMode);
+void ExpectNoCallOrOneWholeCall(const std::string& iText, const Tables& iTables,
+                                unsigned char iProtectedMode);
 
 }  // namespace engine_test
 

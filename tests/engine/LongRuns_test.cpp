@@ -27,8 +27,8 @@ TEST(LongRunsTest, APendingRunLongerThanTheLongestPieceIsSplitInOrder)
     const Migration migration = MigrateWithLongestPiece(text, tables, 4, false);
 
     // "0123456789 " in pieces of 4, 4 and 3; ", abcdefgh " in 4, 4, 3.
-    const std::vector<std::string> expected = {"0123", "4567", "89 ", "ZORI", "KRN", "Body",
-                                               ", ab", "cdef", "gh ", "ZOR", "VRN", "Face", ""};
+    const std::vector<std::string> expected = {"0123", "4567", "89 ", "ZORI", "KRN",  "Body", ", ab",
+                                               "cdef", "gh ",  "ZOR", "VRN",  "Face", ""};
     EXPECT_EQ(migration.CharsFrom(0), expected);
     const std::ptrdiff_t textIndexes[] = {0, 4, 8, -1, -1, -1, 18, 22, 26, -1, -1, -1, 36};
     ASSERT_EQ(migration._Pieces.size(), std::size(textIndexes));

@@ -53,7 +53,8 @@ private:
         const char *afterPrefix, *afterTag, *afterCreate, *matched;
         unsigned char interfaceName, isPublic;
         const ZORKRNLetterAndItf* letter = nullptr;
-        if (!WordToRename(_Buffer, afterPrefix, afterTag, afterCreate, matched, interfaceName, isPublic, letter))
+        if (!WordToRename(_Buffer, afterPrefix, afterTag, afterCreate, matched, interfaceName, isPublic,
+                          letter))
             return nameEnd;
         if (_NoSubst.Locate(const_cast<ZORKRNLetterAndItf*>(letter)) != nullptr)
             return nameEnd;
@@ -73,7 +74,8 @@ private:
         const std::size_t length = std::strlen(_Buffer);
         for (const ZORKRNWordToReplace* record = FindFirstWordToReplace(_Buffer, _Subst); record != nullptr;
              record = record->_pNext) {
-            const std::size_t recordLength = static_cast<std::size_t>(record->_WordToReplace.GetLengthInChar());
+            const std::size_t recordLength =
+                static_cast<std::size_t>(record->_WordToReplace.GetLengthInChar());
             if (recordLength == length || std::strncmp(iWord, record->_WordToReplace, recordLength) == 0) {
                 winner = record;
                 if (!_Protected)
@@ -93,13 +95,15 @@ private:
         const char *afterPrefix, *afterTag, *afterCreate, *matched;
         unsigned char interfaceName, isPublic;
         const ZORKRNLetterAndItf* letter = nullptr;
-        if (!WordToRename(_Buffer, afterPrefix, afterTag, afterCreate, matched, interfaceName, isPublic, letter))
+        if (!WordToRename(_Buffer, afterPrefix, afterTag, afterCreate, matched, interfaceName, isPublic,
+                          letter))
             return;
         if (_NoSubst.Locate(const_cast<ZORKRNLetterAndItf*>(letter)) != nullptr)
             return;
         if (afterPrefix && afterTag && afterCreate)
             return;
-        const char* prefix = (afterCreate && matched != afterPrefix) ? "ZOR" : (letter->_Interfaced ? "ZORI" : "ZOR");
+        const char* prefix =
+            (afterCreate && matched != afterPrefix) ? "ZOR" : (letter->_Interfaced ? "ZORI" : "ZOR");
         const char* rest = _Buffer;
         if (afterTag && !afterCreate)
             rest = afterTag;

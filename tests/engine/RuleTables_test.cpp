@@ -84,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"ZORShell", 0, {}, "ZORShell"},
                       // Prefix, tag and Create marker: a migrated creation name.
                       RuleCase{"ZORKRNCreateBody", 0, {}, "ZORKRNCreateBody"},
-                      RuleCase{"ZORIKRNBody", 0, {}, "ZORIKRNBody"},
-                      RuleCase{"HYDEdge", 0, {}, "HYDEdge"},
+                      RuleCase{"ZORIKRNBody", 0, {}, "ZORIKRNBody"}, RuleCase{"HYDEdge", 0, {}, "HYDEdge"},
                       RuleCase{"ZORBodyPlate", 0, {}, "ZORBodyPlate"},
                       // No prefix, no Create marker: not even looked up.
                       RuleCase{"Body", 0, {}, "Body"}));
@@ -118,17 +117,17 @@ TEST_P(NewRuleTest, WritesTheCreationFunctionAsTheTableSays)
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, NewRuleTest,
-    ::testing::Values(RuleCase{"new ZORBody();", 0, {"ZOR", "KRN", "Create", "Body"}, "ZORKRNCreateBody();"},
-                      RuleCase{"new ZORBody", 1, {"ZOR", "VRN", "Create", "Body"}, "ZORVRNCreateBody"},
-                      RuleCase{"new ZORFace", 0, {"ZOR", "VRN", "Create", "Face"}, "ZORVRNCreateFace"},
-                      RuleCase{"new HYDBRSEdge", 0, {"ZOR", "VRN", "Create", "HYDBRSEdge"}, "ZORVRNCreateHYDBRSEdge"},
-                      RuleCase{"new ZORGMPlate", 0, {"ZOR", "KRN", "Create", "GMPlate"}, "ZORKRNCreateGMPlate"},
-                      RuleCase{"new\t  ZORBody", 0, {"ZOR", "KRN", "Create", "Body"}, "ZORKRNCreateBody"},
-                      RuleCase{"new ZORShell", 0, {}, "new ZORShell"},
-                      RuleCase{"new Body", 0, {}, "new Body"},
-                      // "new" before a newline or a parenthesis is an ordinary word.
-                      RuleCase{"new\nZORBody", 0, {"ZORI", "KRN", "Body"}, "new\nZORIKRNBody"},
-                      RuleCase{"new(ZORBody)", 0, {"ZORI", "KRN", "Body"}, "new(ZORIKRNBody)"}));
+    ::testing::Values(
+        RuleCase{"new ZORBody();", 0, {"ZOR", "KRN", "Create", "Body"}, "ZORKRNCreateBody();"},
+        RuleCase{"new ZORBody", 1, {"ZOR", "VRN", "Create", "Body"}, "ZORVRNCreateBody"},
+        RuleCase{"new ZORFace", 0, {"ZOR", "VRN", "Create", "Face"}, "ZORVRNCreateFace"},
+        RuleCase{"new HYDBRSEdge", 0, {"ZOR", "VRN", "Create", "HYDBRSEdge"}, "ZORVRNCreateHYDBRSEdge"},
+        RuleCase{"new ZORGMPlate", 0, {"ZOR", "KRN", "Create", "GMPlate"}, "ZORKRNCreateGMPlate"},
+        RuleCase{"new\t  ZORBody", 0, {"ZOR", "KRN", "Create", "Body"}, "ZORKRNCreateBody"},
+        RuleCase{"new ZORShell", 0, {}, "new ZORShell"}, RuleCase{"new Body", 0, {}, "new Body"},
+        // "new" before a newline or a parenthesis is an ordinary word.
+        RuleCase{"new\nZORBody", 0, {"ZORI", "KRN", "Body"}, "new\nZORIKRNBody"},
+        RuleCase{"new(ZORBody)", 0, {"ZORI", "KRN", "Body"}, "new(ZORIKRNBody)"}));
 
 TEST_F(RuleTablesTest, NewRuleHandsTheClassNameOverFromTheCallersText)
 {

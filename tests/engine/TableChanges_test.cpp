@@ -103,8 +103,8 @@ void AppendInner(const char* iPiece, int iLength)
 void AppendOuterAndMigrateInner(const char* iPiece, int iLength)
 {
     gNested._Outer.append(iPiece, iLength < 0 ? std::strlen(iPiece) : static_cast<std::size_t>(iLength));
-    MigrateToItf("Alpha Delta ZORBody ZORShell;", gNested._pInnerTables->_NoSubst, gNested._pInnerTables->_Subst,
-                 AppendInner, 0, 1);
+    MigrateToItf("Alpha Delta ZORBody ZORShell;", gNested._pInnerTables->_NoSubst,
+                 gNested._pInnerTables->_Subst, AppendInner, 0, 1);
     gNested._Inner += '|';
     ++gNested._OuterCalls;
 }

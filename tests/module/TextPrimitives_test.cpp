@@ -44,18 +44,17 @@ const std::string k1500(1500, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FillLineTest,
-    ::testing::Values(
-        FillLineCase{"NewlineIsKept", "ab\ncd", 0, "ab\n"},
-        FillLineCase{"CountCuts", "abcd", 2, "ab"},
-        FillLineCase{"CountBeyondTextStopsAtNul", "abcd", 50, "abcd"},
-        FillLineCase{"CountZeroMeans1000", k1500, 0, k1500.substr(0, 1000)},
-        FillLineCase{"NegativeCountMeans1000", k1500, -5, k1500.substr(0, 1000)},
-        FillLineCase{"LargeCountMeans1000", k1500, 5000, k1500.substr(0, 1000)},
-        FillLineCase{"Exactly1000", k1500, 1000, k1500.substr(0, 1000)},
-        FillLineCase{"NewlineAtTheLimitIsStored", "abc\nd", 4, "abc\n"},
-        FillLineCase{"NewlineBehindTheLimitIsNot", "abc\nd", 3, "abc"},
-        FillLineCase{"CarriageReturnDoesNotEnd", "a\rb\nc", 0, "a\rb\n"},
-        FillLineCase{"EmptyText", "", 0, ""}),
+    ::testing::Values(FillLineCase{"NewlineIsKept", "ab\ncd", 0, "ab\n"},
+                      FillLineCase{"CountCuts", "abcd", 2, "ab"},
+                      FillLineCase{"CountBeyondTextStopsAtNul", "abcd", 50, "abcd"},
+                      FillLineCase{"CountZeroMeans1000", k1500, 0, k1500.substr(0, 1000)},
+                      FillLineCase{"NegativeCountMeans1000", k1500, -5, k1500.substr(0, 1000)},
+                      FillLineCase{"LargeCountMeans1000", k1500, 5000, k1500.substr(0, 1000)},
+                      FillLineCase{"Exactly1000", k1500, 1000, k1500.substr(0, 1000)},
+                      FillLineCase{"NewlineAtTheLimitIsStored", "abc\nd", 4, "abc\n"},
+                      FillLineCase{"NewlineBehindTheLimitIsNot", "abc\nd", 3, "abc"},
+                      FillLineCase{"CarriageReturnDoesNotEnd", "a\rb\nc", 0, "a\rb\n"},
+                      FillLineCase{"EmptyText", "", 0, ""}),
     [](const ::testing::TestParamInfo<FillLineCase>& i) { return std::string(i.param.name); });
 
 TEST(FillLine, EmptyTextStoresTheTerminatorAndANul)
@@ -114,24 +113,23 @@ TEST_P(CursorTest, MovesForwardOverItsClass)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CursorTest,
-    ::testing::Values(
-        SkipCase{"SpacesOverBlanks", SkipSpaces, " \t x", 3},
-        SkipCase{"SpacesStopAtNewline", SkipSpaces, "  \nx", 2},
-        SkipCase{"SpacesStopAtCarriageReturn", SkipSpaces, " \rx", 1},
-        SkipCase{"SpacesStopAtNul", SkipSpaces, "  ", 2},
-        SkipCase{"NonSpacesPassCarriageReturn", SkipNonSpaces, "ab\rc\td", 4},
-        SkipCase{"NonSpacesStopAtTab", SkipNonSpaces, "ab\tc", 2},
-        SkipCase{"NonSpacesStopAtNewline", SkipNonSpaces, "a:b\nc", 3},
-        SkipCase{"NonSpacesStopAtSpace", SkipNonSpaces, "a() b", 3},
-        SkipCase{"NonSpacesPassFormFeedAndVerticalTab", SkipNonSpaces, "\f\v x", 2},
-        SkipCase{"NonSpacesStopAtNul", SkipNonSpaces, "abc", 3},
-        SkipCase{"WordOverKeywordCharacters", SkipWord, "Zor_9x-y", 6},
-        SkipCase{"WordStaysOnHyphen", SkipWord, "-abc", 0},
-        SkipCase{"WordStopsAtHighByte", SkipWord, "ab\xC3\xA9", 2},
-        SkipCase{"NonWordToNextWord", SkipNonWord, " ::(\xE9x", 5},
-        SkipCase{"NonWordStaysOnWord", SkipNonWord, "x", 0},
-        SkipCase{"NonWordStaysOnNul", SkipNonWord, "", 0},
-        SkipCase{"NonWordStopsAtNul", SkipNonWord, ";;", 2}),
+    ::testing::Values(SkipCase{"SpacesOverBlanks", SkipSpaces, " \t x", 3},
+                      SkipCase{"SpacesStopAtNewline", SkipSpaces, "  \nx", 2},
+                      SkipCase{"SpacesStopAtCarriageReturn", SkipSpaces, " \rx", 1},
+                      SkipCase{"SpacesStopAtNul", SkipSpaces, "  ", 2},
+                      SkipCase{"NonSpacesPassCarriageReturn", SkipNonSpaces, "ab\rc\td", 4},
+                      SkipCase{"NonSpacesStopAtTab", SkipNonSpaces, "ab\tc", 2},
+                      SkipCase{"NonSpacesStopAtNewline", SkipNonSpaces, "a:b\nc", 3},
+                      SkipCase{"NonSpacesStopAtSpace", SkipNonSpaces, "a() b", 3},
+                      SkipCase{"NonSpacesPassFormFeedAndVerticalTab", SkipNonSpaces, "\f\v x", 2},
+                      SkipCase{"NonSpacesStopAtNul", SkipNonSpaces, "abc", 3},
+                      SkipCase{"WordOverKeywordCharacters", SkipWord, "Zor_9x-y", 6},
+                      SkipCase{"WordStaysOnHyphen", SkipWord, "-abc", 0},
+                      SkipCase{"WordStopsAtHighByte", SkipWord, "ab\xC3\xA9", 2},
+                      SkipCase{"NonWordToNextWord", SkipNonWord, " ::(\xE9x", 5},
+                      SkipCase{"NonWordStaysOnWord", SkipNonWord, "x", 0},
+                      SkipCase{"NonWordStaysOnNul", SkipNonWord, "", 0},
+                      SkipCase{"NonWordStopsAtNul", SkipNonWord, ";;", 2}),
     [](const ::testing::TestParamInfo<SkipCase>& i) { return std::string(i.param.name); });
 
 struct VisibilityCase {
@@ -154,17 +152,17 @@ TEST_P(VisibilityTest, RecognisesTheTwoWords)
     EXPECT_EQ(flag, c.expectedFlag);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VisibilityTest,
-    ::testing::Values(
-        VisibilityCase{"Public", "Public", 6, 1, 1},
-        VisibilityCase{"LowerCasePublic", "public", 6, 0, 7},
-        VisibilityCase{"Protected", "Protected", 9, 1, 0},
-        VisibilityCase{"PublicWithLength7", "Public", 7, 0, 7},
-        VisibilityCase{"LongerTextWithLength6", "PublicPlate", 6, 1, 1},
-        VisibilityCase{"ProtectedWithLength6", "Protected", 6, 0, 7},
-        VisibilityCase{"NulInsideTheLength", "Pub\0ic", 6, 0, 7},
-        VisibilityCase{"Empty", "", 0, 0, 7}),
-    [](const ::testing::TestParamInfo<VisibilityCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, VisibilityTest,
+                         ::testing::Values(VisibilityCase{"Public", "Public", 6, 1, 1},
+                                           VisibilityCase{"LowerCasePublic", "public", 6, 0, 7},
+                                           VisibilityCase{"Protected", "Protected", 9, 1, 0},
+                                           VisibilityCase{"PublicWithLength7", "Public", 7, 0, 7},
+                                           VisibilityCase{"LongerTextWithLength6", "PublicPlate", 6, 1, 1},
+                                           VisibilityCase{"ProtectedWithLength6", "Protected", 6, 0, 7},
+                                           VisibilityCase{"NulInsideTheLength", "Pub\0ic", 6, 0, 7},
+                                           VisibilityCase{"Empty", "", 0, 0, 7}),
+                         [](const ::testing::TestParamInfo<VisibilityCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace

@@ -71,12 +71,15 @@ TEST_P(EndToEnd, TheFilesTablesMigrateAText)
     gMigrated.clear();
     const std::string text = WithStem("ZOR@Body* b = new ZOR@Face(); ZOR@Shell s; b->Get@Body();\n", stem);
     MigrateToItf(text.c_str(), noSubsts, substs, &Collect, 0, 1);
-    EXPECT_EQ(gMigrated, WithStem("ZORIKRN@Body* b = ZORVRNCreate@Face(); ZOR@Shell s; b->Get@Shape();\n", stem));
+    EXPECT_EQ(gMigrated,
+              WithStem("ZORIKRN@Body* b = ZORVRNCreate@Face(); ZOR@Shell s; b->Get@Shape();\n", stem));
 
     delete FindFirstWordToReplace(WithStem("Get@Body", stem).c_str(), substs);
 }
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, EndToEnd, ::testing::Values(LineEnd{"Lf", "\n"}, LineEnd{"CrLf", "\r\n"}),
-                         [](const ::testing::TestParamInfo<LineEnd>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<LineEnd>& i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace

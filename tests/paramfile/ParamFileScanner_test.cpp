@@ -50,9 +50,9 @@ TEST(ParamFileScanner, ReadsTheSmallFileLineByLine)
         "GetBody() GetShape()\n";
     const Scanned scanned = Scan(text);
     EXPECT_FALSE(scanned.broken);
-    EXPECT_EQ(scanned.calls, (Calls{"framework Alpha|Beta|Gamma+Delta", "letter ZORBody 1 1",
-                                    "letter ZORFace 1 0", "letter ZOREdge 0 0", "nosubst ZORBody",
-                                    "subst GetBody()|GetShape()"}));
+    EXPECT_EQ(scanned.calls,
+              (Calls{"framework Alpha|Beta|Gamma+Delta", "letter ZORBody 1 1", "letter ZORFace 1 0",
+                     "letter ZOREdge 0 0", "nosubst ZORBody", "subst GetBody()|GetShape()"}));
 }
 
 TEST(ParamFileScanner, HandsOverPointersIntoTheTextItself)
@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"BracketAsFirstCharacter", "[letter_no_subst]\nA", {"nosubst A"}},
         GoodCase{"UnknownHeaderKeepsTheSection", "[letter_no_subst]\n[other]\nA\n", {"nosubst A"}},
         GoodCase{"SectionNamesAreCaseSensitive", "[letter_no_subst]\n[Subst]\nA\n", {"nosubst A"}},
-        GoodCase{"HeadersRepeatInAnyOrder", "[subst]\nA B\n[letter_no_subst]\nC\n[subst]\nD E\n",
+        GoodCase{"HeadersRepeatInAnyOrder",
+                 "[subst]\nA B\n[letter_no_subst]\nC\n[subst]\nD E\n",
                  {"subst A|B", "nosubst C", "subst D|E"}},
         GoodCase{"CommentsAndBlanksAfterAHeader", "[letter_no_subst] \t/* c */ // d\nA\n", {"nosubst A"}},
         GoodCase{"HeaderAfterALineComment", "// c\n[letter_no_subst]\nA\n", {"nosubst A"}},
@@ -116,9 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"FrameworkThirdOfPlusSigns", "[framework]\nA B ++\n", {"framework A|B|++"}},
         // [interfaced] and [renamed]
         GoodCase{"RenamedPublic", "[renamed]\nZOREdge Public\n", {"letter ZOREdge 0 1"}},
-        GoodCase{"InterfacedTabProtectedAtTheEnd", "[interfaced]\nZORFace\tProtected",
-                 {"letter ZORFace 1 0"}},
-        GoodCase{"CommentsAfterTheVisibility", "[interfaced]\nA Public/* c */ // d\nB Protected//e\n",
+        GoodCase{
+            "InterfacedTabProtectedAtTheEnd", "[interfaced]\nZORFace\tProtected", {"letter ZORFace 1 0"}},
+        GoodCase{"CommentsAfterTheVisibility",
+                 "[interfaced]\nA Public/* c */ // d\nB Protected//e\n",
                  {"letter A 1 1", "letter B 1 0"}},
         // [letter_no_subst]
         GoodCase{"NoSubstName", "[letter_no_subst]\nZORBody // why\n", {"nosubst ZORBody"}},
@@ -130,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"SubstAtTheEndOfTheText", "[subst]\nA B", {"subst A|B"}},
         // The 1000-character limit of a first field.
         GoodCase{"FirstFieldOf1000", "[letter_no_subst]\n" + k1000 + "\n", {"nosubst " + k1000}},
-        GoodCase{"SubstCountsOnlyTheKeywordRun", "[subst]\n" + k1000 + "::x y\n",
-                 {"subst " + k1000 + "::x|y"}}),
+        GoodCase{
+            "SubstCountsOnlyTheKeywordRun", "[subst]\n" + k1000 + "::x y\n", {"subst " + k1000 + "::x|y"}}),
     [](const ::testing::TestParamInfo<GoodCase>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -169,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"EntryAfterABlockComment", "[letter_no_subst]\n/* c */A\n", {}, "/* c */A\n"},
         BrokenCase{"HeaderAfterABlockComment", "/* c */[subst]\n", {}, "/* c */[subst]\n"},
         BrokenCase{"HeaderAfterACommentThatSpansLines", "/* a\n */[subst]\n", {}, " */[subst]\n"},
-        BrokenCase{"ErrorWhereABlockCommentCloses", "[subst]\nA B /* one\ntwo */ x\nC D\n", {"subst A|B"},
+        BrokenCase{"ErrorWhereABlockCommentCloses",
+                   "[subst]\nA B /* one\ntwo */ x\nC D\n",
+                   {"subst A|B"},
                    "two */ x\n"},
         // Headers.
         BrokenCase{"BlankInsideTheBrackets", "[ subst]\n", {}, "[ subst]\n"},
@@ -209,8 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"CarriageReturn", "[letter_no_subst]\nA\r\n", {"nosubst A"}, "A\r\n"},
         BrokenCase{"ClosingBracket", "]\n", {}, "]\n"},
         BrokenCase{"PlusSign", "[letter_no_subst]\nA +\n", {"nosubst A"}, "A +\n"},
-        BrokenCase{"Star", "*/\n", {}, "*/\n"},
-        BrokenCase{"HighCharacter", "\xc8\n", {}, "\xc8\n"},
+        BrokenCase{"Star", "*/\n", {}, "*/\n"}, BrokenCase{"HighCharacter", "\xc8\n", {}, "\xc8\n"},
         BrokenCase{"ErrorOnTheLastLineWithoutNewline", "[subst]\nA B\nC", {"subst A|B"}, "C"},
         BrokenCase{"ErrorLineAfterAnEarlierLine", "[subst]\nA B\n+\nC D\n", {"subst A|B"}, "+\n"}),
     [](const ::testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
@@ -238,15 +241,16 @@ TEST_P(DropsCarriageReturns, OnlyBeforeANewline)
     EXPECT_EQ(text.back(), '#');
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DropsCarriageReturns,
-    ::testing::Values(LineEndCase{"Empty", "", ""},
-                      LineEndCase{"CrLfLines", "[subst]\r\nA B\r\n", "[subst]\nA B\n"},
-                      LineEndCase{"LoneCarriageReturnStays", "A\rB\r", "A\rB\r"},
-                      LineEndCase{"OnlyTheLastOfTwoCarriageReturns", "A\r\r\n", "A\r\n"},
-                      LineEndCase{"NewlineCarriageReturnStays", "A\n\rB", "A\n\rB"},
-                      LineEndCase{"CarriageReturnAtTheLengthStays", "A\r", "A\r"}),
-    [](const ::testing::TestParamInfo<LineEndCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DropsCarriageReturns,
+                         ::testing::Values(LineEndCase{"Empty", "", ""},
+                                           LineEndCase{"CrLfLines", "[subst]\r\nA B\r\n", "[subst]\nA B\n"},
+                                           LineEndCase{"LoneCarriageReturnStays", "A\rB\r", "A\rB\r"},
+                                           LineEndCase{"OnlyTheLastOfTwoCarriageReturns", "A\r\r\n", "A\r\n"},
+                                           LineEndCase{"NewlineCarriageReturnStays", "A\n\rB", "A\n\rB"},
+                                           LineEndCase{"CarriageReturnAtTheLengthStays", "A\r", "A\r"}),
+                         [](const ::testing::TestParamInfo<LineEndCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(DropCarriageReturnsBeforeNewlines, LooksNoFurtherThanTheLength)
 {

@@ -48,10 +48,7 @@ protected:
     }
 };
 
-TEST_F(ReadParamFileTest, AnEmptyFileGivesNoCall)
-{
-    EXPECT_EQ(Read(WriteFile("empty", "")), Calls{});
-}
+TEST_F(ReadParamFileTest, AnEmptyFileGivesNoCall) { EXPECT_EQ(Read(WriteFile("empty", "")), Calls{}); }
 
 TEST_F(ReadParamFileTest, HandsOverTheEntriesInFileOrder)
 {
@@ -184,7 +181,8 @@ TEST_F(ReadParamFileDeathTest, ThePathIsShownExactlyAsGiven)
 {
     WriteFile("as_given", "]\n");
     const std::string path = ::testing::TempDir() + "./zorkrn_param_as_given";
-    EXPECT_EXIT(ReadAndForget(path), ExitedWithCode(1), ::testing::StrEq("Syntax error in " + path + ": ]\n\n"));
+    EXPECT_EXIT(ReadAndForget(path), ExitedWithCode(1),
+                ::testing::StrEq("Syntax error in " + path + ": ]\n\n"));
 }
 
 }  // namespace

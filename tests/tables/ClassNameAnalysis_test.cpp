@@ -29,7 +29,10 @@ struct CutCase {
     int _AfterCreate;
 };
 
-std::ostream& operator<<(std::ostream& ioStream, const CutCase& iCase) { return ioStream << '"' << iCase._Word << '"'; }
+std::ostream& operator<<(std::ostream& ioStream, const CutCase& iCase)
+{
+    return ioStream << '"' << iCase._Word << '"';
+}
 
 class CutWordTest : public ::testing::TestWithParam<CutCase> {};
 
@@ -45,34 +48,20 @@ TEST_P(CutWordTest, GivesThePositionBehindEachLandmark)
     EXPECT_EQ(IndexIn(row._Word, afterCreate), row._AfterCreate);
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, CutWordTest,
-                         ::testing::Values(CutCase{"ZORBody", 3, -1, -1},
-                                           CutCase{"ZORKRNBody", 3, 6, -1},
-                                           CutCase{"ZORKRNCreateBody", 3, 6, 12},
-                                           CutCase{"ZORCreateBody", 3, -1, 9},
-                                           CutCase{"ZORGMBody", 3, 5, -1},
-                                           CutCase{"ZORVRNBody", 3, -1, -1},
-                                           CutCase{"ZORIKRNBody", 3, -1, -1},
-                                           CutCase{"ZORCreateKRNBody", 3, -1, 9},
-                                           CutCase{"ZORZORBody", 3, -1, -1},
-                                           CutCase{"HYDEdge", 3, -1, -1},
-                                           CutCase{"HYDBRSEdge", 6, -1, -1},
-                                           CutCase{"HYDBRSKRNCreateEdge", 6, 9, 15},
-                                           CutCase{"KRNBody", -1, 3, -1},
-                                           CutCase{"KRNZORBody", -1, 3, -1},
-                                           CutCase{"CreateBody", -1, -1, 6},
-                                           CutCase{"Body", -1, -1, -1},
-                                           CutCase{"zorBody", -1, -1, -1},
-                                           CutCase{"", -1, -1, -1},
-                                           // The end of the word ends every match.
-                                           CutCase{"ZO", -1, -1, -1},
-                                           CutCase{"ZOR", 3, -1, -1},
-                                           CutCase{"HYDBR", 3, -1, -1},
-                                           CutCase{"ZORKR", 3, -1, -1},
-                                           CutCase{"ZORCreat", 3, -1, -1},
-                                           CutCase{"ZORCreate", 3, -1, 9},
-                                           CutCase{"ZORKRNGMBody", 3, 6, -1},
-                                           CutCase{"ZORcreateBody", 3, -1, -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Words, CutWordTest,
+    ::testing::Values(
+        CutCase{"ZORBody", 3, -1, -1}, CutCase{"ZORKRNBody", 3, 6, -1}, CutCase{"ZORKRNCreateBody", 3, 6, 12},
+        CutCase{"ZORCreateBody", 3, -1, 9}, CutCase{"ZORGMBody", 3, 5, -1}, CutCase{"ZORVRNBody", 3, -1, -1},
+        CutCase{"ZORIKRNBody", 3, -1, -1}, CutCase{"ZORCreateKRNBody", 3, -1, 9},
+        CutCase{"ZORZORBody", 3, -1, -1}, CutCase{"HYDEdge", 3, -1, -1}, CutCase{"HYDBRSEdge", 6, -1, -1},
+        CutCase{"HYDBRSKRNCreateEdge", 6, 9, 15}, CutCase{"KRNBody", -1, 3, -1},
+        CutCase{"KRNZORBody", -1, 3, -1}, CutCase{"CreateBody", -1, -1, 6}, CutCase{"Body", -1, -1, -1},
+        CutCase{"zorBody", -1, -1, -1}, CutCase{"", -1, -1, -1},
+        // The end of the word ends every match.
+        CutCase{"ZO", -1, -1, -1}, CutCase{"ZOR", 3, -1, -1}, CutCase{"HYDBR", 3, -1, -1},
+        CutCase{"ZORKR", 3, -1, -1}, CutCase{"ZORCreat", 3, -1, -1}, CutCase{"ZORCreate", 3, -1, 9},
+        CutCase{"ZORKRNGMBody", 3, 6, -1}, CutCase{"ZORcreateBody", 3, -1, -1}));
 
 TEST(CutLandmarks, StopsAtTheEndOfAWordInsideALongerText)
 {
@@ -96,7 +85,10 @@ struct RenameCase {
     const char* _LetterCutName;  // null: no letter
 };
 
-std::ostream& operator<<(std::ostream& ioStream, const RenameCase& iCase) { return ioStream << '"' << iCase._Word << '"'; }
+std::ostream& operator<<(std::ostream& ioStream, const RenameCase& iCase)
+{
+    return ioStream << '"' << iCase._Word << '"';
+}
 
 const std::vector<RenameCase> kRenameCases = {
     {"ZORBody", {"ZORBody", "Body"}, 1, 3, 1, 1, "Body"},
@@ -127,12 +119,12 @@ TEST_P(WordToRenameTest, LooksTheWordUpInOrderUntilALetterIsFound)
     const std::set<std::string> cutNames = {"Body", "Face", "HYDBRSEdge"};
     ZORKRNLetterAndItf stand("StandIn", 1, 1);
     std::vector<std::string> lookups;
-    const zorkrn::LetterMatch match = zorkrn::FindLetterOfWord(
-        row._Word, std::strlen(row._Word), zorkrn::CutLandmarks(row._Word),
-        [&](const char* iText, int iLength) -> ZORKRNLetterAndItf* {
-            lookups.emplace_back(iText, static_cast<std::size_t>(iLength));
-            return cutNames.count(lookups.back()) != 0 ? &stand : nullptr;
-        });
+    const zorkrn::LetterMatch match =
+        zorkrn::FindLetterOfWord(row._Word, std::strlen(row._Word), zorkrn::CutLandmarks(row._Word),
+                                 [&](const char* iText, int iLength) -> ZORKRNLetterAndItf* {
+                                     lookups.emplace_back(iText, static_cast<std::size_t>(iLength));
+                                     return cutNames.count(lookups.back()) != 0 ? &stand : nullptr;
+                                 });
     EXPECT_EQ(lookups, row._Lookups);
     EXPECT_EQ(match._pLetter != nullptr, row._Result == 1);
     EXPECT_EQ(IndexIn(row._Word, match._pMatched), row._Matched);
@@ -208,10 +200,10 @@ TEST(WordToRename, TheFirstLookupThatFindsALetterWins)
         int _Matched;
         unsigned char _InterfaceName;
     } const rows[] = {
-        {"ZORRename", "ZORZORRename", 0, 1},          // whole word before the rest
+        {"ZORRename", "ZORZORRename", 0, 1},             // whole word before the rest
         {"ZORCreateRenamed", "ZORCreateRenamed", 3, 1},  // after the prefix before after Create
-        {"CreateRenamed", "ZORCreateRenamed", 0, 1},  // whole word before after Create
-        {"KRNCreateRenamed", "ZORRenamed", 9, 0},     // only after Create
+        {"CreateRenamed", "ZORCreateRenamed", 0, 1},     // whole word before after Create
+        {"KRNCreateRenamed", "ZORRenamed", 9, 0},        // only after Create
     };
     for (const auto& row : rows) {
         const char *afterPrefix, *afterTag, *afterCreate, *matched;

@@ -13,9 +13,9 @@
 
 namespace {
 
-const char* const kWords[] = {"ZORBody",    "ZORFace",      "ZORCreateBody", "CreateBody",
-                              "HYDBRSEdge", "HYDEdge",      "ZORKRNBody",    "ZORKRNCreateBody",
-                              "Body",       "Alpha",        "GetBody",       "ZORBodyPlate",
+const char* const kWords[] = {"ZORBody",    "ZORFace",       "ZORCreateBody", "CreateBody",
+                              "HYDBRSEdge", "HYDEdge",       "ZORKRNBody",    "ZORKRNCreateBody",
+                              "Body",       "Alpha",         "GetBody",       "ZORBodyPlate",
                               "Face",       "HYDBRSKRNEdge", "Beta",          "ZORIKRNBody"};
 
 // One line per word: what WordToRename, FindFirstWordToReplace and

@@ -40,13 +40,11 @@ TEST_P(LetterCutName, IsTheClassNameLessOneLeadingZOR)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, LetterCutName,
-                         ::testing::Values(CutNameCase{"ZORBody", "Body"},
-                                           CutNameCase{"Body", "Body"},
+                         ::testing::Values(CutNameCase{"ZORBody", "Body"}, CutNameCase{"Body", "Body"},
                                            CutNameCase{"ZORZORBody", "ZORBody"},  // one ZOR only
                                            CutNameCase{"zorBody", "zorBody"},     // case-sensitive
                                            CutNameCase{"ZO", "ZO"},               // too short
-                                           CutNameCase{"ZOR", ""},
-                                           CutNameCase{"", ""}));
+                                           CutNameCase{"ZOR", ""}, CutNameCase{"", ""}));
 
 TEST(LetterCopy, CopiesBothStringsAndBothFlags)
 {

@@ -53,7 +53,8 @@ const std::string k600Then600 = std::string(600, 'k') + std::string(600, '-');
 INSTANTIATE_TEST_SUITE_P(
     Records, RecordConstructor,
     ::testing::Values(
-        RecordCase{"CallWithParentheses", "GetBody()", 9, "GetShape()", 10, "GetBody", "GetBody()", "GetShape()"},
+        RecordCase{"CallWithParentheses", "GetBody()", 9, "GetShape()", 10, "GetBody", "GetBody()",
+                   "GetShape()"},
         RecordCase{"ScopedName", "Alpha::Beta", 11, "Gamma", 5, "Alpha", "Alpha::Beta", "Gamma"},
         RecordCase{"WholeWordIsTheKey", "Alpha", 5, "Omega", 5, "Alpha", "Alpha", "Omega"},
         RecordCase{"ParenthesisFirst", "(Body)", 6, "x", 1, "", "(Body)", "x"},
@@ -62,8 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"NegativeLengthCopiesToTheNul", "Alpha", -1, "Omega", -1, "Alpha", "Alpha", "Omega"},
         RecordCase{"LengthBeyondTheNul", "Ab", 10, "Cd", 10, "Ab", "Ab", "Cd"},
         RecordCase{"ShorterLengthCuts", "Alphabet", 5, "Omega", 3, "Alpha", "Alpha", "Ome"},
-        RecordCase{"KeywordCharactersBeyondTheLimit", k1200Keyword, 1200, "x", 1, k1200Keyword.substr(0, 1000),
-                   k1200Keyword.substr(0, 1000), "x"},
+        RecordCase{"KeywordCharactersBeyondTheLimit", k1200Keyword, 1200, "x", 1,
+                   k1200Keyword.substr(0, 1000), k1200Keyword.substr(0, 1000), "x"},
         RecordCase{"LengthAboveTheLimit", k1200Keyword, 5000, "x", 1, k1200Keyword.substr(0, 1000),
                    k1200Keyword.substr(0, 1000), "x"},
         RecordCase{"KeyClosedBeforeTheLimit", k600Then600, 1200, "x", 1, k600Then600.substr(0, 600),

@@ -20,7 +20,8 @@ namespace {
 // points it at the string of the file it is migrating.
 thread_local std::string* tMigratedText = nullptr;
 
-void AppendPiece(const char* iPiece, int iLength) {
+void AppendPiece(const char* iPiece, int iLength)
+{
     tMigratedText->append(iPiece, iLength < 0 ? std::strlen(iPiece) : static_cast<std::size_t>(iLength));
 }
 
@@ -39,7 +40,8 @@ void ComparePiece(const char* iPiece, int iLength)
 {
     Comparison& comparison = *tComparison;
     comparison.called = true;
-    if (comparison.differs) return;
+    if (comparison.differs)
+        return;
     const std::size_t length = iLength < 0 ? std::strlen(iPiece) : static_cast<std::size_t>(iLength);
     if (length > comparison.size - comparison.offset ||
         std::memcmp(comparison.original + comparison.offset, iPiece, length) != 0)
@@ -58,7 +60,8 @@ struct TraceRecorder {
 
 // Called once the replacement's pieces are in the migrated text: they are
 // what follows the unchanged text since the last replacement.
-void RecordReplacement(const ZORKRNReplacement& iReplacement, void* ioRecorder) {
+void RecordReplacement(const ZORKRNReplacement& iReplacement, void* ioRecorder)
+{
     TraceRecorder& recorder = *static_cast<TraceRecorder*>(ioRecorder);
     const std::size_t begin = static_cast<std::size_t>(iReplacement._pOld - recorder._pSource);
     const std::size_t end = static_cast<std::size_t>(iReplacement._pOldEnd - recorder._pSource);
@@ -70,16 +73,19 @@ void RecordReplacement(const ZORKRNReplacement& iReplacement, void* ioRecorder) 
     const std::size_t newEnd = recorder._pMigrated->size();
     recorder._SourceEnd = end;
     recorder._MigratedEnd = newEnd;
-    if (recorder._pMigrated->compare(newBegin, newEnd - newBegin, iReplacement._pOld, end - begin) == 0) return;
-    recorder._pTrace->push_back({iReplacement._Rule, begin, end, newBegin, newEnd, iReplacement._pLetter,
-                                 iReplacement._pRecord});
+    if (recorder._pMigrated->compare(newBegin, newEnd - newBegin, iReplacement._pOld, end - begin) == 0)
+        return;
+    recorder._pTrace->push_back(
+        {iReplacement._Rule, begin, end, newBegin, newEnd, iReplacement._pLetter, iReplacement._pRecord});
 }
 
 // A text that came out the same has no replacements to tell.
-void KeepOnlyUnchangedNewRules(ReplacementTrace& ioTrace) {
+void KeepOnlyUnchangedNewRules(ReplacementTrace& ioTrace)
+{
     std::size_t kept = 0;
     for (const TracedReplacement& replacement : ioTrace)
-        if (replacement._Rule == ZORKRNNewRuleUnchanged) ioTrace[kept++] = replacement;
+        if (replacement._Rule == ZORKRNNewRuleUnchanged)
+            ioTrace[kept++] = replacement;
     ioTrace.resize(kept);
 }
 
@@ -95,16 +101,20 @@ int ReadDescribed(int iFd, FileText& oText)
     std::size_t capacity = regular ? statedSize + 1 : 65536;
     // Without exceptions: a file too large for memory is reported, not fatal.
     oText.bytes.reset(new (std::nothrow) char[capacity + 1]);
-    if (!oText.bytes) return ENOMEM;
+    if (!oText.bytes)
+        return ENOMEM;
     oText.size = 0;
     for (;;) {
         if (oText.size == capacity) {  // grown since fstat, or a pipe
             // A stream (standard input, a list) that goes on and on, /dev/zero
             // say, ends here instead of in all of memory.
-            if (!S_ISREG(oText.status.st_mode) && capacity >= kStreamLimit) return EFBIG;
-            if (capacity > std::numeric_limits<std::size_t>::max() / 4) return ENOMEM;
+            if (!S_ISREG(oText.status.st_mode) && capacity >= kStreamLimit)
+                return EFBIG;
+            if (capacity > std::numeric_limits<std::size_t>::max() / 4)
+                return ENOMEM;
             std::unique_ptr<char[]> larger(new (std::nothrow) char[2 * capacity + 1]);
-            if (!larger) return ENOMEM;
+            if (!larger)
+                return ENOMEM;
             std::memcpy(larger.get(), oText.bytes.get(), oText.size);
             oText.bytes = std::move(larger);
             capacity *= 2;
@@ -112,14 +122,17 @@ int ReadDescribed(int iFd, FileText& oText)
         const std::size_t wanted = capacity - oText.size;
         const ssize_t count = read(iFd, oText.bytes.get() + oText.size, wanted);
         if (count < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return errno;
         }
-        if (count == 0) break;
+        if (count == 0)
+            break;
         oText.size += static_cast<std::size_t>(count);
         // A regular file that gave its stated size and less than asked for is
         // at its end: no read is spent to hear so.
-        if (regular && oText.size == statedSize && static_cast<std::size_t>(count) < wanted) break;
+        if (regular && oText.size == statedSize && static_cast<std::size_t>(count) < wanted)
+            break;
     }
     oText.bytes[oText.size] = '\0';
     return 0;
@@ -129,14 +142,12 @@ int ReadDescribed(int iFd, FileText& oText)
 
 int ReadAll(int iFd, FileText& oText)
 {
-    if (fstat(iFd, &oText.status) != 0) return errno;
+    if (fstat(iFd, &oText.status) != 0)
+        return errno;
     return ReadDescribed(iFd, oText);
 }
 
-int ReadFileText(const char* iPath, FileText& oText)
-{
-    return ReadFileTextAt(AT_FDCWD, iPath, oText);
-}
+int ReadFileText(const char* iPath, FileText& oText) { return ReadFileTextAt(AT_FDCWD, iPath, oText); }
 
 int ReadFileTextAt(int iFolderFd, const char* iName, FileText& oText)
 {
@@ -150,24 +161,31 @@ int ReadFileTextAt(int iFolderFd, const char* iName, FileText& oText)
         return failure;
     }
     int failure = fstat(fd, &oText.status) != 0 ? errno : 0;
-    if (failure == 0 && !S_ISREG(oText.status.st_mode)) failure = kNotRegularFile;
-    if (failure == 0) failure = ReadDescribed(fd, oText);
+    if (failure == 0 && !S_ISREG(oText.status.st_mode))
+        failure = kNotRegularFile;
+    if (failure == 0)
+        failure = ReadDescribed(fd, oText);
     close(fd);
     return failure;
 }
 
 std::string ReadProblemMessage(const std::string& iPath, int iReadResult)
 {
-    if (iReadResult == kNotRegularFile) return MessageLine(iPath + " is not a regular file; skipped");
-    if (iReadResult == kSymbolicLink) return MessageLine(iPath + " is a symbolic link; not followed");
+    if (iReadResult == kNotRegularFile)
+        return MessageLine(iPath + " is not a regular file; skipped");
+    if (iReadResult == kSymbolicLink)
+        return MessageLine(iPath + " is a symbolic link; not followed");
     return SystemFailure("read", iPath, iReadResult);
 }
 
-MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTables,
-                             std::string& oMigrated, ReplacementTrace* oTrace) {
+MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTables, std::string& oMigrated,
+                             ReplacementTrace* oTrace)
+{
     oMigrated.clear();
-    if (oTrace != nullptr) oTrace->clear();
-    if (std::memchr(iText.bytes.get(), '\0', iText.size)) return MigrationOutcome::HoldsNul;
+    if (oTrace != nullptr)
+        oTrace->clear();
+    if (std::memchr(iText.bytes.get(), '\0', iText.size))
+        return MigrationOutcome::HoldsNul;
     oMigrated.reserve(iText.size + iText.size / 8 + 64);
     tMigratedText = &oMigrated;
     // Always-output 0: no call at all means the text needs no change.
@@ -180,21 +198,22 @@ MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTabl
                               iTables.protectedMode, 0, &RecordReplacement, &recorder);
     }
     tMigratedText = nullptr;
-    if (oMigrated.size() == iText.size &&
-        std::memcmp(oMigrated.data(), iText.bytes.get(), iText.size) == 0)
+    if (oMigrated.size() == iText.size && std::memcmp(oMigrated.data(), iText.bytes.get(), iText.size) == 0)
         oMigrated.clear();  // replacements that gave back the same words
-    if (oMigrated.empty() && oTrace != nullptr) KeepOnlyUnchangedNewRules(*oTrace);
+    if (oMigrated.empty() && oTrace != nullptr)
+        KeepOnlyUnchangedNewRules(*oTrace);
     // A replacement always hands over at least one character.
     return oMigrated.empty() ? MigrationOutcome::Unchanged : MigrationOutcome::Changed;
 }
 
 MigrationOutcome CheckText(const FileText& iText, const MigrationTables& iTables)
 {
-    if (std::memchr(iText.bytes.get(), '\0', iText.size)) return MigrationOutcome::HoldsNul;
+    if (std::memchr(iText.bytes.get(), '\0', iText.size))
+        return MigrationOutcome::HoldsNul;
     Comparison comparison{iText.bytes.get(), iText.size};
     tComparison = &comparison;
-    MigrateToItf(iText.bytes.get(), *iTables.noSubsts, *iTables.substs, &ComparePiece,
-                 iTables.protectedMode, 0);
+    MigrateToItf(iText.bytes.get(), *iTables.noSubsts, *iTables.substs, &ComparePiece, iTables.protectedMode,
+                 0);
     tComparison = nullptr;
     // Once called, the output function receives the whole migrated text.
     const bool changed = comparison.called && (comparison.differs || comparison.offset != iText.size);

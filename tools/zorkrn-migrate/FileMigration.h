@@ -72,8 +72,8 @@ using ReplacementTrace = std::vector<TracedReplacement>;
 // is given, lists the replacements in it (in the text of oMigrated before it
 // is emptied). Safe to call from several threads at once with the same tables.
 // Throws std::bad_alloc when the migrated text does not fit in memory.
-MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTables,
-                             std::string& oMigrated, ReplacementTrace* oTrace = nullptr);
+MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTables, std::string& oMigrated,
+                             ReplacementTrace* oTrace = nullptr);
 
 // The outcome MigrateText would give, found without building the migrated
 // text (for --check).

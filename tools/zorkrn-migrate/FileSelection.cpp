@@ -24,8 +24,8 @@
 #include <iostream>
 #include <map>
 #include <mutex>
-#include <string_view>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -36,12 +36,15 @@ namespace zorkrn_migrate {
 namespace {
 
 // "./src/" and "src" name the same folder; paths are kept in the short form.
-std::string Normalised(std::string iPath) {
+std::string Normalised(std::string iPath)
+{
     while (iPath.size() > 2 && iPath.compare(0, 2, "./") == 0) {
         iPath.erase(0, 2);
-        while (iPath.size() > 1 && iPath[0] == '/') iPath.erase(0, 1);
+        while (iPath.size() > 1 && iPath[0] == '/')
+            iPath.erase(0, 1);
     }
-    while (iPath.size() > 1 && iPath.back() == '/') iPath.pop_back();
+    while (iPath.size() > 1 && iPath.back() == '/')
+        iPath.pop_back();
     return iPath;
 }
 
@@ -50,7 +53,9 @@ std::string Normalised(std::string iPath) {
 // a folder is entered or a file kept. Safe to use from several threads.
 class EntryFilter {
 public:
-    EntryFilter(const Options& iOptions, GitIgnore& ioGitIgnore) : _Options(iOptions), _GitIgnore(ioGitIgnore) {}
+    EntryFilter(const Options& iOptions, GitIgnore& ioGitIgnore) : _Options(iOptions), _GitIgnore(ioGitIgnore)
+    {
+    }
 
     // The ignore rules of the folder iPath where a walk starts, into oScope;
     // an empty string, or the message when its repository cannot be read.
@@ -73,7 +78,8 @@ public:
 
     bool TakesFile(const IgnoreScope& iScope, const std::string& iPath, const std::string& iName) const
     {
-        return HasWantedExtension(iName) && !IsExcluded(iPath, iName) && !_GitIgnore.Ignores(iScope, iName, false);
+        return HasWantedExtension(iName) && !IsExcluded(iPath, iName) &&
+               !_GitIgnore.Ignores(iScope, iName, false);
     }
 
 private:
@@ -81,10 +87,13 @@ private:
                         IgnoreScope& oScope) const
     {
         oScope = IgnoreScope();
-        if (_Options.noIgnore) return "";
+        if (_Options.noIgnore)
+            return "";
         std::string problem;
-        oScope = iName ? _GitIgnore.ScopeInside(iParent, iPath, *iName, problem) : _GitIgnore.ScopeAt(iPath, problem);
-        if (problem.empty()) return "";
+        oScope = iName ? _GitIgnore.ScopeInside(iParent, iPath, *iName, problem)
+                       : _GitIgnore.ScopeAt(iPath, problem);
+        if (problem.empty())
+            return "";
         return MessageLine("cannot read the git ignore rules of " + iPath + ": " + problem +
                            " (--no-ignore walks it without them)");
     }
@@ -158,7 +167,8 @@ public:
     }
 
 private:
-    FolderNode& NewFolder(const std::string& iPath, const std::string& iRelativeBase, const IgnoreScope& iScope)
+    FolderNode& NewFolder(const std::string& iPath, const std::string& iRelativeBase,
+                          const IgnoreScope& iScope)
     {
         _Folders.emplace_back();
         FolderNode& folder = _Folders.back();
@@ -184,8 +194,8 @@ private:
             for (FolderNode::Entry& entry : folder.entries) {
                 if (!entry.isFolder)
                     continue;
-                entry.folder =
-                    &NewFolder(Joined(folder.path, entry.name), folder.relativeBase + entry.name + "/", entry.scope);
+                entry.folder = &NewFolder(Joined(folder.path, entry.name),
+                                          folder.relativeBase + entry.name + "/", entry.scope);
                 _Pending.push_back(entry.folder);
                 ++_Unfinished;
             }
@@ -230,7 +240,8 @@ private:
                 entry.isFolder = entry.failure.empty();
                 ioFolder.entries.push_back(std::move(entry));
             } else if (S_ISREG(status.st_mode) &&
-                       (type == DT_REG || _Filter.TakesFile(ioFolder.scope, path, name))) {  // DT_REG: taken above
+                       (type == DT_REG ||
+                        _Filter.TakesFile(ioFolder.scope, path, name))) {  // DT_REG: taken above
                 entry.device = status.st_dev;
                 entry.inode = status.st_ino;
                 ioFolder.entries.push_back(std::move(entry));
@@ -309,10 +320,12 @@ private:
             _Selection.files.push_back({iPath, iRelativePath, iDevice, iInode, {}});
             return;
         }
-        if (_Options.mode == Mode::OutputDir) KeepOtherName(_Selection.files[seen.first->second], iRelativePath);
+        if (_Options.mode == Mode::OutputDir)
+            KeepOtherName(_Selection.files[seen.first->second], iRelativePath);
     }
 
-    static void KeepOtherName(SelectedFile& ioFile, const std::string& iRelativePath) {
+    static void KeepOtherName(SelectedFile& ioFile, const std::string& iRelativePath)
+    {
         std::vector<std::string>& others = ioFile.otherRelativePaths;
         if (iRelativePath != ioFile.relativePath &&
             std::find(others.begin(), others.end(), iRelativePath) == others.end())
@@ -341,13 +354,15 @@ private:
 
 // Reads the --files-from list, names ending with iEnd; false (after a
 // message) when it cannot.
-bool ReadList(const std::string& iListPath, char iEnd, std::vector<std::string>& oLines) {
+bool ReadList(const std::string& iListPath, char iEnd, std::vector<std::string>& oLines)
+{
     const bool standardInput = iListPath == "-";
     const int fd = standardInput ? STDIN_FILENO : open(iListPath.c_str(), O_RDONLY | O_CLOEXEC);
     FileText text;
     // A folder opens, but reading it fails (EISDIR) like any unreadable list.
     const int failure = fd < 0 ? errno : ReadAll(fd, text);
-    if (fd >= 0 && !standardInput) close(fd);
+    if (fd >= 0 && !standardInput)
+        close(fd);
     if (failure != 0) {
         std::fputs(SystemFailure("read", standardInput ? "standard input" : iListPath, failure).c_str(),
                    stderr);
@@ -356,8 +371,10 @@ bool ReadList(const std::string& iListPath, char iEnd, std::vector<std::string>&
     const std::string_view list(text.bytes.get(), text.size);
     for (std::size_t start = 0; start < list.size();) {
         std::size_t end = list.find(iEnd, start);
-        if (end == std::string_view::npos) end = list.size();
-        if (end > start) oLines.emplace_back(list.substr(start, end - start));
+        if (end == std::string_view::npos)
+            end = list.size();
+        if (end > start)
+            oLines.emplace_back(list.substr(start, end - start));
         start = end + 1;
     }
     return true;
@@ -365,7 +382,8 @@ bool ReadList(const std::string& iListPath, char iEnd, std::vector<std::string>&
 
 // The path with symbolic links and dots resolved, also for a path whose last
 // components do not exist yet.
-std::string Resolved(const std::string& iPath) {
+std::string Resolved(const std::string& iPath)
+{
     const auto withRest = [](const std::string& iFolder, const std::string& iRest) {
         return iRest.empty() ? iFolder : Joined(iFolder, iRest);
     };
@@ -373,42 +391,53 @@ std::string Resolved(const std::string& iPath) {
     std::string rest;
     for (;;) {
         char buffer[PATH_MAX];
-        if (realpath(existing.c_str(), buffer)) return withRest(buffer, rest);
-        if (existing == "." || existing == "/") return withRest(existing, rest);
+        if (realpath(existing.c_str(), buffer))
+            return withRest(buffer, rest);
+        if (existing == "." || existing == "/")
+            return withRest(existing, rest);
         rest = withRest(BaseNameOf(existing), rest);
         existing = FolderOf(existing);
     }
 }
 
-bool LiesInside(const std::string& iInner, const std::string& iOuter) {
-    if (iOuter == "/") return true;
+bool LiesInside(const std::string& iInner, const std::string& iOuter)
+{
+    if (iOuter == "/")
+        return true;
     return iInner == iOuter ||
            (iInner.size() > iOuter.size() && iInner.compare(0, iOuter.size(), iOuter) == 0 &&
             iInner[iOuter.size()] == '/');
 }
 
-bool LeavesFolder(const std::string& iRelativePath) {
-    if (iRelativePath.empty() || iRelativePath[0] == '/') return true;
+bool LeavesFolder(const std::string& iRelativePath)
+{
+    if (iRelativePath.empty() || iRelativePath[0] == '/')
+        return true;
     std::size_t start = 0;
     for (;;) {
         const std::size_t slash = iRelativePath.find('/', start);
         const std::string component = iRelativePath.substr(start, slash - start);
-        if (component == "..") return true;
-        if (slash == std::string::npos) return false;
+        if (component == "..")
+            return true;
+        if (slash == std::string::npos)
+            return false;
         start = slash + 1;
     }
 }
 
 }  // namespace
 
-Selection SelectFiles(const Options& iOptions) {
+Selection SelectFiles(const Options& iOptions)
+{
     Selection selection;
     Walker walker(iOptions, selection);
-    for (const std::string& path : iOptions.paths) walker.TakeNamed(path, false);
+    for (const std::string& path : iOptions.paths)
+        walker.TakeNamed(path, false);
     if (!iOptions.filesFrom.empty()) {
         std::vector<std::string> lines;
         if (ReadList(iOptions.filesFrom, iOptions.nullSeparated ? '\0' : '\n', lines))
-            for (const std::string& line : lines) walker.TakeNamed(line, true);
+            for (const std::string& line : lines)
+                walker.TakeNamed(line, true);
         else
             ++selection.failed;
     }
@@ -422,7 +451,8 @@ Selection SelectFiles(const Options& iOptions) {
     return selection;
 }
 
-unsigned ShardOf(const std::string& iKey, unsigned iShardCount) {
+unsigned ShardOf(const std::string& iKey, unsigned iShardCount)
+{
     std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
     for (const char character : iKey) {
         hash ^= static_cast<unsigned char>(character);
@@ -438,13 +468,15 @@ unsigned ShardOf(const std::string& iKey, unsigned iShardCount) {
     return static_cast<unsigned>(hash % iShardCount);
 }
 
-std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection) {
+std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection)
+{
     const std::string output = Resolved(iOptions.outputDir);
     std::vector<std::string> folders = iSelection.namedFolders;
     folders.insert(folders.end(), iOptions.paths.begin(), iOptions.paths.end());  // links too
     for (const std::string& path : folders) {
         struct stat status;
-        if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+        if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+            continue;
         const std::string source = Resolved(path);
         if (LiesInside(output, source))
             return "the output folder " + iOptions.outputDir + " lies inside the source folder " + path;
@@ -459,7 +491,8 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
     for (const SelectedFile& file : iSelection.files) {
         const std::string folder = FolderOf(file.path);
         auto known = resolvedFolders.find(folder);
-        if (known == resolvedFolders.end()) known = resolvedFolders.emplace(folder, Resolved(folder)).first;
+        if (known == resolvedFolders.end())
+            known = resolvedFolders.emplace(folder, Resolved(folder)).first;
         if (LiesInside(known->second, output))
             return "the source " + file.path + " lies inside the output folder " + iOptions.outputDir;
         std::vector<std::string> names = file.otherRelativePaths;
@@ -482,8 +515,9 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
     }
     std::size_t asFile = 0, beneath = 0;
     if (FindFileOnTheWay(placeNames, asFile, beneath))
-        return placed[asFile]->path + " and " + placed[beneath]->path + " cannot both be written: " +
-               Joined(iOptions.outputDir, placeNames[asFile]) + " would be both a file and a folder";
+        return placed[asFile]->path + " and " + placed[beneath]->path +
+               " cannot both be written: " + Joined(iOptions.outputDir, placeNames[asFile]) +
+               " would be both a file and a folder";
     return "";
 }
 

@@ -28,8 +28,8 @@ struct SelectedFile {
 
 struct Selection {
     std::vector<SelectedFile> files;
-    std::size_t skipped = 0;  // symbolic links and special files named
-    std::size_t failed = 0;   // paths that could not be read
+    std::size_t skipped = 0;                // symbolic links and special files named
+    std::size_t failed = 0;                 // paths that could not be read
     std::vector<std::string> namedFolders;  // on the command line or in the list
 };
 

@@ -18,56 +18,67 @@ const char* const kUsageLine =
 
 namespace {
 
-const std::vector<std::string> kDefaultExtensions = {
-    ".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
-    ".c", ".cc", ".cpp", ".cxx", ".c++"};
+const std::vector<std::string> kDefaultExtensions = {".h",   ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp",
+                                                     ".tcc", ".c",  ".cc",  ".cpp", ".cxx", ".c++"};
 
 const std::map<std::string, ColourChoice> kColourChoices = {
     {"auto", ColourChoice::Auto}, {"always", ColourChoice::Always}, {"never", ColourChoice::Never}};
 
-unsigned DefaultJobs() {
+unsigned DefaultJobs()
+{
     const unsigned threads = std::thread::hardware_concurrency();
     return threads == 0 ? 1 : threads;
 }
 
-ParseOutcome UsageError(const std::string& iMessage) {
+ParseOutcome UsageError(const std::string& iMessage)
+{
     PrintError(iMessage);
     std::fputs(kUsageLine, stderr);
     return {false, kExitUsage};
 }
 
 // Digits only: no sign, blank or other base; at most nine, so it fits.
-bool ParsePlainDecimal(const std::string& iText, unsigned& oValue) {
-    if (iText.empty() || iText.size() > 9) return false;
+bool ParsePlainDecimal(const std::string& iText, unsigned& oValue)
+{
+    if (iText.empty() || iText.size() > 9)
+        return false;
     for (const char character : iText)
-        if (character < '0' || character > '9') return false;
+        if (character < '0' || character > '9')
+            return false;
     oValue = static_cast<unsigned>(std::stoul(iText));
     return true;
 }
 
 // "K/N" with 1 <= K <= N; K is stored 0-based.
-bool ParseShard(const std::string& iText, unsigned& oIndex, unsigned& oCount) {
+bool ParseShard(const std::string& iText, unsigned& oIndex, unsigned& oCount)
+{
     const std::size_t slash = iText.find('/');
-    if (slash == std::string::npos) return false;
-    unsigned index = 0, count = 0;
-    if (!ParsePlainDecimal(iText.substr(0, slash), index) || !ParsePlainDecimal(iText.substr(slash + 1), count))
+    if (slash == std::string::npos)
         return false;
-    if (index == 0 || index > count) return false;
+    unsigned index = 0, count = 0;
+    if (!ParsePlainDecimal(iText.substr(0, slash), index) ||
+        !ParsePlainDecimal(iText.substr(slash + 1), count))
+        return false;
+    if (index == 0 || index > count)
+        return false;
     oIndex = index - 1;
     oCount = count;
     return true;
 }
 
 // Splits each value at its commas, in place; false if a piece is empty.
-bool SplitAtCommas(std::vector<std::string>& ioValues) {
+bool SplitAtCommas(std::vector<std::string>& ioValues)
+{
     std::vector<std::string> pieces;
     for (const std::string& value : ioValues) {
         std::size_t start = 0;
         for (;;) {
             const std::size_t comma = value.find(',', start);
             pieces.push_back(value.substr(start, comma - start));
-            if (pieces.back().empty()) return false;
-            if (comma == std::string::npos) break;
+            if (pieces.back().empty())
+                return false;
+            if (comma == std::string::npos)
+                break;
             start = comma + 1;
         }
     }
@@ -75,20 +86,24 @@ bool SplitAtCommas(std::vector<std::string>& ioValues) {
     return true;
 }
 
-std::vector<std::string> NormalisedExtensions(const std::vector<std::string>& iGiven) {
+std::vector<std::string> NormalisedExtensions(const std::vector<std::string>& iGiven)
+{
     std::vector<std::string> extensions;
     for (const std::string& extension : iGiven) {
-        if (extension.empty()) continue;
+        if (extension.empty())
+            continue;
         extensions.push_back(extension[0] == '.' ? extension : "." + extension);
     }
     return extensions;
 }
 
 // The checks CLI11 cannot express; an empty result means the options hold.
-std::string CheckCombination(const Options& iOptions) {
+std::string CheckCombination(const Options& iOptions)
+{
     if (iOptions._MergeReports)
         return iOptions.paths.empty() ? "--merge-reports needs the reports to merge, as PATHs" : "";
-    if (iOptions.paramFiles.empty()) return "--params is required";
+    if (iOptions.paramFiles.empty())
+        return "--params is required";
     if (iOptions._Explain)
         return iOptions.paths.empty() && iOptions.filesFrom.empty() ? "" : "--explain takes no PATH";
     if (iOptions.mode == Mode::Stdout) {
@@ -99,7 +114,8 @@ std::string CheckCombination(const Options& iOptions) {
     if (iOptions.paths.empty() && iOptions.filesFrom.empty())
         return "no PATH given (name files or folders, or use --files-from)";
     for (const std::string& path : iOptions.paths)
-        if (path == "-") return "- (standard input) is only a PATH with --stdout";
+        if (path == "-")
+            return "- (standard input) is only a PATH with --stdout";
     if (iOptions.mode == Mode::OutputDir && iOptions.outputDir.empty())
         return "--output-dir needs a folder";
     return "";
@@ -109,13 +125,16 @@ std::string CheckCombination(const Options& iOptions) {
 // own and exclude iModes.
 void AddAuditOptions(CLI::App& ioApp, Options& oOptions, const std::vector<CLI::Option*>& iModes)
 {
-    auto* report = ioApp.add_option("--report", oOptions._ReportPath,
-                                     "Write what the run changed and risked to FILE, as JSON")
+    auto* report = ioApp
+                       .add_option("--report", oOptions._ReportPath,
+                                   "Write what the run changed and risked to FILE, as JSON")
                        ->type_name("FILE");
-    auto* merge = ioApp.add_flag("--merge-reports", oOptions._MergeReports,
-                                 "Print the report of the whole run made from the reports (PATHs) of its shards");
-    auto* explain = ioApp.add_option("--explain", oOptions._ExplainText,
-                                     "Migrate TEXT and tell what made each replacement")
+    auto* merge =
+        ioApp.add_flag("--merge-reports", oOptions._MergeReports,
+                       "Print the report of the whole run made from the reports (PATHs) of its shards");
+    auto* explain = ioApp
+                        .add_option("--explain", oOptions._ExplainText,
+                                    "Migrate TEXT and tell what made each replacement")
                         ->type_name("TEXT");
     for (CLI::Option* mode : iModes) {
         merge->excludes(mode);
@@ -128,45 +147,52 @@ void AddAuditOptions(CLI::App& ioApp, Options& oOptions, const std::vector<CLI::
 
 }  // namespace
 
-ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
-    CLI::App app{"Migrates C++ source trees: the classes and words listed in the parameter "
-                 "files are renamed. By default it prints the changes as a unified diff and "
-                 "writes nothing.",
-                 "zorkrn-migrate"};
-    app.footer("Exit status: 0 done; 1 --check found files to change; 2 usage error; 3 some file "
-               "could not be read or written; 4 a parameter file is missing or broken; 5 --strict "
-               "and a check warned.\nChecks: " + AllCheckNames());
+ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
+{
+    CLI::App app{
+        "Migrates C++ source trees: the classes and words listed in the parameter "
+        "files are renamed. By default it prints the changes as a unified diff and "
+        "writes nothing.",
+        "zorkrn-migrate"};
+    app.footer(
+        "Exit status: 0 done; 1 --check found files to change; 2 usage error; 3 some file "
+        "could not be read or written; 4 a parameter file is missing or broken; 5 --strict "
+        "and a check warned.\nChecks: " +
+        AllCheckNames());
     app.set_version_flag("--version", "zorkrn-migrate " ZORKRN_MIGRATE_VERSION);
     app.positionals_at_end(false);
 
-    app.add_option("-p,--params", oOptions.paramFiles,
-                   "Parameter file; repeat to read several, in order")
-        ->type_name("FILE")->allow_extra_args(false);
+    app.add_option("-p,--params", oOptions.paramFiles, "Parameter file; repeat to read several, in order")
+        ->type_name("FILE")
+        ->allow_extra_args(false);
     app.add_flag("--protected", oOptions.protectedMode, "Migrate in protected mode (tag VRN)");
 
     auto* inPlace = app.add_flag("-i,--in-place", "Rewrite changed files in place");
     auto* outputDir = app.add_option("-o,--output-dir", oOptions.outputDir,
                                      "Write every selected file, migrated, under DIR")
                           ->type_name("DIR");
-    auto* check = app.add_flag("--check",
-                               "Write nothing; list the files that would change (exit 1 if any)");
-    auto* toStdout = app.add_flag("--stdout",
-                                  "Migrate one file (or - for standard input) to standard output");
+    auto* check = app.add_flag("--check", "Write nothing; list the files that would change (exit 1 if any)");
+    auto* toStdout =
+        app.add_flag("--stdout", "Migrate one file (or - for standard input) to standard output");
     inPlace->excludes(outputDir, check, toStdout);
     outputDir->excludes(check, toStdout);
     check->excludes(toStdout);
 
     std::vector<std::string> extensions;
-    auto* extensionOption = app.add_option("--ext", extensions,
-                   "Extensions of the files taken from folders, comma-separated "
-                   "(default: .h,.hh,.hpp,.hxx,.h++,.inl,.ipp,.tcc,.c,.cc,.cpp,.cxx,.c++)")
-        ->allow_extra_args(false)->type_name("EXT[,EXT...]");
+    auto* extensionOption =
+        app.add_option("--ext", extensions,
+                       "Extensions of the files taken from folders, comma-separated "
+                       "(default: .h,.hh,.hpp,.hxx,.h++,.inl,.ipp,.tcc,.c,.cc,.cpp,.cxx,.c++)")
+            ->allow_extra_args(false)
+            ->type_name("EXT[,EXT...]");
     app.add_option("--exclude", oOptions.excludes,
                    "Skip files and folders whose path or name matches GLOB (repeatable)")
-        ->type_name("GLOB")->allow_extra_args(false);
-    auto* filesFrom = app.add_option("--files-from", oOptions.filesFrom,
-                                     "Also migrate the files listed in FILE, one a line (- for standard input)")
-                          ->type_name("FILE");
+        ->type_name("GLOB")
+        ->allow_extra_args(false);
+    auto* filesFrom =
+        app.add_option("--files-from", oOptions.filesFrom,
+                       "Also migrate the files listed in FILE, one a line (- for standard input)")
+            ->type_name("FILE");
     app.add_flag("-0,--null", oOptions.nullSeparated,
                  "The --files-from names end with a NUL byte, not a newline "
                  "(as git ls-files -z and find -print0 write them)")
@@ -176,7 +202,8 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
         ->type_name("K/N");
     oOptions.jobs = DefaultJobs();
     app.add_option("-j,--jobs", oOptions.jobs, "Files migrated in parallel (default: all cores)")
-        ->check(CLI::Range(1u, 4096u))->type_name("N");
+        ->check(CLI::Range(1u, 4096u))
+        ->type_name("N");
     auto* quiet = app.add_flag("-q,--quiet", oOptions.quiet, "No summary, progress or warnings");
     auto* verbose = app.add_flag("-v,--verbose", oOptions.verbose, "Name each changed file");
     quiet->excludes(verbose);
@@ -193,10 +220,14 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
         };
     };
     app.add_option_function<std::string>("--warn", warnList(true),
-                                          "Turn these checks on (all are on by default)")
-        ->trigger_on_parse()->allow_extra_args(false)->type_name("CHECK[,CHECK...]|all");
+                                         "Turn these checks on (all are on by default)")
+        ->trigger_on_parse()
+        ->allow_extra_args(false)
+        ->type_name("CHECK[,CHECK...]|all");
     app.add_option_function<std::string>("--no-warn", warnList(false), "Turn these checks off")
-        ->trigger_on_parse()->allow_extra_args(false)->type_name("CHECK[,CHECK...]|all");
+        ->trigger_on_parse()
+        ->allow_extra_args(false)
+        ->type_name("CHECK[,CHECK...]|all");
     app.add_flag("--strict", oOptions._Warnings._Strict,
                  "Fail the run (exit status 5) when any check warned");
     std::string colour = "auto";
@@ -217,11 +248,16 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
         return UsageError(error.what());
     }
 
-    if (!warnProblem.empty()) return UsageError(warnProblem);
-    if (*inPlace) oOptions.mode = Mode::InPlace;
-    if (*outputDir) oOptions.mode = Mode::OutputDir;
-    if (*check) oOptions.mode = Mode::Check;
-    if (*toStdout) oOptions.mode = Mode::Stdout;
+    if (!warnProblem.empty())
+        return UsageError(warnProblem);
+    if (*inPlace)
+        oOptions.mode = Mode::InPlace;
+    if (*outputDir)
+        oOptions.mode = Mode::OutputDir;
+    if (*check)
+        oOptions.mode = Mode::Check;
+    if (*toStdout)
+        oOptions.mode = Mode::Stdout;
     oOptions.colour = kColourChoices.at(colour);
     if (*extensionOption && !SplitAtCommas(extensions))
         return UsageError("--ext wants extensions, not an empty one");
@@ -230,7 +266,8 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions) {
         return UsageError("--shard wants K/N with 1 <= K <= N, not '" + shard + "'");
 
     const std::string problem = CheckCombination(oOptions);
-    if (!problem.empty()) return UsageError(problem);
+    if (!problem.empty())
+        return UsageError(problem);
     return {true, kExitOk};
 }
 

@@ -14,9 +14,9 @@ enum ExitStatus {
     kExitOk = 0,
     kExitChangesFound = 1,  // --check found files to change
     kExitUsage = 2,
-    kExitFileFailed = 3,    // some file could not be read or written
-    kExitParamFile = 4,     // a parameter file is missing or broken
-    kExitWarnings = 5,      // --strict, and a check warned
+    kExitFileFailed = 3,  // some file could not be read or written
+    kExitParamFile = 4,   // a parameter file is missing or broken
+    kExitWarnings = 5,    // --strict, and a check warned
 };
 
 enum class Mode {
@@ -28,10 +28,7 @@ enum class Mode {
 };
 
 // The preview and --check only tell what a run would change.
-inline bool WritesNothing(Mode iMode)
-{
-    return iMode == Mode::Preview || iMode == Mode::Check;
-}
+inline bool WritesNothing(Mode iMode) { return iMode == Mode::Preview || iMode == Mode::Check; }
 
 // --color: when the preview's diff is coloured.
 enum class ColourChoice { Auto, Always, Never };
@@ -44,17 +41,17 @@ struct Options {
     std::vector<std::string> paths;
     std::vector<std::string> extensions;  // each with its leading dot
     std::vector<std::string> excludes;
-    std::string filesFrom;                // empty: none; "-": standard input
-    bool nullSeparated = false;           // -0: the list's names end with NUL, not newline
-    unsigned shardIndex = 0;              // 0-based slice taken
+    std::string filesFrom;       // empty: none; "-": standard input
+    bool nullSeparated = false;  // -0: the list's names end with NUL, not newline
+    unsigned shardIndex = 0;     // 0-based slice taken
     unsigned shardCount = 1;
     unsigned jobs = 1;
     bool quiet = false;
     bool verbose = false;
-    WarningChoice _Warnings;              // --warn, --no-warn, --strict
-    std::string _ReportPath;              // --report FILE; empty: none
-    bool _MergeReports = false;           // --merge-reports: the PATHs are reports
-    bool _Explain = false;                // --explain TEXT
+    WarningChoice _Warnings;     // --warn, --no-warn, --strict
+    std::string _ReportPath;     // --report FILE; empty: none
+    bool _MergeReports = false;  // --merge-reports: the PATHs are reports
+    bool _Explain = false;       // --explain TEXT
     std::string _ExplainText;
     ColourChoice colour = ColourChoice::Auto;
     bool noIgnore = false;  // walk folders without git's ignore rules

@@ -98,7 +98,8 @@ std::string OutputPlaces::ProblemOf(const std::string& iRelativePath)
         const bool last = index + 1 == components.size();
         if (!last) {
             auto known = _Folders.find(shown);
-            if (known == _Folders.end()) known = _Folders.emplace(shown, LookAtFolder(shown)).first;
+            if (known == _Folders.end())
+                known = _Folders.emplace(shown, LookAtFolder(shown)).first;
             if (known->second.missing)
                 return "";  // made when written
             if (!known->second.problem.empty())
@@ -168,7 +169,8 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
     const std::string target = Joined(_OutputDir, iRelativePath);
     const std::vector<std::string> components = Components(iRelativePath);
     const std::size_t lastSlash = iRelativePath.find_last_of('/');
-    const std::string relativeFolder = lastSlash == std::string::npos ? "" : iRelativePath.substr(0, lastSlash);
+    const std::string relativeFolder =
+        lastSlash == std::string::npos ? "" : iRelativePath.substr(0, lastSlash);
     LastFolder& last = tLastFolder;
     if (last.fd < 0 || last.outputDir != _OutputDir || last.relativeFolder != relativeFolder) {
         int folderFd = OpenOutputRoot(_OutputDir);

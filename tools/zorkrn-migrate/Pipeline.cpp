@@ -23,8 +23,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -44,8 +44,8 @@ struct FileJob {
     bool failed = false;
     bool skipped = false;  // found not to be a regular file when opened
     std::size_t bytes = 0;
-    std::string output;    // for standard output
-    std::string messages;  // for standard error
+    std::string output;       // for standard output
+    std::string messages;     // for standard error
     mutable FileAudit audit;  // moved into the report by the reporting thread
 };
 
@@ -71,21 +71,24 @@ public:
     int Read(const std::string& iPath, FileText& oText)
     {
         const std::size_t slash = iPath.find_last_of('/');
-        if (slash == std::string::npos || slash == 0) return ReadFileText(iPath.c_str(), oText);
+        if (slash == std::string::npos || slash == 0)
+            return ReadFileText(iPath.c_str(), oText);
         if (_Fd < 0 || _Folder.size() != slash || iPath.compare(0, slash, _Folder) != 0) {
             Close();
             _Folder.assign(iPath, 0, slash);
             _Fd = open(_Folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         }
         // A folder that cannot be opened gets the path's own failure.
-        if (_Fd < 0) return ReadFileText(iPath.c_str(), oText);
+        if (_Fd < 0)
+            return ReadFileText(iPath.c_str(), oText);
         return ReadFileTextAt(_Fd, iPath.c_str() + slash + 1, oText);
     }
 
 private:
     void Close()
     {
-        if (_Fd >= 0) close(_Fd);
+        if (_Fd >= 0)
+            close(_Fd);
         _Fd = -1;
     }
 
@@ -99,8 +102,10 @@ private:
 // a few writers at once only spin on those locks.
 unsigned WriterCount(const Options& iOptions)
 {
-    if (iOptions.mode == Mode::InPlace) return 2 + iOptions.jobs;
-    if (iOptions.mode == Mode::OutputDir) return 1 + iOptions.jobs / 4;
+    if (iOptions.mode == Mode::InPlace)
+        return 2 + iOptions.jobs;
+    if (iOptions.mode == Mode::OutputDir)
+        return 1 + iOptions.jobs / 4;
     return 0;
 }
 
@@ -116,20 +121,24 @@ public:
           _ToWrite(iOptions.jobs),
           _Finished(iFiles.size()),
           _ColourDiff(UsesColour(iOptions.colour, STDOUT_FILENO)),
-          _Output(iOptions.outputDir) {}
+          _Output(iOptions.outputDir)
+    {
+    }
 
     RunCounts Execute(Progress& ioProgress)
     {
         std::vector<std::thread> threads;
         RunCounts counts;
         if (!StartThreads(threads)) {
-            for (std::thread& thread : threads) thread.join();
+            for (std::thread& thread : threads)
+                thread.join();
             counts.failed = _Files.size();
             return counts;
         }
         for (std::size_t index = 0; index < _Files.size(); ++index) {
             JobPointer job = AwaitFinished(index, counts, ioProgress);
-            if (!job->messages.empty()) ioProgress.Erase();
+            if (!job->messages.empty())
+                ioProgress.Erase();
             Report(*job, counts);
             job.reset();
             _Window.Release();
@@ -167,8 +176,10 @@ private:
         start(migrators, 1, &Run::MigrateFiles);
         start(writers, _Writers, &Run::WriteFiles);
         start(migrators, _Options.jobs, &Run::MigrateFiles);
-        for (unsigned missing = migrators; missing < _Options.jobs; ++missing) _ToWrite.ProducerDone();
-        if (failure.empty()) return true;
+        for (unsigned missing = migrators; missing < _Options.jobs; ++missing)
+            _ToWrite.ProducerDone();
+        if (failure.empty())
+            return true;
         if (migrators == 0 || writers < std::min(1u, _Writers)) {
             PrintError("cannot start a thread: " + failure + "; nothing was migrated");
             return false;
@@ -211,7 +222,8 @@ private:
         if (failure != 0) {
             ioJob.skipped = IsSkippedFile(failure);
             ioJob.failed = !ioJob.skipped;
-            if (ioJob.failed || !_Options.quiet) ioJob.messages = ReadProblemMessage(ioJob.file->path, failure);
+            if (ioJob.failed || !_Options.quiet)
+                ioJob.messages = ReadProblemMessage(ioJob.file->path, failure);
             return false;
         }
         ioJob.bytes = ioJob.text.size;
@@ -250,14 +262,17 @@ private:
                                 (_Options.mode == Mode::OutputDir ? "copied unchanged" : "skipped"));
             return;
         }
-        if (ioJob.outcome != MigrationOutcome::Changed) return;
+        if (ioJob.outcome != MigrationOutcome::Changed)
+            return;
         if (_Options.verbose)
-            ioJob.messages = MessageLine((WritesNothing(_Options.mode) ? "would change " : "changed ") + path);
+            ioJob.messages =
+                MessageLine((WritesNothing(_Options.mode) ? "would change " : "changed ") + path);
         if (_Options.mode == Mode::Preview) {
             AppendUnifiedDiff(DiffPathOf(path, ioJob.file->relativePath),
-                              std::string_view(ioJob.text.bytes.get(), ioJob.text.size),
-                              ioJob.migrated, ioJob.output);
-            if (_ColourDiff) ioJob.output = ColouredDiff(ioJob.output);
+                              std::string_view(ioJob.text.bytes.get(), ioJob.text.size), ioJob.migrated,
+                              ioJob.output);
+            if (_ColourDiff)
+                ioJob.output = ColouredDiff(ioJob.output);
         } else if (_Options.mode == Mode::Check)
             ioJob.output = path + "\n";
     }
@@ -298,7 +313,8 @@ private:
         const char* bytes = changed ? iJob.migrated.data() : iJob.text.bytes.get();
         const std::size_t size = changed ? iJob.migrated.size() : iJob.text.size;
         if (_Options.mode == Mode::OutputDir) {
-            std::string failures = _Output.Write(iJob.file->relativePath, iJob.text.status.st_mode, bytes, size);
+            std::string failures =
+                _Output.Write(iJob.file->relativePath, iJob.text.status.st_mode, bytes, size);
             for (const std::string& other : iJob.file->otherRelativePaths)
                 failures += _Output.Write(other, iJob.text.status.st_mode, bytes, size);
             return failures;
@@ -312,7 +328,8 @@ private:
     }
 
     // --- hand-over to the reporting thread -----------------------------------
-    void Finish(JobPointer ioJob) {
+    void Finish(JobPointer ioJob)
+    {
         ioJob->text = FileText();  // the buffers are not needed for the report
         std::string().swap(ioJob->migrated);
         _Buffers.Release();
@@ -325,10 +342,12 @@ private:
             wake = _Finished[_Awaited] &&
                    (_FinishedCount - _Awaited >= kReportBatch || _FinishedCount == _Files.size());
         }
-        if (wake) _FinishedChanged.notify_one();
+        if (wake)
+            _FinishedChanged.notify_one();
     }
 
-    JobPointer AwaitFinished(std::size_t iIndex, const RunCounts& iCounts, Progress& ioProgress) {
+    JobPointer AwaitFinished(std::size_t iIndex, const RunCounts& iCounts, Progress& ioProgress)
+    {
         std::unique_lock<std::mutex> lock(_FinishedMutex);
         _Awaited = iIndex;
         while (!_Finished[iIndex]) {
@@ -340,7 +359,8 @@ private:
         return std::move(_Finished[iIndex]);
     }
 
-    void Report(const FileJob& iJob, RunCounts& ioCounts) const {
+    void Report(const FileJob& iJob, RunCounts& ioCounts) const
+    {
         ++ioCounts.scanned;
         ioCounts.bytes += iJob.bytes;
         if (iJob.failed)
@@ -351,7 +371,8 @@ private:
             ++ioCounts.changed;
         if (!iJob.failed && iJob.outcome != MigrationOutcome::HoldsNul)
             _Audit.AddFile(iJob.file->path, iJob.outcome, iJob.audit);
-        if (!iJob.output.empty()) std::fwrite(iJob.output.data(), 1, iJob.output.size(), stdout);
+        if (!iJob.output.empty())
+            std::fwrite(iJob.output.data(), 1, iJob.output.size(), stdout);
         if (!iJob.messages.empty()) {
             std::fflush(stdout);
             std::fputs(iJob.messages.c_str(), stderr);
@@ -382,8 +403,9 @@ private:
 
 }  // namespace
 
-RunCounts RunPipeline(const Options& iOptions,
-                      const std::vector<SelectedFile>& iFiles, Progress& ioProgress, RunAudit& ioAudit) {
+RunCounts RunPipeline(const Options& iOptions, const std::vector<SelectedFile>& iFiles, Progress& ioProgress,
+                      RunAudit& ioAudit)
+{
     Run run(iOptions, iFiles, ioAudit);
     return run.Execute(ioProgress);
 }

@@ -18,8 +18,8 @@
 namespace zorkrn_migrate {
 
 // The files are migrated with the audit's tables.
-RunCounts RunPipeline(const Options& iOptions,
-                      const std::vector<SelectedFile>& iFiles, Progress& ioProgress, RunAudit& ioAudit);
+RunCounts RunPipeline(const Options& iOptions, const std::vector<SelectedFile>& iFiles, Progress& ioProgress,
+                      RunAudit& ioAudit);
 
 }  // namespace zorkrn_migrate
 

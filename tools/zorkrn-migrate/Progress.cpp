@@ -15,7 +15,8 @@ constexpr double kRedrawSeconds = 0.25;
 double Megabytes(std::size_t iBytes) { return static_cast<double>(iBytes) / 1e6; }
 
 // "512 bytes", "12.3 kB", "45.6 MB".
-std::string Amount(std::size_t iBytes) {
+std::string Amount(std::size_t iBytes)
+{
     char text[64];
     if (iBytes < 1000)
         std::snprintf(text, sizeof text, "%zu bytes", iBytes);
@@ -32,34 +33,44 @@ Progress::Progress(bool iEnabled, std::size_t iTotalFiles)
     : _Enabled(iEnabled && isatty(STDERR_FILENO)),
       _TotalFiles(iTotalFiles),
       _Start(Clock::now()),
-      _LastDraw(_Start) {}
+      _LastDraw(_Start)
+{
+}
 
-double Progress::ElapsedSeconds() const {
+double Progress::ElapsedSeconds() const
+{
     return std::chrono::duration<double>(Clock::now() - _Start).count();
 }
 
-void Progress::Update(const RunCounts& iCounts) {
-    if (!_Enabled) return;
+void Progress::Update(const RunCounts& iCounts)
+{
+    if (!_Enabled)
+        return;
     const Clock::time_point now = Clock::now();
     const double elapsed = std::chrono::duration<double>(now - _Start).count();
-    if (elapsed < kQuietSeconds) return;
+    if (elapsed < kQuietSeconds)
+        return;
     // Erasing the line for a message does not shorten the wait for its redraw.
-    if (_EverDrawn && std::chrono::duration<double>(now - _LastDraw).count() < kRedrawSeconds) return;
-    std::fprintf(stderr, "\r\033[Kzorkrn-migrate: %zu of %zu files, %.1f MB/s", iCounts.scanned,
-                 _TotalFiles, Megabytes(iCounts.bytes) / elapsed);
+    if (_EverDrawn && std::chrono::duration<double>(now - _LastDraw).count() < kRedrawSeconds)
+        return;
+    std::fprintf(stderr, "\r\033[Kzorkrn-migrate: %zu of %zu files, %.1f MB/s", iCounts.scanned, _TotalFiles,
+                 Megabytes(iCounts.bytes) / elapsed);
     std::fflush(stderr);
     _Drawn = true;
     _EverDrawn = true;
     _LastDraw = now;
 }
 
-void Progress::Erase() {
-    if (!_Drawn) return;
+void Progress::Erase()
+{
+    if (!_Drawn)
+        return;
     std::fputs("\r\033[K", stderr);
     _Drawn = false;
 }
 
-std::string SummaryLine(const RunCounts& iCounts, double iSeconds, bool iWritesNothing) {
+std::string SummaryLine(const RunCounts& iCounts, double iSeconds, bool iWritesNothing)
+{
     char line[256];
     const int failedLength =
         iCounts.failed ? std::snprintf(line, sizeof line, ", %zu failed", iCounts.failed) : 0;

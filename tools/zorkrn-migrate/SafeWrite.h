@@ -16,8 +16,8 @@ namespace zorkrn_migrate {
 // the one described by iReadStatus (same inode, size and modification time)
 // and must be writable: a file without any write permission is left alone.
 // Returns an empty string, or the message for a file left as it was.
-std::string ReplaceFile(const std::string& iPath, const struct stat& iReadStatus,
-                        const char* iBytes, std::size_t iSize);
+std::string ReplaceFile(const std::string& iPath, const struct stat& iReadStatus, const char* iBytes,
+                        std::size_t iSize);
 
 // Flushes a folder's entries (the renames into it) to the disk.
 void SyncFolder(const std::string& iFolder);

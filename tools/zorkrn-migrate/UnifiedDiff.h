@@ -11,12 +11,11 @@ namespace zorkrn_migrate {
 constexpr int kContextLines = 3;
 
 // Appends to ioDiff the diff from iOld to iNew with the headers "--- a/PATH"
-// and "+++ b/PATH" (PATH quoted where git would quote it). Lines are compared byte for byte, a carriage return
-// included; a last line without newline is marked as such. The migration
-// keeps the number of lines, so lines are paired by their index; texts whose
-// line counts differ get one hunk that replaces every line.
-void AppendUnifiedDiff(const std::string& iPath, std::string_view iOld,
-                       std::string_view iNew, std::string& ioDiff);
+// and "+++ b/PATH" (PATH quoted where git would quote it). Lines are compared byte for byte, a carriage
+// return included; a last line without newline is marked as such. The migration keeps the number of lines, so
+// lines are paired by their index; texts whose line counts differ get one hunk that replaces every line.
+void AppendUnifiedDiff(const std::string& iPath, std::string_view iOld, std::string_view iNew,
+                       std::string& ioDiff);
 
 }  // namespace zorkrn_migrate
 

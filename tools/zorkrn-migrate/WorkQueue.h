@@ -15,18 +15,21 @@ class WorkQueue {
 public:
     explicit WorkQueue(std::size_t iProducers) : _OpenProducers(iProducers) {}
 
-    void Push(Item iItem) {
+    void Push(Item iItem)
+    {
         bool wake;
         {
             std::lock_guard<std::mutex> lock(_Mutex);
             _Items.push_back(std::move(iItem));
             wake = _Waiting > 0;
         }
-        if (wake) _Ready.notify_one();
+        if (wake)
+            _Ready.notify_one();
     }
 
     // Called once by each producer when it has pushed its last item.
-    void ProducerDone() {
+    void ProducerDone()
+    {
         {
             std::lock_guard<std::mutex> lock(_Mutex);
             --_OpenProducers;
@@ -34,12 +37,14 @@ public:
         _Ready.notify_all();
     }
 
-    bool Pop(Item& oItem) {
+    bool Pop(Item& oItem)
+    {
         std::unique_lock<std::mutex> lock(_Mutex);
         ++_Waiting;
         _Ready.wait(lock, [this] { return !_Items.empty() || _OpenProducers == 0; });
         --_Waiting;
-        if (_Items.empty()) return false;
+        if (_Items.empty())
+            return false;
         oItem = std::move(_Items.front());
         _Items.pop_front();
         return true;
@@ -60,7 +65,8 @@ public:
 
     std::size_t Capacity() const { return _Capacity; }
 
-    void Acquire() {
+    void Acquire()
+    {
         std::unique_lock<std::mutex> lock(_Mutex);
         ++_Waiting;
         _Released.wait(lock, [this] { return _Free > 0; });
@@ -68,14 +74,16 @@ public:
         --_Free;
     }
 
-    void Release() {
+    void Release()
+    {
         bool wake;
         {
             std::lock_guard<std::mutex> lock(_Mutex);
             ++_Free;
             wake = _Waiting > 0;
         }
-        if (wake) _Released.notify_one();
+        if (wake)
+            _Released.notify_one();
     }
 
 private:

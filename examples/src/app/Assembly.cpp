@@ -18,19 +18,22 @@ public:
     ZORBody* _pOwner = nullptr;
 };
 
-static ZORBody* MakeBox() {
+static ZORBody* MakeBox()
+{
     ZORBody* box = new ZORBody();
-    for (int side = 0; side < 6; ++side) box->AddFace(new ZORFace(4));
+    for (int side = 0; side < 6; ++side)
+        box->AddFace(new ZORFace(4));
     return box;
 }
 
-int main() {
+int main()
+{
     ZORBodyList bodies;
     bodies.ZORBodyList::Append(MakeBox());
     bodies.ZORBodyList::Append(MakeBox());
 
     HYDBRSShell shell;
-    shell._pOwner = new  ZORBody();
+    shell._pOwner = new ZORBody();
 
     std::printf("%d bodies\n", bodies.GetBodyCount());
     return 0;

@@ -5,20 +5,16 @@
 
 ZORBody::ZORBody() {}
 
-ZORBody::~ZORBody() {
-    for (ZORFace* face : _Faces) delete face;
+ZORBody::~ZORBody()
+{
+    for (ZORFace* face : _Faces)
+        delete face;
 }
 
-void ZORBody::AddFace(ZORFace* iFace) {
-    _Faces.push_back(iFace);
-}
+void ZORBody::AddFace(ZORFace* iFace) { _Faces.push_back(iFace); }
 
 ZORFace::ZORFace(int iEdgeCount) : _EdgeCount(iEdgeCount) {}
 
-ZOREdge* ZORFace::GetEdge(int) const {
-    return nullptr;
-}
+ZOREdge* ZORFace::GetEdge(int) const { return nullptr; }
 
-ZORVertex* ZORFace::GetStartVertex() const {
-    return nullptr;
-}
+ZORVertex* ZORFace::GetStartVertex() const { return nullptr; }

@@ -1,11 +1,11 @@
 // Uses the installed headers by their plain names and calls into both libraries.
+#include "ZORFatalError.h"
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"
 #include "ZORKRNParamFileReading.h"
 #include "ZORKRNParamReader.h"
 #include "ZORKRNReplaceParamReader.h"
 #include "ZORKRNWordToReplace.h"
-#include "ZORFatalError.h"
 #include "ZORListValZORString.h"
 #include "ZORString.h"
 #include "ZORSysSimpleHashTable.h"
