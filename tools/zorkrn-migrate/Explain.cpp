@@ -43,9 +43,9 @@ std::string Where(bool iSeveralLines, std::size_t iLine, std::size_t iColumn)
 std::string Explain(const std::string& iText, const MigrationTables& iTables, const Diagnostics& iDiagnostics)
 {
     FileText text;
-    text.bytes.reset(new char[iText.size() + 1]);
-    std::memcpy(text.bytes.get(), iText.c_str(), iText.size() + 1);
-    text.size = iText.size();
+    text._Bytes.reset(new char[iText.size() + 1]);
+    std::memcpy(text._Bytes.get(), iText.c_str(), iText.size() + 1);
+    text._Size = iText.size();
     std::string migrated;
     ReplacementTrace trace;
     const MigrationOutcome outcome = MigrateText(text, iTables, migrated, &trace);
@@ -53,7 +53,7 @@ std::string Explain(const std::string& iText, const MigrationTables& iTables, co
     std::string lines = EscapeControlBytes(changed ? migrated : iText) + "\n";
 
     const bool severalLines = iText.find('\n') != std::string::npos;
-    const EntryAttribution attribution(iTables._Entries, *iTables.substs);
+    const EntryAttribution attribution(iTables._Entries, *iTables._pSubsts);
     CodeLexer lexer(iText.c_str(), iText.size());
     std::size_t replacements = 0;
     for (const TracedReplacement& replacement : trace) {
@@ -72,7 +72,7 @@ std::string Explain(const std::string& iText, const MigrationTables& iTables, co
     }
     if (replacements == 0)
         lines += "no replacement\n";
-    for (const RiskyHit& hit : FindRiskyHits(MigratedFile{text.bytes.get(), text.size, migrated, trace},
+    for (const RiskyHit& hit : FindRiskyHits(MigratedFile{text._Bytes.get(), text._Size, migrated, trace},
                                              iTables, attribution, iDiagnostics))
         lines += Where(severalLines, hit._Line, hit._Column) +
                  ": warning: " + EscapeControlBytes(hit._Message) + " [" + CheckName(hit._Check) + "]\n";

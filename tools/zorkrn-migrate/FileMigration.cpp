@@ -27,11 +27,11 @@ void AppendPiece(const char* iPiece, int iLength)
 
 // The migrated text compared piece by piece with the original, never stored.
 struct Comparison {
-    const char* original;
-    std::size_t size;
-    std::size_t offset = 0;
-    bool called = false;
-    bool differs = false;
+    const char* _pOriginal;
+    std::size_t _Size;
+    std::size_t _Offset = 0;
+    bool _Called = false;
+    bool _Differs = false;
 };
 
 thread_local Comparison* tComparison = nullptr;
@@ -39,15 +39,15 @@ thread_local Comparison* tComparison = nullptr;
 void ComparePiece(const char* iPiece, int iLength)
 {
     Comparison& comparison = *tComparison;
-    comparison.called = true;
-    if (comparison.differs)
+    comparison._Called = true;
+    if (comparison._Differs)
         return;
     const std::size_t length = iLength < 0 ? std::strlen(iPiece) : static_cast<std::size_t>(iLength);
-    if (length > comparison.size - comparison.offset ||
-        std::memcmp(comparison.original + comparison.offset, iPiece, length) != 0)
-        comparison.differs = true;
+    if (length > comparison._Size - comparison._Offset ||
+        std::memcmp(comparison._pOriginal + comparison._Offset, iPiece, length) != 0)
+        comparison._Differs = true;
     else
-        comparison.offset += length;
+        comparison._Offset += length;
 }
 
 struct TraceRecorder {
@@ -96,31 +96,31 @@ namespace {
 // Reads what iFd holds to its end, oText.status being the descriptor's.
 int ReadDescribed(int iFd, FileText& oText)
 {
-    const bool regular = S_ISREG(oText.status.st_mode);
-    const std::size_t statedSize = regular ? static_cast<std::size_t>(oText.status.st_size) : 0;
+    const bool regular = S_ISREG(oText._Status.st_mode);
+    const std::size_t statedSize = regular ? static_cast<std::size_t>(oText._Status.st_size) : 0;
     std::size_t capacity = regular ? statedSize + 1 : 65536;
     // Without exceptions: a file too large for memory is reported, not fatal.
-    oText.bytes.reset(new (std::nothrow) char[capacity + 1]);
-    if (!oText.bytes)
+    oText._Bytes.reset(new (std::nothrow) char[capacity + 1]);
+    if (!oText._Bytes)
         return ENOMEM;
-    oText.size = 0;
+    oText._Size = 0;
     for (;;) {
-        if (oText.size == capacity) {  // grown since fstat, or a pipe
+        if (oText._Size == capacity) {  // grown since fstat, or a pipe
             // A stream (standard input, a list) that goes on and on, /dev/zero
             // say, ends here instead of in all of memory.
-            if (!S_ISREG(oText.status.st_mode) && capacity >= kStreamLimit)
+            if (!S_ISREG(oText._Status.st_mode) && capacity >= kStreamLimit)
                 return EFBIG;
             if (capacity > std::numeric_limits<std::size_t>::max() / 4)
                 return ENOMEM;
             std::unique_ptr<char[]> larger(new (std::nothrow) char[2 * capacity + 1]);
             if (!larger)
                 return ENOMEM;
-            std::memcpy(larger.get(), oText.bytes.get(), oText.size);
-            oText.bytes = std::move(larger);
+            std::memcpy(larger.get(), oText._Bytes.get(), oText._Size);
+            oText._Bytes = std::move(larger);
             capacity *= 2;
         }
-        const std::size_t wanted = capacity - oText.size;
-        const ssize_t count = read(iFd, oText.bytes.get() + oText.size, wanted);
+        const std::size_t wanted = capacity - oText._Size;
+        const ssize_t count = read(iFd, oText._Bytes.get() + oText._Size, wanted);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -128,13 +128,13 @@ int ReadDescribed(int iFd, FileText& oText)
         }
         if (count == 0)
             break;
-        oText.size += static_cast<std::size_t>(count);
+        oText._Size += static_cast<std::size_t>(count);
         // A regular file that gave its stated size and less than asked for is
         // at its end: no read is spent to hear so.
-        if (regular && oText.size == statedSize && static_cast<std::size_t>(count) < wanted)
+        if (regular && oText._Size == statedSize && static_cast<std::size_t>(count) < wanted)
             break;
     }
-    oText.bytes[oText.size] = '\0';
+    oText._Bytes[oText._Size] = '\0';
     return 0;
 }
 
@@ -142,7 +142,7 @@ int ReadDescribed(int iFd, FileText& oText)
 
 int ReadAll(int iFd, FileText& oText)
 {
-    if (fstat(iFd, &oText.status) != 0)
+    if (fstat(iFd, &oText._Status) != 0)
         return errno;
     return ReadDescribed(iFd, oText);
 }
@@ -160,8 +160,8 @@ int ReadFileTextAt(int iFolderFd, const char* iName, FileText& oText)
             return kSymbolicLink;
         return failure;
     }
-    int failure = fstat(fd, &oText.status) != 0 ? errno : 0;
-    if (failure == 0 && !S_ISREG(oText.status.st_mode))
+    int failure = fstat(fd, &oText._Status) != 0 ? errno : 0;
+    if (failure == 0 && !S_ISREG(oText._Status.st_mode))
         failure = kNotRegularFile;
     if (failure == 0)
         failure = ReadDescribed(fd, oText);
@@ -184,21 +184,22 @@ MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTabl
     oMigrated.clear();
     if (oTrace != nullptr)
         oTrace->clear();
-    if (std::memchr(iText.bytes.get(), '\0', iText.size))
+    if (std::memchr(iText._Bytes.get(), '\0', iText._Size))
         return MigrationOutcome::HoldsNul;
-    oMigrated.reserve(iText.size + iText.size / 8 + 64);
+    oMigrated.reserve(iText._Size + iText._Size / 8 + 64);
     tMigratedText = &oMigrated;
     // Always-output 0: no call at all means the text needs no change.
     if (oTrace == nullptr) {
-        MigrateToItf(iText.bytes.get(), *iTables.noSubsts, *iTables.substs, &AppendPiece,
-                     iTables.protectedMode, 0);
+        MigrateToItf(iText._Bytes.get(), *iTables._pNoSubsts, *iTables._pSubsts, &AppendPiece,
+                     iTables._ProtectedMode, 0);
     } else {
-        TraceRecorder recorder{iText.bytes.get(), &oMigrated, oTrace};
-        MigrateToItfWithTrace(iText.bytes.get(), *iTables.noSubsts, *iTables.substs, &AppendPiece,
-                              iTables.protectedMode, 0, &RecordReplacement, &recorder);
+        TraceRecorder recorder{iText._Bytes.get(), &oMigrated, oTrace};
+        MigrateToItfWithTrace(iText._Bytes.get(), *iTables._pNoSubsts, *iTables._pSubsts, &AppendPiece,
+                              iTables._ProtectedMode, 0, &RecordReplacement, &recorder);
     }
     tMigratedText = nullptr;
-    if (oMigrated.size() == iText.size && std::memcmp(oMigrated.data(), iText.bytes.get(), iText.size) == 0)
+    if (oMigrated.size() == iText._Size &&
+        std::memcmp(oMigrated.data(), iText._Bytes.get(), iText._Size) == 0)
         oMigrated.clear();  // replacements that gave back the same words
     if (oMigrated.empty() && oTrace != nullptr)
         KeepOnlyUnchangedNewRules(*oTrace);
@@ -208,15 +209,15 @@ MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTabl
 
 MigrationOutcome CheckText(const FileText& iText, const MigrationTables& iTables)
 {
-    if (std::memchr(iText.bytes.get(), '\0', iText.size))
+    if (std::memchr(iText._Bytes.get(), '\0', iText._Size))
         return MigrationOutcome::HoldsNul;
-    Comparison comparison{iText.bytes.get(), iText.size};
+    Comparison comparison{iText._Bytes.get(), iText._Size};
     tComparison = &comparison;
-    MigrateToItf(iText.bytes.get(), *iTables.noSubsts, *iTables.substs, &ComparePiece, iTables.protectedMode,
-                 0);
+    MigrateToItf(iText._Bytes.get(), *iTables._pNoSubsts, *iTables._pSubsts, &ComparePiece,
+                 iTables._ProtectedMode, 0);
     tComparison = nullptr;
     // Once called, the output function receives the whole migrated text.
-    const bool changed = comparison.called && (comparison.differs || comparison.offset != iText.size);
+    const bool changed = comparison._Called && (comparison._Differs || comparison._Offset != iText._Size);
     return changed ? MigrationOutcome::Changed : MigrationOutcome::Unchanged;
 }
 

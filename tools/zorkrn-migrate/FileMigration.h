@@ -16,9 +16,9 @@ namespace zorkrn_migrate {
 
 // The whole contents of a file, followed by a NUL that is not counted.
 struct FileText {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-    struct stat status {};  // of the open file, when read
+    std::unique_ptr<char[]> _Bytes;
+    std::size_t _Size = 0;
+    struct stat _Status {};  // of the open file, when read
 };
 
 // The most that is read from a stream (a pipe, a terminal, a device): more

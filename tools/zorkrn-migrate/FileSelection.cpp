@@ -87,7 +87,7 @@ private:
                         IgnoreScope& oScope) const
     {
         oScope = IgnoreScope();
-        if (_Options.noIgnore)
+        if (_Options._NoIgnore)
             return "";
         std::string problem;
         oScope = iName ? _GitIgnore.ScopeInside(iParent, iPath, *iName, problem)
@@ -100,7 +100,7 @@ private:
 
     bool IsExcluded(const std::string& iPath, const std::string& iName) const
     {
-        for (const std::string& glob : _Options.excludes)
+        for (const std::string& glob : _Options._Excludes)
             if (fnmatch(glob.c_str(), iPath.c_str(), 0) == 0 || fnmatch(glob.c_str(), iName.c_str(), 0) == 0)
                 return true;
         return false;
@@ -108,7 +108,7 @@ private:
 
     bool HasWantedExtension(const std::string& iName) const
     {
-        for (const std::string& extension : _Options.extensions)
+        for (const std::string& extension : _Options._Extensions)
             if (iName.size() > extension.size() &&
                 iName.compare(iName.size() - extension.size(), extension.size(), extension) == 0)
                 return true;
@@ -123,19 +123,19 @@ private:
 // in name order, ready to be taken in that order.
 struct FolderNode {
     struct Entry {
-        std::string name;
-        bool isFolder = false;
-        FolderNode* folder = nullptr;  // for a subfolder, once its node is made
-        std::string failure;           // the message for an entry that could not be read
-        dev_t device = 0;
-        ino_t inode = 0;
-        IgnoreScope scope;  // of a subfolder
+        std::string _Name;
+        bool _IsFolder = false;
+        FolderNode* _pFolder = nullptr;  // for a subfolder, once its node is made
+        std::string _Failure;            // the message for an entry that could not be read
+        dev_t _Device = 0;
+        ino_t _Inode = 0;
+        IgnoreScope _Scope;  // of a subfolder
     };
-    std::string path;
-    std::string relativeBase;
-    IgnoreScope scope;
-    std::string failure;  // the folder itself could not be read
-    std::vector<Entry> entries;
+    std::string _Path;
+    std::string _RelativeBase;
+    IgnoreScope _Scope;
+    std::string _Failure;  // the folder itself could not be read
+    std::vector<Entry> _Entries;
 };
 
 // Lists the folders of a tree with several threads. Each folder's listing
@@ -172,9 +172,9 @@ private:
     {
         _Folders.emplace_back();
         FolderNode& folder = _Folders.back();
-        folder.path = iPath;
-        folder.relativeBase = iRelativeBase;
-        folder.scope = iScope;
+        folder._Path = iPath;
+        folder._RelativeBase = iRelativeBase;
+        folder._Scope = iScope;
         return folder;
     }
 
@@ -191,12 +191,12 @@ private:
             ListFolder(folder);
             lock.lock();
             --_Unfinished;
-            for (FolderNode::Entry& entry : folder.entries) {
-                if (!entry.isFolder)
+            for (FolderNode::Entry& entry : folder._Entries) {
+                if (!entry._IsFolder)
                     continue;
-                entry.folder = &NewFolder(Joined(folder.path, entry.name),
-                                          folder.relativeBase + entry.name + "/", entry.scope);
-                _Pending.push_back(entry.folder);
+                entry._pFolder = &NewFolder(Joined(folder._Path, entry._Name),
+                                            folder._RelativeBase + entry._Name + "/", entry._Scope);
+                _Pending.push_back(entry._pFolder);
                 ++_Unfinished;
             }
             _Changed.notify_all();
@@ -206,10 +206,10 @@ private:
     // Fills ioFolder.entries, in name order.
     void ListFolder(FolderNode& ioFolder)
     {
-        const int fd = open(ioFolder.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = open(ioFolder._Path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
         if (!listing) {
-            ioFolder.failure = SystemFailure("read", ioFolder.path, errno);
+            ioFolder._Failure = SystemFailure("read", ioFolder._Path, errno);
             if (fd >= 0)
                 close(fd);
             return;
@@ -222,29 +222,29 @@ private:
         for (const auto& [name, type] : names) {
             // The entry's type from the listing spares a stat of what is not taken.
             if (type == DT_LNK ||
-                (type == DT_REG && !_Filter.TakesFile(ioFolder.scope, Joined(ioFolder.path, name), name)))
+                (type == DT_REG && !_Filter.TakesFile(ioFolder._Scope, Joined(ioFolder._Path, name), name)))
                 continue;
             FolderNode::Entry entry;
-            entry.name = name;
+            entry._Name = name;
             struct stat status;
             if (type == DT_DIR) {
                 status.st_mode = S_IFDIR;
             } else if (fstatat(dirfd(listing), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                entry.failure = SystemFailure("read", Joined(ioFolder.path, name), errno);
-                ioFolder.entries.push_back(std::move(entry));
+                entry._Failure = SystemFailure("read", Joined(ioFolder._Path, name), errno);
+                ioFolder._Entries.push_back(std::move(entry));
                 continue;
             }
-            const std::string path = Joined(ioFolder.path, name);
-            if (S_ISDIR(status.st_mode) && _Filter.EntersFolder(ioFolder.scope, path, name)) {
-                entry.failure = _Filter.ScopeInside(ioFolder.scope, path, name, entry.scope);
-                entry.isFolder = entry.failure.empty();
-                ioFolder.entries.push_back(std::move(entry));
+            const std::string path = Joined(ioFolder._Path, name);
+            if (S_ISDIR(status.st_mode) && _Filter.EntersFolder(ioFolder._Scope, path, name)) {
+                entry._Failure = _Filter.ScopeInside(ioFolder._Scope, path, name, entry._Scope);
+                entry._IsFolder = entry._Failure.empty();
+                ioFolder._Entries.push_back(std::move(entry));
             } else if (S_ISREG(status.st_mode) &&
                        (type == DT_REG ||
-                        _Filter.TakesFile(ioFolder.scope, path, name))) {  // DT_REG: taken above
-                entry.device = status.st_dev;
-                entry.inode = status.st_ino;
-                ioFolder.entries.push_back(std::move(entry));
+                        _Filter.TakesFile(ioFolder._Scope, path, name))) {  // DT_REG: taken above
+                entry._Device = status.st_dev;
+                entry._Inode = status.st_ino;
+                ioFolder._Entries.push_back(std::move(entry));
             }
         }
         closedir(listing);
@@ -278,14 +278,14 @@ public:
         if (S_ISLNK(status.st_mode)) {
             Skip(path + " is a symbolic link; not followed");
         } else if (S_ISDIR(status.st_mode)) {
-            _Selection.namedFolders.push_back(path);
+            _Selection._NamedFolders.push_back(path);
             IgnoreScope scope;
             const std::string problem = _Filter.ScopeAt(path, scope);
             if (!problem.empty()) {
                 Fail(problem);
                 return;
             }
-            TreeLister lister(_Filter, _Options.jobs);
+            TreeLister lister(_Filter, _Options._Jobs);
             Take(lister.List(path, iFromList ? Joined(path, "") : std::string(), scope));
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path + " is not a regular file; skipped");
@@ -298,36 +298,36 @@ private:
     // Takes a listed tree in name order, depth first.
     void Take(const FolderNode& iFolder)
     {
-        if (!iFolder.failure.empty()) {
-            Fail(iFolder.failure);
+        if (!iFolder._Failure.empty()) {
+            Fail(iFolder._Failure);
             return;
         }
-        for (const FolderNode::Entry& entry : iFolder.entries) {
-            if (!entry.failure.empty())
-                Fail(entry.failure);
-            else if (entry.isFolder)
-                Take(*entry.folder);
+        for (const FolderNode::Entry& entry : iFolder._Entries) {
+            if (!entry._Failure.empty())
+                Fail(entry._Failure);
+            else if (entry._IsFolder)
+                Take(*entry._pFolder);
             else
-                Add(Joined(iFolder.path, entry.name), iFolder.relativeBase + entry.name, entry.device,
-                    entry.inode);
+                Add(Joined(iFolder._Path, entry._Name), iFolder._RelativeBase + entry._Name, entry._Device,
+                    entry._Inode);
         }
     }
 
     void Add(const std::string& iPath, const std::string& iRelativePath, dev_t iDevice, ino_t iInode)
     {
-        const auto seen = _Seen.emplace(std::make_pair(iDevice, iInode), _Selection.files.size());
+        const auto seen = _Seen.emplace(std::make_pair(iDevice, iInode), _Selection._Files.size());
         if (seen.second) {
-            _Selection.files.push_back({iPath, iRelativePath, iDevice, iInode, {}});
+            _Selection._Files.push_back({iPath, iRelativePath, iDevice, iInode, {}});
             return;
         }
-        if (_Options.mode == Mode::OutputDir)
-            KeepOtherName(_Selection.files[seen.first->second], iRelativePath);
+        if (_Options._Mode == Mode::OutputDir)
+            KeepOtherName(_Selection._Files[seen.first->second], iRelativePath);
     }
 
     static void KeepOtherName(SelectedFile& ioFile, const std::string& iRelativePath)
     {
-        std::vector<std::string>& others = ioFile.otherRelativePaths;
-        if (iRelativePath != ioFile.relativePath &&
+        std::vector<std::string>& others = ioFile._OtherRelativePaths;
+        if (iRelativePath != ioFile._RelativePath &&
             std::find(others.begin(), others.end(), iRelativePath) == others.end())
             others.push_back(iRelativePath);
     }
@@ -335,14 +335,14 @@ private:
     void Fail(const std::string& iMessage)
     {
         std::fputs(iMessage.c_str(), stderr);
-        ++_Selection.failed;
+        ++_Selection._Failed;
     }
 
     void Skip(const std::string& iText)
     {
-        if (!_Options.quiet)
+        if (!_Options._Quiet)
             PrintError(iText);
-        ++_Selection.skipped;
+        ++_Selection._Skipped;
     }
 
     const Options& _Options;
@@ -368,7 +368,7 @@ bool ReadList(const std::string& iListPath, char iEnd, std::vector<std::string>&
                    stderr);
         return false;
     }
-    const std::string_view list(text.bytes.get(), text.size);
+    const std::string_view list(text._Bytes.get(), text._Size);
     for (std::size_t start = 0; start < list.size();) {
         std::size_t end = list.find(iEnd, start);
         if (end == std::string_view::npos)
@@ -431,22 +431,22 @@ Selection SelectFiles(const Options& iOptions)
 {
     Selection selection;
     Walker walker(iOptions, selection);
-    for (const std::string& path : iOptions.paths)
+    for (const std::string& path : iOptions._Paths)
         walker.TakeNamed(path, false);
-    if (!iOptions.filesFrom.empty()) {
+    if (!iOptions._FilesFrom.empty()) {
         std::vector<std::string> lines;
-        if (ReadList(iOptions.filesFrom, iOptions.nullSeparated ? '\0' : '\n', lines))
+        if (ReadList(iOptions._FilesFrom, iOptions._NullSeparated ? '\0' : '\n', lines))
             for (const std::string& line : lines)
                 walker.TakeNamed(line, true);
         else
-            ++selection.failed;
+            ++selection._Failed;
     }
-    if (iOptions.shardCount > 1) {
+    if (iOptions._ShardCount > 1) {
         std::vector<SelectedFile> slice;
-        for (SelectedFile& file : selection.files)
-            if (ShardOf(file.relativePath, iOptions.shardCount) == iOptions.shardIndex)
+        for (SelectedFile& file : selection._Files)
+            if (ShardOf(file._RelativePath, iOptions._ShardCount) == iOptions._ShardIndex)
                 slice.push_back(std::move(file));
-        selection.files = std::move(slice);
+        selection._Files = std::move(slice);
     }
     return selection;
 }
@@ -470,44 +470,44 @@ unsigned ShardOf(const std::string& iKey, unsigned iShardCount)
 
 std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection)
 {
-    const std::string output = Resolved(iOptions.outputDir);
-    std::vector<std::string> folders = iSelection.namedFolders;
-    folders.insert(folders.end(), iOptions.paths.begin(), iOptions.paths.end());  // links too
+    const std::string output = Resolved(iOptions._OutputDir);
+    std::vector<std::string> folders = iSelection._NamedFolders;
+    folders.insert(folders.end(), iOptions._Paths.begin(), iOptions._Paths.end());  // links too
     for (const std::string& path : folders) {
         struct stat status;
         if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
             continue;
         const std::string source = Resolved(path);
         if (LiesInside(output, source))
-            return "the output folder " + iOptions.outputDir + " lies inside the source folder " + path;
+            return "the output folder " + iOptions._OutputDir + " lies inside the source folder " + path;
         if (LiesInside(source, output))
-            return "the source folder " + path + " lies inside the output folder " + iOptions.outputDir;
+            return "the source folder " + path + " lies inside the output folder " + iOptions._OutputDir;
     }
     std::map<std::string, std::string> resolvedFolders;
     std::unordered_map<std::string, const SelectedFile*> targets;
-    OutputPlaces places(iOptions.outputDir);
+    OutputPlaces places(iOptions._OutputDir);
     std::vector<std::string> placeNames;
     std::vector<const SelectedFile*> placed;
-    for (const SelectedFile& file : iSelection.files) {
-        const std::string folder = FolderOf(file.path);
+    for (const SelectedFile& file : iSelection._Files) {
+        const std::string folder = FolderOf(file._Path);
         auto known = resolvedFolders.find(folder);
         if (known == resolvedFolders.end())
             known = resolvedFolders.emplace(folder, Resolved(folder)).first;
         if (LiesInside(known->second, output))
-            return "the source " + file.path + " lies inside the output folder " + iOptions.outputDir;
-        std::vector<std::string> names = file.otherRelativePaths;
-        names.insert(names.begin(), file.relativePath);
+            return "the source " + file._Path + " lies inside the output folder " + iOptions._OutputDir;
+        std::vector<std::string> names = file._OtherRelativePaths;
+        names.insert(names.begin(), file._RelativePath);
         for (const std::string& name : names) {
             if (LeavesFolder(name))
-                return "refusing to write " + file.path + " outside the output folder " +
+                return "refusing to write " + file._Path + " outside the output folder " +
                        "(an absolute path or one with ..)";
             const auto target = targets.emplace(name, &file);
             if (!target.second)
-                return target.first->second->path + " and " + file.path + " would both be written to " +
-                       Joined(iOptions.outputDir, name);
+                return target.first->second->_Path + " and " + file._Path + " would both be written to " +
+                       Joined(iOptions._OutputDir, name);
             const std::string problem = places.ProblemOf(name);
             if (!problem.empty())
-                return "refusing to write " + file.path + " to " + Joined(iOptions.outputDir, name) + ": " +
+                return "refusing to write " + file._Path + " to " + Joined(iOptions._OutputDir, name) + ": " +
                        problem;
             placeNames.push_back(name);
             placed.push_back(&file);
@@ -515,8 +515,8 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
     }
     std::size_t asFile = 0, beneath = 0;
     if (FindFileOnTheWay(placeNames, asFile, beneath))
-        return placed[asFile]->path + " and " + placed[beneath]->path +
-               " cannot both be written: " + Joined(iOptions.outputDir, placeNames[asFile]) +
+        return placed[asFile]->_Path + " and " + placed[beneath]->_Path +
+               " cannot both be written: " + Joined(iOptions._OutputDir, placeNames[asFile]) +
                " would be both a file and a folder";
     return "";
 }

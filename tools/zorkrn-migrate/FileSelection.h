@@ -17,20 +17,20 @@
 namespace zorkrn_migrate {
 
 struct SelectedFile {
-    std::string path;          // to open; also printed and used in diffs
-    std::string relativePath;  // its place under the output folder
-    dev_t device;
-    ino_t inode;
+    std::string _Path;          // to open; also printed and used in diffs
+    std::string _RelativePath;  // its place under the output folder
+    dev_t _Device;
+    ino_t _Inode;
     // With -o, the places of the file's other names (hard links) under the
     // PATHs: the file is migrated once and written to each of them.
-    std::vector<std::string> otherRelativePaths;
+    std::vector<std::string> _OtherRelativePaths;
 };
 
 struct Selection {
-    std::vector<SelectedFile> files;
-    std::size_t skipped = 0;                // symbolic links and special files named
-    std::size_t failed = 0;                 // paths that could not be read
-    std::vector<std::string> namedFolders;  // on the command line or in the list
+    std::vector<SelectedFile> _Files;
+    std::size_t _Skipped = 0;                // symbolic links and special files named
+    std::size_t _Failed = 0;                 // paths that could not be read
+    std::vector<std::string> _NamedFolders;  // on the command line or in the list
 };
 
 // Walks the PATHs and the --files-from list. Problems with single paths are

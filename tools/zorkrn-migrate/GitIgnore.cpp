@@ -154,7 +154,7 @@ IgnoreScope GitIgnore::ScopeAt(const std::string& iFolder, std::string& oProblem
     if (folder.compare(0, top.size(), top) != 0)
         return {};
     IgnoreScope scope{workTree, folder.substr(top.size())};
-    if (!scope.prefix.empty() && workTree->Ignores(scope.prefix))
+    if (!scope._Prefix.empty() && workTree->Ignores(scope._Prefix))
         return {};
     return scope;
 }
@@ -164,16 +164,16 @@ IgnoreScope GitIgnore::ScopeInside(const IgnoreScope& iParent, const std::string
 {
     if (HasOwnGitFolder(iPath))
         return ScopeAt(iPath, oProblem);
-    if (!iParent.workTree)
+    if (!iParent._pWorkTree)
         return {};
-    return {iParent.workTree, iParent.prefix + iName + "/"};
+    return {iParent._pWorkTree, iParent._Prefix + iName + "/"};
 }
 
 bool GitIgnore::Ignores(const IgnoreScope& iScope, const std::string& iName, bool iIsFolder)
 {
-    if (!iScope.workTree)
+    if (!iScope._pWorkTree)
         return false;
-    return iScope.workTree->Ignores(iScope.prefix + iName + (iIsFolder ? "/" : ""));
+    return iScope._pWorkTree->Ignores(iScope._Prefix + iName + (iIsFolder ? "/" : ""));
 }
 
 }  // namespace zorkrn_migrate

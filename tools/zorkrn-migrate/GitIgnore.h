@@ -20,8 +20,8 @@ class GitWorkTree;
 // The rules that hold in one folder of a walk: its work tree and its path in
 // there. A folder outside any work tree has no rules.
 struct IgnoreScope {
-    GitWorkTree* workTree = nullptr;
-    std::string prefix;  // the folder's path in the work tree: "" at its top, else "a/b/"
+    GitWorkTree* _pWorkTree = nullptr;
+    std::string _Prefix;  // the folder's path in the work tree: "" at its top, else "a/b/"
 };
 
 class GitIgnore {

@@ -164,9 +164,9 @@ bool LoadMigrationTables(const std::vector<std::string>& iParamFiles, bool iProt
     reader.FillLetterNotToSubstHTab(*noSubsts);
     lint.CheckEntries(oTables._Entries, ioDiagnostics);
     lint.Report(ioDiagnostics);
-    oTables.noSubsts = noSubsts;
-    oTables.substs = substs;
-    oTables.protectedMode = static_cast<unsigned char>(iProtectedMode ? 1 : 0);
+    oTables._pNoSubsts = noSubsts;
+    oTables._pSubsts = substs;
+    oTables._ProtectedMode = static_cast<unsigned char>(iProtectedMode ? 1 : 0);
     return true;
 }
 

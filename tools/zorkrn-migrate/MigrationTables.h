@@ -13,9 +13,9 @@ class ZORSysSimpleHashTable;
 namespace zorkrn_migrate {
 
 struct MigrationTables {
-    const ZORSysSimpleHashTable* noSubsts = nullptr;
-    const ZORSysSimpleHashTable* substs = nullptr;
-    unsigned char protectedMode = 0;
+    const ZORSysSimpleHashTable* _pNoSubsts = nullptr;
+    const ZORSysSimpleHashTable* _pSubsts = nullptr;
+    unsigned char _ProtectedMode = 0;
     // Every [interfaced], [renamed], [letter_no_subst] and [subst] entry of
     // the parameter files, in read order, with where it stands.
     ParamEntries _Entries;

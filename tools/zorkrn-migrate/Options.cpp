@@ -101,22 +101,22 @@ std::vector<std::string> NormalisedExtensions(const std::vector<std::string>& iG
 std::string CheckCombination(const Options& iOptions)
 {
     if (iOptions._MergeReports)
-        return iOptions.paths.empty() ? "--merge-reports needs the reports to merge, as PATHs" : "";
-    if (iOptions.paramFiles.empty())
+        return iOptions._Paths.empty() ? "--merge-reports needs the reports to merge, as PATHs" : "";
+    if (iOptions._ParamFiles.empty())
         return "--params is required";
     if (iOptions._Explain)
-        return iOptions.paths.empty() && iOptions.filesFrom.empty() ? "" : "--explain takes no PATH";
-    if (iOptions.mode == Mode::Stdout) {
-        if (iOptions.paths.size() != 1 || !iOptions.filesFrom.empty())
+        return iOptions._Paths.empty() && iOptions._FilesFrom.empty() ? "" : "--explain takes no PATH";
+    if (iOptions._Mode == Mode::Stdout) {
+        if (iOptions._Paths.size() != 1 || !iOptions._FilesFrom.empty())
             return "--stdout takes exactly one PATH (a file, or - for standard input)";
         return "";
     }
-    if (iOptions.paths.empty() && iOptions.filesFrom.empty())
+    if (iOptions._Paths.empty() && iOptions._FilesFrom.empty())
         return "no PATH given (name files or folders, or use --files-from)";
-    for (const std::string& path : iOptions.paths)
+    for (const std::string& path : iOptions._Paths)
         if (path == "-")
             return "- (standard input) is only a PATH with --stdout";
-    if (iOptions.mode == Mode::OutputDir && iOptions.outputDir.empty())
+    if (iOptions._Mode == Mode::OutputDir && iOptions._OutputDir.empty())
         return "--output-dir needs a folder";
     return "";
 }
@@ -162,13 +162,13 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
     app.set_version_flag("--version", "zorkrn-migrate " ZORKRN_MIGRATE_VERSION);
     app.positionals_at_end(false);
 
-    app.add_option("-p,--params", oOptions.paramFiles, "Parameter file; repeat to read several, in order")
+    app.add_option("-p,--params", oOptions._ParamFiles, "Parameter file; repeat to read several, in order")
         ->type_name("FILE")
         ->allow_extra_args(false);
-    app.add_flag("--protected", oOptions.protectedMode, "Migrate in protected mode (tag VRN)");
+    app.add_flag("--protected", oOptions._ProtectedMode, "Migrate in protected mode (tag VRN)");
 
     auto* inPlace = app.add_flag("-i,--in-place", "Rewrite changed files in place");
-    auto* outputDir = app.add_option("-o,--output-dir", oOptions.outputDir,
+    auto* outputDir = app.add_option("-o,--output-dir", oOptions._OutputDir,
                                      "Write every selected file, migrated, under DIR")
                           ->type_name("DIR");
     auto* check = app.add_flag("--check", "Write nothing; list the files that would change (exit 1 if any)");
@@ -185,29 +185,29 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
                        "(default: .h,.hh,.hpp,.hxx,.h++,.inl,.ipp,.tcc,.c,.cc,.cpp,.cxx,.c++)")
             ->allow_extra_args(false)
             ->type_name("EXT[,EXT...]");
-    app.add_option("--exclude", oOptions.excludes,
+    app.add_option("--exclude", oOptions._Excludes,
                    "Skip files and folders whose path or name matches GLOB (repeatable)")
         ->type_name("GLOB")
         ->allow_extra_args(false);
     auto* filesFrom =
-        app.add_option("--files-from", oOptions.filesFrom,
+        app.add_option("--files-from", oOptions._FilesFrom,
                        "Also migrate the files listed in FILE, one a line (- for standard input)")
             ->type_name("FILE");
-    app.add_flag("-0,--null", oOptions.nullSeparated,
+    app.add_flag("-0,--null", oOptions._NullSeparated,
                  "The --files-from names end with a NUL byte, not a newline "
                  "(as git ls-files -z and find -print0 write them)")
         ->needs(filesFrom);
     std::string shard;
     app.add_option("--shard", shard, "Take only the K-th of N deterministic slices of the files")
         ->type_name("K/N");
-    oOptions.jobs = DefaultJobs();
-    app.add_option("-j,--jobs", oOptions.jobs, "Files migrated in parallel (default: all cores)")
+    oOptions._Jobs = DefaultJobs();
+    app.add_option("-j,--jobs", oOptions._Jobs, "Files migrated in parallel (default: all cores)")
         ->check(CLI::Range(1u, 4096u))
         ->type_name("N");
-    auto* quiet = app.add_flag("-q,--quiet", oOptions.quiet, "No summary, progress or warnings");
-    auto* verbose = app.add_flag("-v,--verbose", oOptions.verbose, "Name each changed file");
+    auto* quiet = app.add_flag("-q,--quiet", oOptions._Quiet, "No summary, progress or warnings");
+    auto* verbose = app.add_flag("-v,--verbose", oOptions._Verbose, "Name each changed file");
     quiet->excludes(verbose);
-    app.add_flag("--no-ignore", oOptions.noIgnore,
+    app.add_flag("--no-ignore", oOptions._NoIgnore,
                  "Walk folders whole, also what git ignores in a work tree (.gitignore, "
                  ".git/info/exclude, core.excludesFile)");
     // Applied in command-line order, so the last list that names a check wins.
@@ -236,7 +236,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
         ->check(CLI::IsMember(kColourChoices))
         ->type_name("WHEN");
     AddAuditOptions(app, oOptions, {inPlace, outputDir, check, toStdout});
-    app.add_option("PATH", oOptions.paths, "Files and folders to migrate")->type_name("PATH");
+    app.add_option("PATH", oOptions._Paths, "Files and folders to migrate")->type_name("PATH");
 
     try {
         app.parse(argc, argv);
@@ -251,18 +251,18 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
     if (!warnProblem.empty())
         return UsageError(warnProblem);
     if (*inPlace)
-        oOptions.mode = Mode::InPlace;
+        oOptions._Mode = Mode::InPlace;
     if (*outputDir)
-        oOptions.mode = Mode::OutputDir;
+        oOptions._Mode = Mode::OutputDir;
     if (*check)
-        oOptions.mode = Mode::Check;
+        oOptions._Mode = Mode::Check;
     if (*toStdout)
-        oOptions.mode = Mode::Stdout;
-    oOptions.colour = kColourChoices.at(colour);
+        oOptions._Mode = Mode::Stdout;
+    oOptions._Colour = kColourChoices.at(colour);
     if (*extensionOption && !SplitAtCommas(extensions))
         return UsageError("--ext wants extensions, not an empty one");
-    oOptions.extensions = extensions.empty() ? kDefaultExtensions : NormalisedExtensions(extensions);
-    if (!shard.empty() && !ParseShard(shard, oOptions.shardIndex, oOptions.shardCount))
+    oOptions._Extensions = extensions.empty() ? kDefaultExtensions : NormalisedExtensions(extensions);
+    if (!shard.empty() && !ParseShard(shard, oOptions._ShardIndex, oOptions._ShardCount))
         return UsageError("--shard wants K/N with 1 <= K <= N, not '" + shard + "'");
 
     const std::string problem = CheckCombination(oOptions);

@@ -34,34 +34,34 @@ inline bool WritesNothing(Mode iMode) { return iMode == Mode::Preview || iMode =
 enum class ColourChoice { Auto, Always, Never };
 
 struct Options {
-    std::vector<std::string> paramFiles;
-    bool protectedMode = false;
-    Mode mode = Mode::Preview;
-    std::string outputDir;
-    std::vector<std::string> paths;
-    std::vector<std::string> extensions;  // each with its leading dot
-    std::vector<std::string> excludes;
-    std::string filesFrom;       // empty: none; "-": standard input
-    bool nullSeparated = false;  // -0: the list's names end with NUL, not newline
-    unsigned shardIndex = 0;     // 0-based slice taken
-    unsigned shardCount = 1;
-    unsigned jobs = 1;
-    bool quiet = false;
-    bool verbose = false;
+    std::vector<std::string> _ParamFiles;
+    bool _ProtectedMode = false;
+    Mode _Mode = Mode::Preview;
+    std::string _OutputDir;
+    std::vector<std::string> _Paths;
+    std::vector<std::string> _Extensions;  // each with its leading dot
+    std::vector<std::string> _Excludes;
+    std::string _FilesFrom;       // empty: none; "-": standard input
+    bool _NullSeparated = false;  // -0: the list's names end with NUL, not newline
+    unsigned _ShardIndex = 0;     // 0-based slice taken
+    unsigned _ShardCount = 1;
+    unsigned _Jobs = 1;
+    bool _Quiet = false;
+    bool _Verbose = false;
     WarningChoice _Warnings;     // --warn, --no-warn, --strict
     std::string _ReportPath;     // --report FILE; empty: none
     bool _MergeReports = false;  // --merge-reports: the PATHs are reports
     bool _Explain = false;       // --explain TEXT
     std::string _ExplainText;
-    ColourChoice colour = ColourChoice::Auto;
-    bool noIgnore = false;  // walk folders without git's ignore rules
+    ColourChoice _Colour = ColourChoice::Auto;
+    bool _NoIgnore = false;  // walk folders without git's ignore rules
 };
 
 // What the program does after parsing: run, or end at once with a status
 // (after --help, --version or a usage error, whose message is printed).
 struct ParseOutcome {
-    bool run;
-    int exitStatus;
+    bool _Run;
+    int _ExitStatus;
 };
 
 ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions);

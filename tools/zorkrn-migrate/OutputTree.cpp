@@ -100,10 +100,10 @@ std::string OutputPlaces::ProblemOf(const std::string& iRelativePath)
             auto known = _Folders.find(shown);
             if (known == _Folders.end())
                 known = _Folders.emplace(shown, LookAtFolder(shown)).first;
-            if (known->second.missing)
+            if (known->second._Missing)
                 return "";  // made when written
-            if (!known->second.problem.empty())
-                return known->second.problem;
+            if (!known->second._Problem.empty())
+                return known->second._Problem;
             continue;
         }
         struct stat status;
@@ -149,13 +149,13 @@ namespace {
 // that follow in the same folder (a thread's files mostly follow one another
 // there): reached link by link like any other, once.
 struct LastFolder {
-    std::string outputDir;
-    std::string relativeFolder;
-    int fd = -1;
+    std::string _OutputDir;
+    std::string _RelativeFolder;
+    int _Fd = -1;
     ~LastFolder()
     {
-        if (fd >= 0)
-            close(fd);
+        if (_Fd >= 0)
+            close(_Fd);
     }
 };
 
@@ -172,7 +172,7 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
     const std::string relativeFolder =
         lastSlash == std::string::npos ? "" : iRelativePath.substr(0, lastSlash);
     LastFolder& last = tLastFolder;
-    if (last.fd < 0 || last.outputDir != _OutputDir || last.relativeFolder != relativeFolder) {
+    if (last._Fd < 0 || last._OutputDir != _OutputDir || last._RelativeFolder != relativeFolder) {
         int folderFd = OpenOutputRoot(_OutputDir);
         if (folderFd < 0)
             return SystemFailure("write", target, errno);
@@ -188,13 +188,13 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
                                        : MessageLine("cannot write " + target + ": " + problem);
             folderFd = subfolderFd;
         }
-        if (last.fd >= 0)
-            close(last.fd);
-        last.outputDir = _OutputDir;
-        last.relativeFolder = relativeFolder;
-        last.fd = folderFd;
+        if (last._Fd >= 0)
+            close(last._Fd);
+        last._OutputDir = _OutputDir;
+        last._RelativeFolder = relativeFolder;
+        last._Fd = folderFd;
     }
-    const int folderFd = last.fd;
+    const int folderFd = last._Fd;
     int failure;
     {
         TemporaryFile temporary(folderFd, components.back(), iMode);

@@ -27,8 +27,8 @@ public:
 
 private:
     struct Folder {
-        bool missing;         // made when written
-        std::string problem;  // empty: a folder
+        bool _Missing;         // made when written
+        std::string _Problem;  // empty: a folder
     };
     static Folder LookAtFolder(const std::string& iShown);
 

@@ -36,17 +36,17 @@ namespace zorkrn_migrate {
 namespace {
 
 struct FileJob {
-    const SelectedFile* file = nullptr;
-    std::size_t index = 0;
-    FileText text;
-    std::string migrated;
-    MigrationOutcome outcome = MigrationOutcome::Unchanged;
-    bool failed = false;
-    bool skipped = false;  // found not to be a regular file when opened
-    std::size_t bytes = 0;
-    std::string output;       // for standard output
-    std::string messages;     // for standard error
-    mutable FileAudit audit;  // moved into the report by the reporting thread
+    const SelectedFile* _pFile = nullptr;
+    std::size_t _Index = 0;
+    FileText _Text;
+    std::string _Migrated;
+    MigrationOutcome _Outcome = MigrationOutcome::Unchanged;
+    bool _Failed = false;
+    bool _Skipped = false;  // found not to be a regular file when opened
+    std::size_t _Bytes = 0;
+    std::string _Output;       // for standard output
+    std::string _Messages;     // for standard error
+    mutable FileAudit _Audit;  // moved into the report by the reporting thread
 };
 
 using JobPointer = std::unique_ptr<FileJob>;
@@ -102,10 +102,10 @@ private:
 // a few writers at once only spin on those locks.
 unsigned WriterCount(const Options& iOptions)
 {
-    if (iOptions.mode == Mode::InPlace)
-        return 2 + iOptions.jobs;
-    if (iOptions.mode == Mode::OutputDir)
-        return 1 + iOptions.jobs / 4;
+    if (iOptions._Mode == Mode::InPlace)
+        return 2 + iOptions._Jobs;
+    if (iOptions._Mode == Mode::OutputDir)
+        return 1 + iOptions._Jobs / 4;
     return 0;
 }
 
@@ -116,12 +116,12 @@ public:
           _Audit(ioAudit),
           _Files(iFiles),
           _Writers(WriterCount(iOptions)),
-          _Buffers(2 * iOptions.jobs + _Writers),
-          _Window(kWindowPerJob * iOptions.jobs + _Buffers.Capacity()),
-          _ToWrite(iOptions.jobs),
+          _Buffers(2 * iOptions._Jobs + _Writers),
+          _Window(kWindowPerJob * iOptions._Jobs + _Buffers.Capacity()),
+          _ToWrite(iOptions._Jobs),
           _Finished(iFiles.size()),
-          _ColourDiff(UsesColour(iOptions.colour, STDOUT_FILENO)),
-          _Output(iOptions.outputDir)
+          _ColourDiff(UsesColour(iOptions._Colour, STDOUT_FILENO)),
+          _Output(iOptions._OutputDir)
     {
     }
 
@@ -132,12 +132,12 @@ public:
         if (!StartThreads(threads)) {
             for (std::thread& thread : threads)
                 thread.join();
-            counts.failed = _Files.size();
+            counts._Failed = _Files.size();
             return counts;
         }
         for (std::size_t index = 0; index < _Files.size(); ++index) {
             JobPointer job = AwaitFinished(index, counts, ioProgress);
-            if (!job->messages.empty())
+            if (!job->_Messages.empty())
                 ioProgress.Erase();
             Report(*job, counts);
             job.reset();
@@ -175,8 +175,8 @@ private:
         start(writers, std::min(1u, _Writers), &Run::WriteFiles);
         start(migrators, 1, &Run::MigrateFiles);
         start(writers, _Writers, &Run::WriteFiles);
-        start(migrators, _Options.jobs, &Run::MigrateFiles);
-        for (unsigned missing = migrators; missing < _Options.jobs; ++missing)
+        start(migrators, _Options._Jobs, &Run::MigrateFiles);
+        for (unsigned missing = migrators; missing < _Options._Jobs; ++missing)
             _ToWrite.ProducerDone();
         if (failure.empty())
             return true;
@@ -184,9 +184,9 @@ private:
             PrintError("cannot start a thread: " + failure + "; nothing was migrated");
             return false;
         }
-        if (!_Options.quiet)
+        if (!_Options._Quiet)
             PrintError("could start only " + std::to_string(ioThreads.size()) + " of " +
-                       std::to_string(_Options.jobs + _Writers) + " threads (" + failure +
+                       std::to_string(_Options._Jobs + _Writers) + " threads (" + failure +
                        "); going on with them");
         return true;
     }
@@ -206,8 +206,8 @@ private:
             }
             _Buffers.Acquire();
             JobPointer job(new FileJob);
-            job->index = index;
-            job->file = &_Files[index];
+            job->_Index = index;
+            job->_pFile = &_Files[index];
             if (Read(*job, folder))
                 Migrate(std::move(job));
             else
@@ -218,15 +218,15 @@ private:
 
     bool Read(FileJob& ioJob, ReadFolder& ioFolder) const
     {
-        const int failure = ioFolder.Read(ioJob.file->path, ioJob.text);
+        const int failure = ioFolder.Read(ioJob._pFile->_Path, ioJob._Text);
         if (failure != 0) {
-            ioJob.skipped = IsSkippedFile(failure);
-            ioJob.failed = !ioJob.skipped;
-            if (ioJob.failed || !_Options.quiet)
-                ioJob.messages = ReadProblemMessage(ioJob.file->path, failure);
+            ioJob._Skipped = IsSkippedFile(failure);
+            ioJob._Failed = !ioJob._Skipped;
+            if (ioJob._Failed || !_Options._Quiet)
+                ioJob._Messages = ReadProblemMessage(ioJob._pFile->_Path, failure);
             return false;
         }
-        ioJob.bytes = ioJob.text.size;
+        ioJob._Bytes = ioJob._Text._Size;
         return true;
     }
 
@@ -234,15 +234,15 @@ private:
     {
         try {
             // --check without an audit needs only whether the text changes.
-            if (_Options.mode == Mode::Check && !_Audit.IsOn())
-                ioJob->outcome = CheckText(ioJob->text, _Audit.Tables());
+            if (_Options._Mode == Mode::Check && !_Audit.IsOn())
+                ioJob->_Outcome = CheckText(ioJob->_Text, _Audit.Tables());
             else
-                ioJob->outcome = _Audit.MigrateAndAudit(ioJob->text, ioJob->migrated, ioJob->audit);
+                ioJob->_Outcome = _Audit.MigrateAndAudit(ioJob->_Text, ioJob->_Migrated, ioJob->_Audit);
             PrepareReport(*ioJob);
-            ioJob->messages += _Audit.WarningLines(ioJob->file->path, ioJob->audit);
+            ioJob->_Messages += _Audit.WarningLines(ioJob->_pFile->_Path, ioJob->_Audit);
         } catch (const std::bad_alloc&) {
-            ioJob->failed = true;
-            ioJob->messages = SystemFailure("migrate", ioJob->file->path, ENOMEM);
+            ioJob->_Failed = true;
+            ioJob->_Messages = SystemFailure("migrate", ioJob->_pFile->_Path, ENOMEM);
             Finish(std::move(ioJob));
             return;
         }
@@ -254,33 +254,33 @@ private:
 
     void PrepareReport(FileJob& ioJob) const
     {
-        const std::string& path = ioJob.file->path;
-        if (ioJob.outcome == MigrationOutcome::HoldsNul) {
-            if (!_Options.quiet)
-                ioJob.messages =
+        const std::string& path = ioJob._pFile->_Path;
+        if (ioJob._Outcome == MigrationOutcome::HoldsNul) {
+            if (!_Options._Quiet)
+                ioJob._Messages =
                     MessageLine(path + " holds a NUL byte; " +
-                                (_Options.mode == Mode::OutputDir ? "copied unchanged" : "skipped"));
+                                (_Options._Mode == Mode::OutputDir ? "copied unchanged" : "skipped"));
             return;
         }
-        if (ioJob.outcome != MigrationOutcome::Changed)
+        if (ioJob._Outcome != MigrationOutcome::Changed)
             return;
-        if (_Options.verbose)
-            ioJob.messages =
-                MessageLine((WritesNothing(_Options.mode) ? "would change " : "changed ") + path);
-        if (_Options.mode == Mode::Preview) {
-            AppendUnifiedDiff(DiffPathOf(path, ioJob.file->relativePath),
-                              std::string_view(ioJob.text.bytes.get(), ioJob.text.size), ioJob.migrated,
-                              ioJob.output);
+        if (_Options._Verbose)
+            ioJob._Messages =
+                MessageLine((WritesNothing(_Options._Mode) ? "would change " : "changed ") + path);
+        if (_Options._Mode == Mode::Preview) {
+            AppendUnifiedDiff(DiffPathOf(path, ioJob._pFile->_RelativePath),
+                              std::string_view(ioJob._Text._Bytes.get(), ioJob._Text._Size), ioJob._Migrated,
+                              ioJob._Output);
             if (_ColourDiff)
-                ioJob.output = ColouredDiff(ioJob.output);
-        } else if (_Options.mode == Mode::Check)
-            ioJob.output = path + "\n";
+                ioJob._Output = ColouredDiff(ioJob._Output);
+        } else if (_Options._Mode == Mode::Check)
+            ioJob._Output = path + "\n";
     }
 
     bool NeedsWriting(const FileJob& iJob) const
     {
-        return _Options.mode == Mode::OutputDir ||
-               (_Options.mode == Mode::InPlace && iJob.outcome == MigrationOutcome::Changed);
+        return _Options._Mode == Mode::OutputDir ||
+               (_Options._Mode == Mode::InPlace && iJob._Outcome == MigrationOutcome::Changed);
     }
 
     // --- writer threads ------------------------------------------------------
@@ -298,31 +298,31 @@ private:
         try {
             failure = Write(*ioJob);
         } catch (const std::bad_alloc&) {
-            failure = SystemFailure("write", ioJob->file->path, ENOMEM);
+            failure = SystemFailure("write", ioJob->_pFile->_Path, ENOMEM);
         }
         if (!failure.empty()) {
-            ioJob->failed = true;
-            ioJob->messages += failure;
+            ioJob->_Failed = true;
+            ioJob->_Messages += failure;
         }
         Finish(std::move(ioJob));
     }
 
     std::string Write(const FileJob& iJob)
     {
-        const bool changed = iJob.outcome == MigrationOutcome::Changed;
-        const char* bytes = changed ? iJob.migrated.data() : iJob.text.bytes.get();
-        const std::size_t size = changed ? iJob.migrated.size() : iJob.text.size;
-        if (_Options.mode == Mode::OutputDir) {
+        const bool changed = iJob._Outcome == MigrationOutcome::Changed;
+        const char* bytes = changed ? iJob._Migrated.data() : iJob._Text._Bytes.get();
+        const std::size_t size = changed ? iJob._Migrated.size() : iJob._Text._Size;
+        if (_Options._Mode == Mode::OutputDir) {
             std::string failures =
-                _Output.Write(iJob.file->relativePath, iJob.text.status.st_mode, bytes, size);
-            for (const std::string& other : iJob.file->otherRelativePaths)
-                failures += _Output.Write(other, iJob.text.status.st_mode, bytes, size);
+                _Output.Write(iJob._pFile->_RelativePath, iJob._Text._Status.st_mode, bytes, size);
+            for (const std::string& other : iJob._pFile->_OtherRelativePaths)
+                failures += _Output.Write(other, iJob._Text._Status.st_mode, bytes, size);
             return failures;
         }
-        std::string failure = ReplaceFile(iJob.file->path, iJob.text.status, bytes, size);
+        std::string failure = ReplaceFile(iJob._pFile->_Path, iJob._Text._Status, bytes, size);
         if (failure.empty()) {
             std::lock_guard<std::mutex> lock(_FinishedMutex);
-            _RenamedInto.insert(FolderOf(iJob.file->path));
+            _RenamedInto.insert(FolderOf(iJob._pFile->_Path));
         }
         return failure;
     }
@@ -330,10 +330,10 @@ private:
     // --- hand-over to the reporting thread -----------------------------------
     void Finish(JobPointer ioJob)
     {
-        ioJob->text = FileText();  // the buffers are not needed for the report
-        std::string().swap(ioJob->migrated);
+        ioJob->_Text = FileText();  // the buffers are not needed for the report
+        std::string().swap(ioJob->_Migrated);
         _Buffers.Release();
-        const std::size_t index = ioJob->index;
+        const std::size_t index = ioJob->_Index;
         bool wake;
         {
             std::lock_guard<std::mutex> lock(_FinishedMutex);
@@ -361,21 +361,21 @@ private:
 
     void Report(const FileJob& iJob, RunCounts& ioCounts) const
     {
-        ++ioCounts.scanned;
-        ioCounts.bytes += iJob.bytes;
-        if (iJob.failed)
-            ++ioCounts.failed;
-        else if (iJob.skipped || iJob.outcome == MigrationOutcome::HoldsNul)
-            ++ioCounts.skipped;
-        else if (iJob.outcome == MigrationOutcome::Changed)
-            ++ioCounts.changed;
-        if (!iJob.failed && iJob.outcome != MigrationOutcome::HoldsNul)
-            _Audit.AddFile(iJob.file->path, iJob.outcome, iJob.audit);
-        if (!iJob.output.empty())
-            std::fwrite(iJob.output.data(), 1, iJob.output.size(), stdout);
-        if (!iJob.messages.empty()) {
+        ++ioCounts._Scanned;
+        ioCounts._Bytes += iJob._Bytes;
+        if (iJob._Failed)
+            ++ioCounts._Failed;
+        else if (iJob._Skipped || iJob._Outcome == MigrationOutcome::HoldsNul)
+            ++ioCounts._Skipped;
+        else if (iJob._Outcome == MigrationOutcome::Changed)
+            ++ioCounts._Changed;
+        if (!iJob._Failed && iJob._Outcome != MigrationOutcome::HoldsNul)
+            _Audit.AddFile(iJob._pFile->_Path, iJob._Outcome, iJob._Audit);
+        if (!iJob._Output.empty())
+            std::fwrite(iJob._Output.data(), 1, iJob._Output.size(), stdout);
+        if (!iJob._Messages.empty()) {
             std::fflush(stdout);
-            std::fputs(iJob.messages.c_str(), stderr);
+            std::fputs(iJob._Messages.c_str(), stderr);
         }
     }
 

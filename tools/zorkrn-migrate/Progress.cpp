@@ -53,8 +53,8 @@ void Progress::Update(const RunCounts& iCounts)
     // Erasing the line for a message does not shorten the wait for its redraw.
     if (_EverDrawn && std::chrono::duration<double>(now - _LastDraw).count() < kRedrawSeconds)
         return;
-    std::fprintf(stderr, "\r\033[Kzorkrn-migrate: %zu of %zu files, %.1f MB/s", iCounts.scanned, _TotalFiles,
-                 Megabytes(iCounts.bytes) / elapsed);
+    std::fprintf(stderr, "\r\033[Kzorkrn-migrate: %zu of %zu files, %.1f MB/s", iCounts._Scanned, _TotalFiles,
+                 Megabytes(iCounts._Bytes) / elapsed);
     std::fflush(stderr);
     _Drawn = true;
     _EverDrawn = true;
@@ -73,12 +73,12 @@ std::string SummaryLine(const RunCounts& iCounts, double iSeconds, bool iWritesN
 {
     char line[256];
     const int failedLength =
-        iCounts.failed ? std::snprintf(line, sizeof line, ", %zu failed", iCounts.failed) : 0;
+        iCounts._Failed ? std::snprintf(line, sizeof line, ", %zu failed", iCounts._Failed) : 0;
     std::string failed(line, static_cast<std::size_t>(failedLength > 0 ? failedLength : 0));
     std::snprintf(line, sizeof line, "%zu file%s scanned, %zu %s, %zu skipped%s, %s in %.2f s",
-                  iCounts.scanned, iCounts.scanned == 1 ? "" : "s", iCounts.changed,
-                  iWritesNothing ? "would change" : "changed", iCounts.skipped, failed.c_str(),
-                  Amount(iCounts.bytes).c_str(), iSeconds);
+                  iCounts._Scanned, iCounts._Scanned == 1 ? "" : "s", iCounts._Changed,
+                  iWritesNothing ? "would change" : "changed", iCounts._Skipped, failed.c_str(),
+                  Amount(iCounts._Bytes).c_str(), iSeconds);
     return line;
 }
 

@@ -9,11 +9,11 @@
 namespace zorkrn_migrate {
 
 struct RunCounts {
-    std::size_t scanned = 0;
-    std::size_t changed = 0;
-    std::size_t skipped = 0;
-    std::size_t failed = 0;
-    std::size_t bytes = 0;
+    std::size_t _Scanned = 0;
+    std::size_t _Changed = 0;
+    std::size_t _Skipped = 0;
+    std::size_t _Failed = 0;
+    std::size_t _Bytes = 0;
 };
 
 class Progress {

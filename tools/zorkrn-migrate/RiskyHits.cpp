@@ -180,14 +180,14 @@ private:
         const std::size_t length = iReplacement._End - iReplacement._Begin;
         const ZORKRNWordToReplace* winner = nullptr;
         const std::string key = Before();
-        for (const ZORKRNWordToReplace* record = FindFirstWordToReplace(key.c_str(), *_Tables.substs);
+        for (const ZORKRNWordToReplace* record = FindFirstWordToReplace(key.c_str(), *_Tables._pSubsts);
              record != nullptr; record = record->_pNext) {
             const std::size_t recordLength =
                 static_cast<std::size_t>(record->_WordToReplace.GetLengthInChar());
             if (recordLength != length && std::strncmp(word, record->_WordToReplace, recordLength) != 0)
                 continue;
             winner = record;
-            if (_Tables.protectedMode == 0)
+            if (_Tables._ProtectedMode == 0)
                 break;
         }
         return winner;

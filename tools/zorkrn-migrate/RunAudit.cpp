@@ -29,7 +29,7 @@ bool AnyRunTimeCheckOn(const Diagnostics& iDiagnostics)
 
 RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, std::string iReportPath)
     : _Tables(iTables),
-      _Attribution(iTables._Entries, *iTables.substs),
+      _Attribution(iTables._Entries, *iTables._pSubsts),
       _Diagnostics(ioDiagnostics),
       _ReportPath(std::move(iReportPath)),
       _On(!_ReportPath.empty() || AnyRunTimeCheckOn(ioDiagnostics)),
@@ -59,7 +59,7 @@ FileAudit RunAudit::Audit(const FileText& iText, const std::string& iMigrated,
     for (const TracedReplacement& replacement : iTrace)
         if (replacement._Rule != ZORKRNNewRuleUnchanged)
             audit._EntryOfReplacement.push_back(_Attribution.EntryOf(replacement));
-    audit._Hits = FindRiskyHits(MigratedFile{iText.bytes.get(), iText.size, iMigrated, iTrace}, _Tables,
+    audit._Hits = FindRiskyHits(MigratedFile{iText._Bytes.get(), iText._Size, iMigrated, iTrace}, _Tables,
                                 _Attribution, _Diagnostics);
     return audit;
 }

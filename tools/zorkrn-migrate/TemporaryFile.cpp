@@ -52,9 +52,9 @@ std::string RandomPart()
 constexpr std::size_t kRegistrySlots = 8192;  // more than -j's writers and jobs at once
 enum SlotState : int { kFree, kOwned, kReady, kReading };
 struct RegisteredFile {
-    std::atomic<int> state{kFree};
-    int folderFd = -1;
-    char name[NAME_MAX + 1] = {};
+    std::atomic<int> _State{kFree};
+    int _FolderFd = -1;
+    char _Name[NAME_MAX + 1] = {};
 };
 RegisteredFile gRegistry[kRegistrySlots];
 
@@ -64,7 +64,7 @@ int ClaimSlot()
 {
     for (std::size_t slot = 0; slot < kRegistrySlots; ++slot) {
         int expected = kFree;
-        if (gRegistry[slot].state.compare_exchange_strong(expected, kOwned))
+        if (gRegistry[slot]._State.compare_exchange_strong(expected, kOwned))
             return static_cast<int>(slot);
     }
     return -1;  // not removed by the handlers, only by the usual paths
@@ -75,7 +75,7 @@ void HoldSlot(RegisteredFile& ioFile)
 {
     for (;;) {
         int expected = kReady;
-        if (ioFile.state.compare_exchange_weak(expected, kOwned, std::memory_order_acquire) ||
+        if (ioFile._State.compare_exchange_weak(expected, kOwned, std::memory_order_acquire) ||
             expected == kOwned)
             return;
     }
@@ -88,10 +88,10 @@ void SetSlot(int iSlot, int iFolderFd, const std::string& iName)
         return;
     RegisteredFile& file = gRegistry[iSlot];
     HoldSlot(file);
-    file.folderFd = iFolderFd;
-    iName.copy(file.name, NAME_MAX);
-    file.name[std::min<std::size_t>(iName.size(), NAME_MAX)] = '\0';
-    file.state.store(kReady, std::memory_order_release);
+    file._FolderFd = iFolderFd;
+    iName.copy(file._Name, NAME_MAX);
+    file._Name[std::min<std::size_t>(iName.size(), NAME_MAX)] = '\0';
+    file._State.store(kReady, std::memory_order_release);
 }
 
 void Unregister(int iSlot)
@@ -99,7 +99,7 @@ void Unregister(int iSlot)
     if (iSlot < 0)
         return;
     HoldSlot(gRegistry[iSlot]);
-    gRegistry[iSlot].state.store(kFree, std::memory_order_release);
+    gRegistry[iSlot]._State.store(kFree, std::memory_order_release);
 }
 
 // Async-signal-safe: atomics and unlinkat only.
@@ -107,10 +107,10 @@ void RemoveRegisteredFiles()
 {
     for (RegisteredFile& file : gRegistry) {
         int expected = kReady;
-        if (!file.state.compare_exchange_strong(expected, kReading, std::memory_order_acquire))
+        if (!file._State.compare_exchange_strong(expected, kReading, std::memory_order_acquire))
             continue;
-        unlinkat(file.folderFd, file.name, 0);
-        file.state.store(kReady, std::memory_order_release);
+        unlinkat(file._FolderFd, file._Name, 0);
+        file._State.store(kReady, std::memory_order_release);
     }
 }
 

@@ -27,7 +27,7 @@ namespace {
 // --stdout: the whole text of one file (or standard input), migrated or not.
 int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit)
 {
-    const std::string& path = iOptions.paths.front();
+    const std::string& path = iOptions._Paths.front();
     FileText text;
     const int failure = path == "-" ? ReadAll(STDIN_FILENO, text) : ReadFileText(path.c_str(), text);
     if (failure != 0) {
@@ -43,14 +43,14 @@ int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit)
         std::fputs(SystemFailure("migrate", path, ENOMEM).c_str(), stderr);
         return kExitFileFailed;
     }
-    if (outcome == MigrationOutcome::HoldsNul && !iOptions.quiet)
+    if (outcome == MigrationOutcome::HoldsNul && !iOptions._Quiet)
         PrintError(path + " holds a NUL byte; copied unchanged");
     std::fputs(ioAudit.WarningLines(path, audit).c_str(), stderr);
     if (outcome != MigrationOutcome::HoldsNul)
         ioAudit.AddFile(path, outcome, audit);
     const bool changed = outcome == MigrationOutcome::Changed;
-    const char* bytes = changed ? migrated.data() : text.bytes.get();
-    const std::size_t size = changed ? migrated.size() : text.size;
+    const char* bytes = changed ? migrated.data() : text._Bytes.get();
+    const std::size_t size = changed ? migrated.size() : text._Size;
     if (std::fwrite(bytes, 1, size, stdout) != size || std::fflush(stdout) != 0) {
         std::fputs(SystemFailure("write", "standard output", errno).c_str(), stderr);
         return kExitFileFailed;
@@ -61,7 +61,7 @@ int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit)
 int MigrateSelection(const Options& iOptions, RunAudit& ioAudit)
 {
     const Selection selection = SelectFiles(iOptions);
-    if (iOptions.mode == Mode::OutputDir) {
+    if (iOptions._Mode == Mode::OutputDir) {
         const std::string problem = CheckOutputTargets(iOptions, selection);
         if (!problem.empty()) {
             PrintError(problem);
@@ -71,22 +71,22 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit)
     }
     // A diff or a list on the same terminal would be cut by the progress line.
     const bool printsToTerminal =
-        isatty(STDOUT_FILENO) && (iOptions.mode == Mode::Preview || iOptions.mode == Mode::Check);
-    Progress progress(!iOptions.quiet && !printsToTerminal, selection.files.size());
-    RunCounts counts = RunPipeline(iOptions, selection.files, progress, ioAudit);
-    counts.skipped += selection.skipped;
-    counts.failed += selection.failed;
+        isatty(STDOUT_FILENO) && (iOptions._Mode == Mode::Preview || iOptions._Mode == Mode::Check);
+    Progress progress(!iOptions._Quiet && !printsToTerminal, selection._Files.size());
+    RunCounts counts = RunPipeline(iOptions, selection._Files, progress, ioAudit);
+    counts._Skipped += selection._Skipped;
+    counts._Failed += selection._Failed;
     progress.Erase();
     const bool outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout);
     if (outputFailed)
         std::fputs(SystemFailure("write", "standard output", errno).c_str(), stderr);
-    if (!iOptions.quiet) {
-        PrintError(SummaryLine(counts, progress.ElapsedSeconds(), WritesNothing(iOptions.mode)));
+    if (!iOptions._Quiet) {
+        PrintError(SummaryLine(counts, progress.ElapsedSeconds(), WritesNothing(iOptions._Mode)));
         PrintError(ioAudit.SummaryLine());
     }
-    if (counts.failed > 0 || outputFailed)
+    if (counts._Failed > 0 || outputFailed)
         return kExitFileFailed;
-    if (iOptions.mode == Mode::Check && counts.changed > 0)
+    if (iOptions._Mode == Mode::Check && counts._Changed > 0)
         return kExitChangesFound;
     return kExitOk;
 }
@@ -111,16 +111,16 @@ int main(int argc, char** argv)
 
     Options options;
     const ParseOutcome parsed = ParseOptions(argc, argv, options);
-    if (!parsed.run)
-        return parsed.exitStatus;
+    if (!parsed._Run)
+        return parsed._ExitStatus;
     // Reads reports only: no parameter file, no source.
     if (options._MergeReports)
-        return MergeReports(options.paths);
+        return MergeReports(options._Paths);
 
-    Diagnostics diagnostics(options._Warnings, options.quiet);
+    Diagnostics diagnostics(options._Warnings, options._Quiet);
     // A broken parameter file ends the run here, before any source is read.
     MigrationTables tables;
-    if (!LoadMigrationTables(options.paramFiles, options.protectedMode, diagnostics, tables))
+    if (!LoadMigrationTables(options._ParamFiles, options._ProtectedMode, diagnostics, tables))
         return kExitParamFile;
     if (options._Explain)
         return ExplainToStandardOutput(options._ExplainText, tables, diagnostics);
@@ -131,8 +131,8 @@ int main(int argc, char** argv)
         std::fputs(reportProblem.c_str(), stderr);
         return kExitFileFailed;
     }
-    int status = options.mode == Mode::Stdout ? MigrateToStandardOutput(options, audit)
-                                              : MigrateSelection(options, audit);
+    int status = options._Mode == Mode::Stdout ? MigrateToStandardOutput(options, audit)
+                                               : MigrateSelection(options, audit);
     const std::string reportFailure = audit.WriteReport();
     if (!reportFailure.empty()) {
         std::fputs(reportFailure.c_str(), stderr);
