@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test example install package perf asan tsan fuzz bench clean
+.PHONY: all deps build test example install package perf asan tsan fuzz bench format format-check clean
 
 all: build
 
@@ -57,6 +57,15 @@ fuzz: deps
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
+
+# Every C++ source of the repository, in the style of .clang-format.
+FORMATTED = git ls-files '*.cpp' '*.h'
+
+format: deps
+	$(FORMATTED) | xargs clang-format -i
+
+format-check: deps
+	$(FORMATTED) | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf build
