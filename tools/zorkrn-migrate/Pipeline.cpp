@@ -51,8 +51,12 @@ struct FileJob {
 
 using JobPointer = std::unique_ptr<FileJob>;
 
-// Finished files waiting for their report hold only what is printed.
-constexpr std::size_t kWindowPerJob = 32;
+// Finished files waiting for their report hold only what is printed: a path
+// or a few messages, so many may wait behind a large file while the other
+// jobs go on (a window of 32 per job stalled them behind every file of a
+// few MB). A diff can be as large as its file: there fewer wait.
+constexpr std::size_t kWindowPerJob = 1024;
+constexpr std::size_t kDiffWindowPerJob = 32;
 // The reporting thread is woken once this many files can be reported (or
 // all are finished), not for every file: a wake-up costs more than a report.
 // It looks by itself every 100 ms for the progress line anyway.
@@ -117,7 +121,8 @@ public:
           _Files(iFiles),
           _Writers(WriterCount(iOptions)),
           _Buffers(2 * iOptions._Jobs + _Writers),
-          _Window(kWindowPerJob * iOptions._Jobs + _Buffers.Capacity()),
+          _Window((iOptions._Mode == Mode::Preview ? kDiffWindowPerJob : kWindowPerJob) * iOptions._Jobs +
+                  _Buffers.Capacity()),
           _ToWrite(iOptions._Jobs),
           _Finished(iFiles.size()),
           _ColourDiff(UsesColour(iOptions._Colour, STDOUT_FILENO)),
