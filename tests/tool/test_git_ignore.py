@@ -95,6 +95,25 @@ class GitIgnoreTest(ToolTestCase):
         self.assertNotEqual(status, 0, "the test folder lies in a work tree")
         self.assertEqual(self.selected(".", cwd=outside), ["a.cpp", "build/b.h"])
 
+    def test_outside_any_work_tree_a_work_tree_within_still_has_its_rules(self):
+        # The walk starts where no .git is found above, and meets one below.
+        outside = self.path("outside")
+        make_tree(outside, {".gitignore": b"*.cpp\n", "a.cpp": TEXT,
+                            "inner/.gitignore": b"*.cc\n", "inner/a.h": TEXT, "inner/b.cc": TEXT})
+        self.git("init", "-q", ".", cwd=os.path.join(outside, "inner"))
+        self.assertEqual(self.selected(".", cwd=outside), ["a.cpp", "inner/a.h"])
+        self.assertEqual(self.selected(os.path.join(outside, "inner"), cwd=self.repo),
+                         [os.path.join(outside, "inner", "a.h")])
+
+    def test_outside_any_work_tree_git_variables_change_nothing(self):
+        outside = self.path("outside")
+        make_tree(outside, {".gitignore": b"*.cpp\n", "a.cpp": TEXT, "b.h": TEXT})
+        for variable in ("GIT_DIR", "GIT_WORK_TREE"):
+            with self.subTest(variable=variable):
+                self.env[variable] = os.path.join(self.repo, ".git") if variable == "GIT_DIR" else self.repo
+                self.assertEqual(self.selected(".", cwd=outside), ["a.cpp", "b.h"])
+                del self.env[variable]
+
     def test_a_repository_that_cannot_be_read_is_reported_and_not_walked(self):
         with open(os.path.join(self.repo, ".git", "config"), "ab") as file:
             file.write(b"[core\n")

@@ -8,6 +8,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -83,6 +85,27 @@ std::string ResolvedFolder(const std::string& iFolder)
     return folder;
 }
 
+// Whether libgit2 may find a work tree around iFolder (absolute): a .git in it
+// or in a folder above it, or git's own variables in the environment. Most
+// walks outside a work tree so never initialise libgit2. A .git that cannot
+// be looked for counts as one.
+bool MayLieInWorkTree(const std::string& iFolder)
+{
+    if (std::getenv("GIT_DIR") || std::getenv("GIT_WORK_TREE"))
+        return true;
+    std::filesystem::path folder(iFolder);
+    for (;;) {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(folder / ".git", error);
+        if (status.type() != std::filesystem::file_type::not_found)
+            return true;
+        std::filesystem::path parent = folder.parent_path();
+        if (parent == folder)
+            return false;
+        folder = std::move(parent);
+    }
+}
+
 bool HasOwnGitFolder(const std::string& iFolder)
 {
     struct stat status;
@@ -107,7 +130,8 @@ GitIgnore::~GitIgnore()
 }
 
 // libgit2 loads its TLS certificates when initialised, which costs more than
-// a short run's migration, so only a walk of a folder pays for it.
+// a short run's migration, so only a walk of a folder that may lie in a work
+// tree pays for it.
 void GitIgnore::Initialise()
 {
     if (_Initialised)
@@ -122,7 +146,7 @@ void GitIgnore::Initialise()
 IgnoreScope GitIgnore::ScopeAt(const std::string& iFolder, std::string& oProblem)
 {
     const std::string folder = ResolvedFolder(iFolder);
-    if (folder.empty())
+    if (folder.empty() || !MayLieInWorkTree(folder))
         return {};
     GitWorkTree* workTree = nullptr;
     {
