@@ -5,11 +5,12 @@ import json
 import os
 import random
 import re
+import shutil
 import unittest
 
 import jsonschema
 
-from tool_test_support import SOURCE_DIR, ToolTestCase, make_tree
+from tool_test_support import SOURCE_DIR, ToolTestCase, make_tree, read_tree
 
 AUDIT_PARAMS = b"""[interfaced]
 ZORBody Public
@@ -175,6 +176,29 @@ class WarningTest(AuditTestCase):
         with open(self.path("a.cpp"), "rb") as file:
             self.assertEqual(file.read(), b"// ZORIKRNBody\nx = ZORKRNCreateBody;\n")
         self.assertStatus(self.run_tool("--check", "--strict", "--no-warn=all", "a.cpp"), 0)
+
+    def test_quiet_gives_the_same_files_and_status_and_strict_still_fails(self):
+        # -q alone looks for no warning; -q --strict still has to find them.
+        make_tree(self.dir, {"src/%02d.cpp" % index: source
+                             for index, (_, source, _, _) in enumerate(WARNS)})
+        make_tree(self.dir, {"src/plain.h": b"ZORBody b;\n"})
+        for mode in (["--check"], ["-o", "out"], ["--stdout", "src/00.cpp"]):
+            with self.subTest(mode=mode):
+                paths = [] if "--stdout" in mode else ["src"]
+                loud = self.run_tool(*mode, *paths)
+                tree = read_tree(self.path("out")) if "-o" in mode else None
+                shutil.rmtree(self.path("out"), ignore_errors=True)
+                quiet = self.run_tool("-q", *mode, *paths)
+                self.assertEqual(quiet.returncode, loud.returncode)
+                self.assertEqual(quiet.stdout, loud.stdout)
+                self.assertEqual(quiet.stderr, b"")
+                if tree is not None:
+                    self.assertEqual(read_tree(self.path("out")), tree)
+                shutil.rmtree(self.path("out"), ignore_errors=True)
+                strict = self.run_tool("-q", "--strict", *mode, *paths)
+                self.assertStatus(strict, 5)
+                self.assertEqual(strict.stderr, b"")
+                shutil.rmtree(self.path("out"), ignore_errors=True)
 
     def test_summary_counts_warnings_per_check_and_unused_entries(self):
         make_tree(self.dir, {"a.cpp": b"// ZORBody\n/* ZORBody */ x = new ZORBody;\nAlpha;\n"})

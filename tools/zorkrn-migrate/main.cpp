@@ -100,6 +100,16 @@ int WithStrictWarnings(int iStatus, const Diagnostics& iDiagnostics)
     return iStatus;
 }
 
+// The checks to run. With -q, and neither --strict nor --report, no warning
+// shows anywhere nor changes the exit status: then none is looked for.
+WarningChoice ChecksToRun(const Options& iOptions)
+{
+    WarningChoice choice = iOptions._Warnings;
+    if (iOptions._Quiet && !choice._Strict && iOptions._ReportPath.empty() && !iOptions._Explain)
+        choice._Enabled.reset();
+    return choice;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -117,7 +127,7 @@ int main(int argc, char** argv)
     if (options._MergeReports)
         return MergeReports(options._Paths);
 
-    Diagnostics diagnostics(options._Warnings, options._Quiet);
+    Diagnostics diagnostics(ChecksToRun(options), options._Quiet);
     // A broken parameter file ends the run here, before any source is read.
     MigrationTables tables;
     if (!LoadMigrationTables(options._ParamFiles, options._ProtectedMode, diagnostics, tables))
