@@ -38,8 +38,9 @@ for program in "$tool" "$floor_program"; do
 done
 
 if [[ $# -ge 1 ]]; then
-  work=$1
-  mkdir -p "$work"
+  # Absolute: the perl and sed steps run inside the tree.
+  mkdir -p "$1"
+  work=$(cd "$1" && pwd)
 else
   work=$(mktemp -d /tmp/zorkrn-perf.XXXXXX)
   trap 'rm -rf "$work"' EXIT
