@@ -124,6 +124,10 @@ private:
 struct FolderNode {
     struct Entry {
         std::string _Name;
+        // For a file, its path and its place under the output folder, made
+        // by the listing thread so that taking the tree in order only moves them.
+        std::string _Path;
+        std::string _RelativePath;
         bool _IsFolder = false;
         FolderNode* _pFolder = nullptr;  // for a subfolder, once its node is made
         std::string _Failure;            // the message for an entry that could not be read
@@ -220,9 +224,11 @@ private:
                 names.emplace_back(entry->d_name, entry->d_type);
         std::sort(names.begin(), names.end());
         for (const auto& [name, type] : names) {
+            if (type == DT_LNK)
+                continue;
+            std::string path = Joined(ioFolder._Path, name);
             // The entry's type from the listing spares a stat of what is not taken.
-            if (type == DT_LNK ||
-                (type == DT_REG && !_Filter.TakesFile(ioFolder._Scope, Joined(ioFolder._Path, name), name)))
+            if (type == DT_REG && !_Filter.TakesFile(ioFolder._Scope, path, name))
                 continue;
             FolderNode::Entry entry;
             entry._Name = name;
@@ -230,11 +236,10 @@ private:
             if (type == DT_DIR) {
                 status.st_mode = S_IFDIR;
             } else if (fstatat(dirfd(listing), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                entry._Failure = SystemFailure("read", Joined(ioFolder._Path, name), errno);
+                entry._Failure = SystemFailure("read", path, errno);
                 ioFolder._Entries.push_back(std::move(entry));
                 continue;
             }
-            const std::string path = Joined(ioFolder._Path, name);
             if (S_ISDIR(status.st_mode) && _Filter.EntersFolder(ioFolder._Scope, path, name)) {
                 entry._Failure = _Filter.ScopeInside(ioFolder._Scope, path, name, entry._Scope);
                 entry._IsFolder = entry._Failure.empty();
@@ -244,6 +249,8 @@ private:
                         _Filter.TakesFile(ioFolder._Scope, path, name))) {  // DT_REG: taken above
                 entry._Device = status.st_dev;
                 entry._Inode = status.st_ino;
+                entry._Path = std::move(path);
+                entry._RelativePath = ioFolder._RelativeBase + name;
                 ioFolder._Entries.push_back(std::move(entry));
             }
         }
@@ -295,29 +302,28 @@ public:
     }
 
 private:
-    // Takes a listed tree in name order, depth first.
-    void Take(const FolderNode& iFolder)
+    // Takes a listed tree in name order, depth first, moving its files' names out.
+    void Take(FolderNode& ioFolder)
     {
-        if (!iFolder._Failure.empty()) {
-            Fail(iFolder._Failure);
+        if (!ioFolder._Failure.empty()) {
+            Fail(ioFolder._Failure);
             return;
         }
-        for (const FolderNode::Entry& entry : iFolder._Entries) {
+        for (FolderNode::Entry& entry : ioFolder._Entries) {
             if (!entry._Failure.empty())
                 Fail(entry._Failure);
             else if (entry._IsFolder)
                 Take(*entry._pFolder);
             else
-                Add(Joined(iFolder._Path, entry._Name), iFolder._RelativeBase + entry._Name, entry._Device,
-                    entry._Inode);
+                Add(std::move(entry._Path), std::move(entry._RelativePath), entry._Device, entry._Inode);
         }
     }
 
-    void Add(const std::string& iPath, const std::string& iRelativePath, dev_t iDevice, ino_t iInode)
+    void Add(std::string iPath, std::string iRelativePath, dev_t iDevice, ino_t iInode)
     {
-        const auto seen = _Seen.emplace(std::make_pair(iDevice, iInode), _Selection._Files.size());
+        const auto seen = _Seen.emplace(FileId{iDevice, iInode}, _Selection._Files.size());
         if (seen.second) {
-            _Selection._Files.push_back({iPath, iRelativePath, iDevice, iInode, {}});
+            _Selection._Files.push_back({std::move(iPath), std::move(iRelativePath), iDevice, iInode, {}});
             return;
         }
         if (_Options._Mode == Mode::OutputDir)
@@ -349,7 +355,21 @@ private:
     GitIgnore _GitIgnore;  // before _Filter, which refers to it
     const EntryFilter _Filter;
     Selection& _Selection;
-    std::map<std::pair<dev_t, ino_t>, std::size_t> _Seen;  // file -> its index
+    struct FileId {
+        dev_t _Device;
+        ino_t _Inode;
+        bool operator==(const FileId& iOther) const
+        {
+            return _Device == iOther._Device && _Inode == iOther._Inode;
+        }
+    };
+    struct FileIdHash {
+        std::size_t operator()(const FileId& iId) const
+        {
+            return std::hash<ino_t>()(iId._Inode) ^ (std::hash<dev_t>()(iId._Device) * 0x9e3779b97f4a7c15ULL);
+        }
+    };
+    std::unordered_map<FileId, std::size_t, FileIdHash> _Seen;  // file -> its index
 };
 
 // Reads the --files-from list, names ending with iEnd; false (after a
