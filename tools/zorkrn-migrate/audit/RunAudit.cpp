@@ -29,14 +29,16 @@ bool AnyRunTimeCheckOn(const Diagnostics& iDiagnostics)
 
 RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, std::string iReportPath)
     : _Tables(iTables),
-      _Attribution(iTables._Entries, *iTables._pSubsts),
       _Diagnostics(ioDiagnostics),
       _ReportPath(std::move(iReportPath)),
       _On(!_ReportPath.empty() || AnyRunTimeCheckOn(ioDiagnostics)),
-      _LastFileOfEntry(iTables._Entries.size(), static_cast<std::size_t>(-1))
+      _pAttribution(_On ? std::make_unique<const EntryAttribution>(iTables._Entries, *iTables._pSubsts) : nullptr)
 {
     for (std::size_t index = 0; index < kCheckCount; ++index)
         _CheckJson[index] = JsonString(CheckName(static_cast<Check>(index)));
+    if (!_On)
+        return;  // no entry is counted
+    _LastFileOfEntry.assign(iTables._Entries.size(), static_cast<std::size_t>(-1));
     for (const ParamEntry& entry : iTables._Entries)
         _Report._Entries.push_back(ReportEntry{entry, 0, 0});
 }
@@ -58,9 +60,9 @@ FileAudit RunAudit::Audit(const FileText& iText, const std::string& iMigrated,
     FileAudit audit;
     for (const TracedReplacement& replacement : iTrace)
         if (replacement._Rule != ZORKRNNewRuleUnchanged)
-            audit._EntryOfReplacement.push_back(_Attribution.EntryOf(replacement));
+            audit._EntryOfReplacement.push_back(_pAttribution->EntryOf(replacement));
     audit._Hits = FindRiskyHits(MigratedFile{iText._Bytes.get(), iText._Size, iMigrated, iTrace}, _Tables,
-                                _Attribution, _Diagnostics);
+                                *_pAttribution, _Diagnostics);
     return audit;
 }
 

@@ -69,15 +69,16 @@ public:
     std::string WriteReport();
 
     const RunReport& Report() const { return _Report; }
-    const EntryAttribution& Attribution() const { return _Attribution; }
+    const EntryAttribution& Attribution() const { return *_pAttribution; }  // only when IsOn()
 
 private:
     void FlushReport();
     const MigrationTables& _Tables;
-    const EntryAttribution _Attribution;
     Diagnostics& _Diagnostics;
     const std::string _ReportPath;
     const bool _On;
+    // Made only when the run is audited: nothing else asks which entry made a replacement.
+    const std::unique_ptr<const EntryAttribution> _pAttribution;
     RunReport _Report;
     std::string _CheckJson[kCheckCount];  // each check's name as a JSON string
     // The report being written: its folder, the temporary file, what waits
