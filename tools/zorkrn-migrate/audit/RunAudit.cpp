@@ -32,7 +32,8 @@ RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, s
       _Diagnostics(ioDiagnostics),
       _ReportPath(std::move(iReportPath)),
       _On(!_ReportPath.empty() || AnyRunTimeCheckOn(ioDiagnostics)),
-      _pAttribution(_On ? std::make_unique<const EntryAttribution>(iTables._Entries, *iTables._pSubsts) : nullptr)
+      _pAttribution(_On ? std::make_unique<const EntryAttribution>(iTables._Entries, *iTables._pSubsts)
+                        : nullptr)
 {
     for (std::size_t index = 0; index < kCheckCount; ++index)
         _CheckJson[index] = JsonString(CheckName(static_cast<Check>(index)));
