@@ -5,8 +5,7 @@ import os
 import struct
 import unittest
 
-from tool_test_support import ToolTestCase, make_tree, migrated, read_tree
-from test_limits import unused_uid
+from tool_test_support import ToolTestCase, become, give_tree_to, make_tree, migrated, read_tree, unused_uid
 
 TEXT = b"ZORBody a;\n"
 
@@ -75,17 +74,8 @@ class ExtendedAttributesTest(ToolTestCase):
         except OSError as error:
             self.skipTest("cannot set a security attribute here: %s" % error)
         uid = unused_uid()
-        for folder, _, names in os.walk(self.dir):
-            os.chown(folder, uid, uid)
-            for name in names:
-                os.chown(os.path.join(folder, name), uid, uid)
-
-        def become_owner():
-            os.setgroups([])
-            os.setgid(uid)
-            os.setuid(uid)
-
-        result = self.run_tool("-i", "src", preexec_fn=become_owner)
+        give_tree_to(self.dir, uid)
+        result = self.run_tool("-i", "src", preexec_fn=lambda: become(uid))
         self.assertStatus(result, 3)
         self.assertIn(b"zorkrn-migrate: cannot keep the extended attribute security.zorkrn of src/a.cpp: "
                       b"Operation not permitted; left as it is\n", result.stderr)

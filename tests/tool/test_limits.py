@@ -8,27 +8,10 @@ import subprocess
 import time
 import unittest
 
-from tool_test_support import TOOL, ToolTestCase, make_tree, migrated, read_tree, sanitizer_of_tool
+from tool_test_support import (TOOL, ToolTestCase, become, give_tree_to, make_tree, migrated, read_tree,
+                               sanitizer_of_tool, unused_uid)
 
 TREE = {"src/d%d/f%02d.cpp" % (i % 3, i): b"ZORBody a;\nint Alpha;\n" for i in range(30)}
-
-
-def unused_uid():
-    """A user id that no process uses, so a limit on its threads counts the
-    tool's alone."""
-    used = set()
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open("/proc/%s/status" % pid) as status:
-                for line in status:
-                    if line.startswith("Uid:"):
-                        used.update(int(field) for field in line.split()[1:])
-        except OSError:
-            pass
-    uid = 61000 + os.getpid() % 3000
-    while uid in used:
-        uid += 1
-    return uid
 
 
 @unittest.skipIf(sanitizer_of_tool() == "thread",
@@ -41,10 +24,7 @@ class ThreadLimitTest(ToolTestCase):
         super().setUp()
         make_tree(self.dir, TREE)
         self.uid = unused_uid()
-        for folder, subfolders, names in os.walk(self.dir):
-            os.chown(folder, self.uid, self.uid)
-            for name in names:
-                os.chown(os.path.join(folder, name), self.uid, self.uid)
+        give_tree_to(self.dir, self.uid)
 
     def run_limited(self, threads, *args):
         uid = self.uid
@@ -52,9 +32,7 @@ class ThreadLimitTest(ToolTestCase):
         def become_limited_user():
             # The limit counts the user's threads, the main thread included.
             resource.setrlimit(resource.RLIMIT_NPROC, (1 + threads, 1 + threads))
-            os.setgroups([])
-            os.setgid(uid)
-            os.setuid(uid)
+            become(uid)
 
         # LeakSanitizer needs a thread of its own at exit.
         env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")

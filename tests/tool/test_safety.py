@@ -4,7 +4,7 @@ import os
 import resource
 import unittest
 
-from tool_test_support import ToolTestCase, make_tree, migrated, read_tree
+from tool_test_support import ToolTestCase, become, give_tree_to, make_tree, migrated, read_tree, unused_uid
 
 TREE = {
     "src/a.cpp": b"ZORBody a;\n",
@@ -48,10 +48,15 @@ class FailureTest(ToolTestCase):
         self.assertEqual(read_tree(self.path("src"))["b.cpp"], big)
         self.assertOthersMigrated("src/b.cpp")
 
-    @unittest.skipIf(os.geteuid() == 0, "permission bits do not stop root from reading")
     def test_unreadable_file_is_reported(self):
         os.chmod(self.path("src/b.cpp"), 0)
-        result = self.run_tool("-i", "src")
+        preexec_fn = None
+        if os.geteuid() == 0:
+            # Permission bits do not stop root: run as the tree's owner.
+            uid = unused_uid()
+            give_tree_to(self.dir, uid)
+            preexec_fn = lambda: become(uid)
+        result = self.run_tool("-i", "src", preexec_fn=preexec_fn)
         self.assertStatus(result, 3)
         self.assertIn(b"zorkrn-migrate: cannot read src/b.cpp: Permission denied\n", result.stderr)
         self.assertOthersMigrated("src/b.cpp")

@@ -30,6 +30,40 @@ def sanitizer_of_tool():
     return None
 
 
+def unused_uid():
+    """A user id that no process uses, so a limit on its threads counts the
+    tool's alone."""
+    used = set()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/status" % pid) as status:
+                for line in status:
+                    if line.startswith("Uid:"):
+                        used.update(int(field) for field in line.split()[1:])
+        except OSError:
+            pass
+    uid = 61000 + os.getpid() % 3000
+    while uid in used:
+        uid += 1
+    return uid
+
+
+def give_tree_to(root, uid):
+    """Makes uid (and the group of that number) the owner of root and of
+    everything under it."""
+    for folder, _, names in os.walk(root):
+        os.chown(folder, uid, uid)
+        for name in names:
+            os.chown(os.path.join(folder, name), uid, uid)
+
+
+def become(uid):
+    """For preexec_fn: the child drops root and runs as uid alone."""
+    os.setgroups([])
+    os.setgid(uid)
+    os.setuid(uid)
+
+
 # Letters and words of the fixtures, with what they become.
 PARAMS = b"""// fixture tables
 [interfaced]

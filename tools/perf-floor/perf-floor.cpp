@@ -43,17 +43,22 @@ void Fail(Task& ioTask, const std::string& iWhat, const std::string& iPath)
     ioTask.failed = true;
 }
 
+// Fail, then closes iFd (when open); always false.
+bool FailClosing(Task& ioTask, const std::string& iWhat, const std::string& iPath, int iFd)
+{
+    Fail(ioTask, iWhat, iPath);
+    if (iFd >= 0)
+        close(iFd);
+    return false;
+}
+
 // Reads the file whole into ioBuffer; false after a message.
 bool ReadWhole(Task& ioTask, const std::string& iPath, std::vector<char>& ioBuffer, std::size_t& oSize)
 {
     const int fd = open(iPath.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status;
-    if (fd < 0 || fstat(fd, &status) != 0) {
-        Fail(ioTask, "read", iPath);
-        if (fd >= 0)
-            close(fd);
-        return false;
-    }
+    if (fd < 0 || fstat(fd, &status) != 0)
+        return FailClosing(ioTask, "read", iPath, fd);
     const std::size_t size = static_cast<std::size_t>(status.st_size);
     if (ioBuffer.size() < size + 1)
         ioBuffer.resize(size + 1);
@@ -63,11 +68,8 @@ bool ReadWhole(Task& ioTask, const std::string& iPath, std::vector<char>& ioBuff
         const ssize_t count = read(fd, ioBuffer.data() + oSize, wanted);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count < 0) {
-            Fail(ioTask, "read", iPath);
-            close(fd);
-            return false;
-        }
+        if (count < 0)
+            return FailClosing(ioTask, "read", iPath, fd);
         if (count == 0)
             break;
         oSize += static_cast<std::size_t>(count);
@@ -96,19 +98,14 @@ bool WriteWhole(Task& ioTask, const std::string& iPath, const char* iBytes, std:
     int fd = open(iPath.c_str(), flags, 0644);
     if (fd < 0 && errno == ENOENT && MakeParentFolders(iPath))
         fd = open(iPath.c_str(), flags, 0644);
-    if (fd < 0) {
-        Fail(ioTask, "write", iPath);
-        return false;
-    }
+    if (fd < 0)
+        return FailClosing(ioTask, "write", iPath, fd);
     while (iSize > 0) {
         const ssize_t count = write(fd, iBytes, iSize);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count < 0) {
-            Fail(ioTask, "write", iPath);
-            close(fd);
-            return false;
-        }
+        if (count < 0)
+            return FailClosing(ioTask, "write", iPath, fd);
         iBytes += count;
         iSize -= static_cast<std::size_t>(count);
     }

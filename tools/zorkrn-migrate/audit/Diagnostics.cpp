@@ -110,11 +110,10 @@ Diagnostics::Diagnostics(const WarningChoice& iChoice, bool iQuiet) : _Choice(iC
 void Diagnostics::Warn(Check iCheck, const std::string& iPath, int iLine, int iColumn,
                        const std::string& iMessage)
 {
-    if (!IsEnabled(iCheck))
-        return;
-    ++_Counts[Index(iCheck)];
-    if (!_Quiet)
-        Print(DiagnosticLine("warning", iPath, iLine, iColumn, iMessage, CheckName(iCheck)));
+    std::string line;
+    Warn(iCheck, iPath, iLine, iColumn, iMessage, line);
+    if (!line.empty())
+        Print(line);
 }
 
 void Diagnostics::Warn(Check iCheck, const std::string& iPath, int iLine, int iColumn,

@@ -32,6 +32,12 @@ bool RecordIsOf(const ZORKRNWordToReplace& iRecord, const ParamEntry& iEntry)
 
 }  // namespace
 
+std::string CutName(const std::string& iClassName)
+{
+    const ZORKRNLetterAndItf letter(iClassName.c_str(), 0, 0);
+    return std::string(letter._ClassNameExcZOR);
+}
+
 EntryAttribution::EntryAttribution(const ParamEntries& iEntries, const ZORSysSimpleHashTable& iSubstHTab)
     : _Entries(iEntries)
 {
@@ -45,8 +51,7 @@ void EntryAttribution::PairLetters()
         const ParamEntry& entry = _Entries[index];
         if (entry._Kind != EntryKind::Interfaced && entry._Kind != EntryKind::Renamed)
             continue;
-        const bool zor = entry._Name.compare(0, 3, "ZOR") == 0;
-        const ZORString cutName(entry._Name.c_str() + (zor ? 3 : 0));
+        const ZORString cutName(CutName(entry._Name).c_str());
         if (const ZORKRNLetterAndItf* letter = ZORKRNLetterAndItf::FindLetterWithCutName(cutName))
             _EntryOfLetter.emplace(letter, index);  // the first entry keeps it
     }

@@ -16,6 +16,10 @@ class ZORSysSimpleHashTable;
 
 namespace zorkrn_migrate {
 
+// The name behind which the letter table keeps a letter: the class name less
+// one leading "ZOR", as the letter's own constructor cuts it.
+std::string CutName(const std::string& iClassName);
+
 class EntryAttribution {
 public:
     static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);

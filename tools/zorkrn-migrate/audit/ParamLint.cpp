@@ -1,6 +1,7 @@
 // ParamLint.cpp - the five checks of the parameter files.
 #include "ParamLint.h"
 
+#include "EntryAttribution.h"
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"
 
@@ -65,14 +66,6 @@ std::string UnknownSectionMessage(const std::string& iName, const char* iCurrent
     return message;
 }
 
-// The name behind which the letter table keeps a letter: the class name
-// less one leading "ZOR", as the letter's own constructor cuts it.
-std::string CutName(const std::string& iClassName)
-{
-    const ZORKRNLetterAndItf letter(iClassName.c_str(), 0, 0);
-    return std::string(letter._ClassNameExcZOR);
-}
-
 bool IsLetter(const ParamEntry& iEntry)
 {
     return iEntry._Kind == EntryKind::Interfaced || iEntry._Kind == EntryKind::Renamed;
@@ -106,7 +99,7 @@ std::string NoPrefixMessage(const std::string& iName)
 // fills its no-substitution table: less "ZOR", or less "ZOR" and "Create".
 bool NamesALetter(const std::string& iName)
 {
-    std::string rest = iName.compare(0, 3, "ZOR") == 0 ? iName.substr(3) : iName;
+    const std::string rest = CutName(iName);
     if (ZORKRNLetterAndItf::FindLetterWithCutName(ZORString(rest.c_str())) != nullptr)
         return true;
     return rest.compare(0, 6, "Create") == 0 &&

@@ -123,7 +123,7 @@ private:
         const char* afterTag = nullptr;
         const char* afterCreate = nullptr;
         CutWord(word.c_str(), afterPrefix, afterTag, afterCreate);
-        if (afterCreate == nullptr || iReplacement._pLetter == nullptr)
+        if (afterCreate == nullptr)
             return;
         const char* const cutName = iReplacement._pLetter->_ClassNameExcZOR;
         const bool foundEarlier =

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <unordered_map>
 
 namespace zorkrn_migrate {
@@ -56,11 +58,13 @@ int OpenOutputRoot(const std::string& iOutputDir)
     int fd = open(iOutputDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0 || errno != ENOENT)
         return fd;
-    const std::string slashed = iOutputDir + "/";
-    for (std::size_t slash = slashed.find('/', 1); slash != std::string::npos;
-         slash = slashed.find('/', slash + 1))
-        if (mkdir(slashed.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST)
-            return -1;
+    std::error_code failure;
+    std::filesystem::create_directories(iOutputDir, failure);
+    // Something already there (a dangling link) gets the failure of opening it.
+    if (failure && failure != std::errc::file_exists) {
+        errno = failure.value();
+        return -1;
+    }
     return open(iOutputDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
