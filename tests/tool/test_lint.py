@@ -82,6 +82,7 @@ class LintTest(ToolTestCase):
         for _, text, _ in SHOWN:
             with self.subTest(text=text):
                 found = self.lint(text)
+                self.assertTrue(found, text)  # else the checks below hold for no warning at all
                 self.assertTrue(all(path == self.params for path, *_ in found))
                 self.assertEqual(found, sorted(found, key=lambda warning: (warning[1], warning[2])))
 

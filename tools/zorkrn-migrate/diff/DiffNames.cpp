@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -12,15 +13,14 @@ namespace zorkrn_migrate {
 
 namespace {
 
-bool NeedsQuotes(const std::string& iPath)
+// A byte that a quoted name shows as an escape.
+bool NeedsEscape(char iChar)
 {
-    for (const char c : iPath) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\' || byte < 0x20 || byte >= 0x7f)
-            return true;
-    }
-    return false;
+    const unsigned char byte = static_cast<unsigned char>(iChar);
+    return iChar == '"' || iChar == '\\' || byte < 0x20 || byte >= 0x7f;
 }
+
+bool NeedsQuotes(const std::string& iPath) { return std::any_of(iPath.begin(), iPath.end(), NeedsEscape); }
 
 void AppendEscaped(unsigned char iByte, std::string& ioQuoted)
 {
@@ -72,9 +72,8 @@ std::string DiffHeaderName(const std::string& iPrefix, const std::string& iPath)
     } else {
         shown = "\"";
         for (const char c : name) {
-            const unsigned char byte = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\' || byte < 0x20 || byte >= 0x7f)
-                AppendEscaped(byte, shown);
+            if (NeedsEscape(c))
+                AppendEscaped(static_cast<unsigned char>(c), shown);
             else
                 shown += c;
         }
