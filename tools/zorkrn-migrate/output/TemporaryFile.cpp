@@ -33,6 +33,14 @@ std::string CutName(const std::string& iName, std::size_t iLimit)
     return iName.substr(0, end);
 }
 
+// ".NAME.zorkrn-XXXXXX" with iName shortened, where needed, so that the
+// whole fits in NAME_MAX; the X stand for the random part.
+std::string TemporaryNameTemplate(const std::string& iName)
+{
+    const std::size_t fixed = 1 + std::char_traits<char>::length(kTemporarySuffix) + kRandomLength;
+    return "." + CutName(iName, NAME_MAX - fixed) + kTemporarySuffix + std::string(kRandomLength, 'X');
+}
+
 std::string RandomPart()
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -151,12 +159,6 @@ void RemoveTemporaryFilesWhenEnded()
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         sigaction(signal, &action, nullptr);
     gPreviousTerminate = std::set_terminate(&RemoveAndTerminate);
-}
-
-std::string TemporaryNameTemplate(const std::string& iName)
-{
-    const std::size_t fixed = 1 + std::char_traits<char>::length(kTemporarySuffix) + kRandomLength;
-    return "." + CutName(iName, NAME_MAX - fixed) + kTemporarySuffix + std::string(kRandomLength, 'X');
 }
 
 int WriteAllBytes(int iFd, const char* iBytes, std::size_t iSize)

@@ -11,10 +11,6 @@
 
 namespace zorkrn_migrate {
 
-// ".NAME.zorkrn-XXXXXX" with iName shortened, where needed, so that the
-// whole fits in NAME_MAX; the X stand for the random part.
-std::string TemporaryNameTemplate(const std::string& iName);
-
 // Makes SIGINT, SIGTERM, SIGHUP, SIGQUIT and std::terminate remove the
 // temporary files that exist at that moment before the program ends.
 void RemoveTemporaryFilesWhenEnded();
