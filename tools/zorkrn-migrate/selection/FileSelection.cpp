@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -431,18 +432,8 @@ bool LiesInside(const std::string& iInner, const std::string& iOuter)
 
 bool LeavesFolder(const std::string& iRelativePath)
 {
-    if (iRelativePath.empty() || iRelativePath[0] == '/')
-        return true;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t slash = iRelativePath.find('/', start);
-        const std::string component = iRelativePath.substr(start, slash - start);
-        if (component == "..")
-            return true;
-        if (slash == std::string::npos)
-            return false;
-        start = slash + 1;
-    }
+    const std::filesystem::path path(iRelativePath);
+    return path.empty() || path.is_absolute() || std::find(path.begin(), path.end(), "..") != path.end();
 }
 
 }  // namespace
