@@ -6,9 +6,8 @@ void MigrateToItf(const char* iText, const ZORSysSimpleHashTable& iNoSubstHTab,
                   const ZORSysSimpleHashTable& iSubstHTab, void (*iOutput)(const char*, int),
                   unsigned char iProtectedMode, unsigned char iAlwaysOutput)
 {
-    zorkrn::MigrationRun run(iText, iNoSubstHTab, iSubstHTab, iOutput, iProtectedMode);
-    run.Scan();
-    run.HandOverRest(iAlwaysOutput != 0);
+    MigrateToItfWithTrace(iText, iNoSubstHTab, iSubstHTab, iOutput, iProtectedMode, iAlwaysOutput, nullptr,
+                          nullptr);
 }
 
 void MigrateToItfWithTrace(const char* iText, const ZORSysSimpleHashTable& iNoSubstHTab,

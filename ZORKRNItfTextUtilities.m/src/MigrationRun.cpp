@@ -62,16 +62,18 @@ void MigrationRun::Scan()
         const char* const wordEnd = scanner.SkipWord(cursor);
         // Nearly every word is no key, not "new" and names no letter: the
         // index says so in one probe, and the scan goes on behind it.
-        if (_Index.MayStartReplacement(cursor, wordEnd, _pText))
-            cursor = ApplyRules(cursor, wordEnd);
+        const WordIndex::WordProbe probe = _Index.ProbeWord(cursor, wordEnd, _pText);
+        if (probe._MayStartReplacement)
+            cursor = ApplyRules(cursor, wordEnd, probe._MayBeKey);
         else
             cursor = wordEnd;
     }
 }
 
 // The rules in their order, for a word that the index did not rule out;
-// gives the position where the scan goes on.
-const char* MigrationRun::ApplyRules(const char* iWord, const char* iWordEnd)
+// gives the position where the scan goes on. iMayBeKey is the index's answer
+// for the word.
+const char* MigrationRun::ApplyRules(const char* iWord, const char* iWordEnd, bool iMayBeKey)
 {
     const std::size_t length = static_cast<std::size_t>(iWordEnd - iWord);
     if (IsNewBeforeBlank(iWord, length))
@@ -79,7 +81,7 @@ const char* MigrationRun::ApplyRules(const char* iWord, const char* iWordEnd)
     // No key and no cut name is that long: nothing to look up.
     if (length >= kWordBufferSize)
         return iWordEnd;
-    if (_Index.MayBeKey(iWord, iWordEnd, _pText))
+    if (iMayBeKey)
         if (const char* const replacedEnd = ApplySubstitutionRule(*this, iWord, length))
             return replacedEnd;
     if (MayNameALetter(*iWord))

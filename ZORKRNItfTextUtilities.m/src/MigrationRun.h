@@ -88,7 +88,7 @@ public:
     const char* CopyToWordBuffer(const char* iWord, std::size_t iLength);
 
 private:
-    const char* ApplyRules(const char* iWord, const char* iWordEnd);
+    const char* ApplyRules(const char* iWord, const char* iWordEnd, bool iMayBeKey);
 
     const char* const _pText;
     const char* _pFlush;

@@ -96,8 +96,20 @@ public:
     // prefix nor a Create marker and names no letter. Reads as MayBeKey.
     bool MayStartReplacement(const char* iBegin, const char* iEnd, const char* iTextStart) const
     {
+        return ProbeWord(iBegin, iEnd, iTextStart)._MayStartReplacement;
+    }
+
+    // Both answers for a word (not empty) from one load of it: the scan asks
+    // for a replacement, and the rules behind it for a key.
+    struct WordProbe {
+        bool _MayBeKey;             // as MayBeKey
+        bool _MayStartReplacement;  // as MayStartReplacement
+    };
+    WordProbe ProbeWord(const char* iBegin, const char* iEnd, const char* iTextStart) const
+    {
         const Loaded word = Load(iBegin, iEnd, iTextStart);
-        return BeginsWithLandmarkOrIsNew(word._First) || MayHold(Fingerprint(word));
+        const bool mayBeKey = MayHold(Fingerprint(word));
+        return WordProbe{mayBeKey, mayBeKey || BeginsWithLandmarkOrIsNew(word._First)};
     }
 
 private:

@@ -181,8 +181,8 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
     std::vector<std::string> extensions;
     auto* extensionOption =
         app.add_option("--ext", extensions,
-                       "Extensions of the files taken from folders, comma-separated "
-                       "(default: .h,.hh,.hpp,.hxx,.h++,.inl,.ipp,.tcc,.c,.cc,.cpp,.cxx,.c++)")
+                       "Extensions of the files taken from folders, comma-separated (default: " +
+                           CLI::detail::join(kDefaultExtensions, ",") + ")")
             ->allow_extra_args(false)
             ->type_name("EXT[,EXT...]");
     app.add_option("--exclude", oOptions._Excludes,
