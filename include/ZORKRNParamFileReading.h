@@ -38,9 +38,10 @@ public:
 
     // Only while Read runs, from the receiver's operations: the 1-based line
     // and column of a character of the text being scanned, such as the first
-    // character of a field. Asked in text order, each answer costs the
-    // distance from the previous one. Outside Read, or for a pointer before
-    // the text, both are 0.
+    // character of a field. Asked in text order (or back within the line of
+    // the previous answer), each answer costs the distance from the previous
+    // one; further back, the walk starts again at the top of the text.
+    // Outside Read, or for a pointer before the text, both are 0.
     void GetLineAndColumn(const char* iInText, int& oLine, int& oColumn);
 
     // Called during Read for each header whose name is none of the five

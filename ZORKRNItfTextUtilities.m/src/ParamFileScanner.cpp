@@ -23,6 +23,16 @@ const SectionName kSectionNames[] = {
     {"subst", Section::Subst},
 };
 
+// The section whose name is the iLength characters at iName, or null.
+const SectionName* FindSectionNamed(const char* iName, size_t iLength)
+{
+    for (const SectionName& section : kSectionNames) {
+        if (std::strlen(section._Name) == iLength && std::memcmp(section._Name, iName, iLength) == 0)
+            return &section;
+    }
+    return nullptr;
+}
+
 const char* SectionNameOf(Section iSection)
 {
     for (const SectionName& section : kSectionNames) {
@@ -174,15 +184,10 @@ bool Scanner::ScanHeader()
         return FailNotFirstColumn(_p);
     if (nameEnd == name || *nameEnd != ']')
         return Fail(nameEnd, "a section header is [NAME]: letters, digits and underscores inside brackets");
-    const size_t length = static_cast<size_t>(nameEnd - name);
-    bool known = false;
-    for (const SectionName& section : kSectionNames) {
-        if (std::strlen(section._Name) == length && std::memcmp(section._Name, name, length) == 0) {
-            _Section = section._Section;
-            known = true;
-        }
-    }
-    if (!known && _pObserver != nullptr)
+    const SectionName* const known = FindSectionNamed(name, static_cast<size_t>(nameEnd - name));
+    if (known != nullptr)
+        _Section = known->_Section;
+    else if (_pObserver != nullptr)
         _pObserver->AddUnknownHeader(name, LengthBetween(name, nameEnd), SectionNameOf(_Section));
     _p = nameEnd + 1;
     _Mark = Mark::Other;

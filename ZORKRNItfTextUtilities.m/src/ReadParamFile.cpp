@@ -127,7 +127,8 @@ void ZORKRNParamFileReading::GetLineAndColumn(const char* iInText, int& oLine, i
         oColumn = 0;
         return;
     }
-    if (_pPositionAt == nullptr || iInText < _pPositionAt) {
+    // A step back within the line of the last answer needs no walk.
+    if (_pPositionAt == nullptr || iInText < _pPositionLineStart) {
         _pPositionAt = _pText;
         _pPositionLineStart = _pText;
         _PositionLine = 1;

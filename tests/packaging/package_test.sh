@@ -47,8 +47,8 @@ done
 
 # The unpacked tool loads the unpacked libraries, through its RPATH alone.
 tool=$root/usr/bin/zorkrn-migrate
+env -u LD_LIBRARY_PATH ldd "$tool" > "$work/ldd.txt"
 for library in libZORKRNItfTextUtilities.so.1 libMYXCORE.so.1; do
-  env -u LD_LIBRARY_PATH ldd "$tool" > "$work/ldd.txt"
   grep -q "$library => $root/" "$work/ldd.txt" \
     || fail "$library is not loaded from the scratch root: $(ldd "$tool")"
 done

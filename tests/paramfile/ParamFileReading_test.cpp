@@ -178,6 +178,43 @@ TEST(ParamFileReadingTest, TheReceiverLearnsWhereEachFieldStands)
               (std::vector<std::string>{"ZORBody@3:1", "B@7:3", "A@7:1", "D@8:4", "C@8:1", "ZORBody@10:1"}));
 }
 
+// Asks, with each [subst] entry, the place of its word and of the first
+// entry's replacement, which lies lines back from the second entry on.
+class FirstReplacementRecorder : public RecordingReceiver {
+public:
+    explicit FirstReplacementRecorder(ZORKRNParamFileReading& ioReading) : _Reading(ioReading) {}
+
+    void AddSubst(const char* iWord, int, const char* iNewWord, int) override
+    {
+        if (_pFirstNewWord == nullptr)
+            _pFirstNewWord = iNewWord;
+        Note(iWord);
+        Note(_pFirstNewWord);
+    }
+
+    std::vector<std::string> _Places;
+
+private:
+    void Note(const char* iName)
+    {
+        int line = 0;
+        int column = 0;
+        _Reading.GetLineAndColumn(iName, line, column);
+        _Places.push_back(std::to_string(line) + ":" + std::to_string(column));
+    }
+
+    ZORKRNParamFileReading& _Reading;
+    const char* _pFirstNewWord = nullptr;
+};
+
+TEST(ParamFileReadingTest, APlaceLinesBackIsFoundAgain)
+{
+    ZORKRNParamFileReading reading;
+    FirstReplacementRecorder receiver(reading);
+    ASSERT_EQ(reading.Read(WriteFile("back", "[subst]\nA B\n\nC D\n").c_str(), receiver), 1);
+    EXPECT_EQ(receiver._Places, (std::vector<std::string>{"2:1", "2:3", "4:1", "2:3"}));
+}
+
 TEST(ParamFileReadingTest, OutsideAReadThereIsNoPlace)
 {
     ZORKRNParamFileReading reading;
