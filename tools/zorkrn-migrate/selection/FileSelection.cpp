@@ -284,7 +284,7 @@ public:
             return;
         }
         if (S_ISLNK(status.st_mode)) {
-            Skip(path + " is a symbolic link; not followed");
+            Skip(path, kSymbolicLink);
         } else if (S_ISDIR(status.st_mode)) {
             _Selection._NamedFolders.push_back(path);
             IgnoreScope scope;
@@ -296,7 +296,7 @@ public:
             TreeLister lister(_Filter, _Options._Jobs);
             Take(lister.List(path, iFromList ? Joined(path, "") : std::string(), scope));
         } else if (!S_ISREG(status.st_mode)) {
-            Skip(path + " is not a regular file; skipped");
+            Skip(path, kNotRegularFile);
         } else if (!iFromList || _Filter.TakesFile(IgnoreScope(), path, BaseNameOf(path))) {
             Add(path, iFromList ? path : BaseNameOf(path), status.st_dev, status.st_ino);
         }
@@ -345,10 +345,11 @@ private:
         ++_Selection._Failed;
     }
 
-    void Skip(const std::string& iText)
+    // iReason: kSymbolicLink or kNotRegularFile, told as when a file read is refused.
+    void Skip(const std::string& iPath, int iReason)
     {
         if (!_Options._Quiet)
-            PrintError(iText);
+            std::fputs(ReadProblemMessage(iPath, iReason).c_str(), stderr);
         ++_Selection._Skipped;
     }
 
