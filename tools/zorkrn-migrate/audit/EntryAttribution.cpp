@@ -12,8 +12,9 @@ namespace zorkrn_migrate {
 
 namespace {
 
-// The record keeps at most this many characters of a field.
-constexpr std::size_t kLongestField = 1000;
+// The record keeps at most this many characters of a field: it is made
+// through the library's Line buffer.
+constexpr std::size_t kLongestField = sizeof Line - 1;
 
 // The leading run of keyword characters: the key of a [subst] word.
 std::string KeyOf(const std::string& iWord)
