@@ -60,6 +60,7 @@ LOOK_ALIKES = [
     b"p = new ZORBody();\n",
     b"p = new ZORBody\n  (1);\n",
     b"p = new ZORBody \\\n(1);\n",
+    b"p = new ZORBody \\\r\n(1);\r\n",
     b"auto s = Sequence; ZORBody b;\n",
     b"auto s = new Seq; ZORBody b;\n",
     b"List::Append(x); List::Append ();\n",

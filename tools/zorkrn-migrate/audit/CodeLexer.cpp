@@ -111,15 +111,20 @@ void CodeLexer::Step()
     }
 }
 
-std::size_t CodeLexer::ContinuationAt(std::size_t iAt) const
+std::size_t ContinuationLength(const char* iText, std::size_t iSize, std::size_t iAt)
 {
-    if (iAt >= _Size || _pText[iAt] != '\\')
+    if (iAt >= iSize || iText[iAt] != '\\')
         return 0;
-    if (iAt + 1 < _Size && _pText[iAt + 1] == '\n')
+    if (iAt + 1 < iSize && iText[iAt + 1] == '\n')
         return 2;
-    if (iAt + 2 < _Size && _pText[iAt + 1] == '\r' && _pText[iAt + 2] == '\n')
+    if (iAt + 2 < iSize && iText[iAt + 1] == '\r' && iText[iAt + 2] == '\n')
         return 3;
     return 0;
+}
+
+std::size_t CodeLexer::ContinuationAt(std::size_t iAt) const
+{
+    return ContinuationLength(_pText, _Size, iAt);
 }
 
 std::size_t CodeLexer::SkipContinuations(std::size_t iAt) const

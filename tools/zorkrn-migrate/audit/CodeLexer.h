@@ -26,6 +26,10 @@ enum class CodeContext {
     IncludeLine,    // an #include (or #include_next, #import) line outside its comments
 };
 
+// The length of a backslash-newline at iAt of iText (2, or 3 with CR LF),
+// or 0: the one test of a continuation for the lexer and the checks.
+std::size_t ContinuationLength(const char* iText, std::size_t iSize, std::size_t iAt);
+
 struct CodePlace {
     CodeContext _Context = CodeContext::Code;
     std::size_t _Line = 1;    // 1-based

@@ -98,10 +98,14 @@ private:
     {
         std::size_t at = iReplacement._End;
         const char* const text = _File._pSource;
-        while (at < _File._SourceSize &&
-               (std::strchr(" \t\r\n\f\v", text[at]) != nullptr ||
-                (text[at] == '\\' && at + 1 < _File._SourceSize && text[at + 1] == '\n')))
-            ++at;
+        for (;;) {
+            if (const std::size_t continuation = ContinuationLength(text, _File._SourceSize, at))
+                at += continuation;
+            else if (at < _File._SourceSize && std::strchr(" \t\r\n\f\v", text[at]) != nullptr)
+                ++at;
+            else
+                break;
+        }
         if (at < _File._SourceSize && text[at] == '(')
             return;
         Add(Check::NewNotCalled,
