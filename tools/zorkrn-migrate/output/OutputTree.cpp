@@ -21,16 +21,10 @@ namespace {
 std::vector<std::string> Components(const std::string& iRelativePath)
 {
     std::vector<std::string> components;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t slash = iRelativePath.find('/', start);
-        std::string component = iRelativePath.substr(start, slash - start);
+    for (const std::filesystem::path& component : std::filesystem::path(iRelativePath))
         if (!component.empty() && component != ".")
-            components.push_back(std::move(component));
-        if (slash == std::string::npos)
-            return components;
-        start = slash + 1;
-    }
+            components.push_back(component.string());
+    return components;
 }
 
 // Why the existing iStatus may not stand at iShown on the way to a file.
