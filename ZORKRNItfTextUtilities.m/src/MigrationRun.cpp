@@ -54,12 +54,13 @@ MigrationRun::MigrationRun(const char* iText, const ZORSysSimpleHashTable& iNoSu
 void MigrationRun::Scan()
 {
     ChunkWordWalk words(_pText);
+    const WordIndex::WordProber index = _Index.ProberFor(_pText);
     const char* word;
     const char* wordEnd;
     while (words.Next(word, wordEnd)) {
         // Nearly every word is no key, not "new" and names no letter: the
         // index says so in one probe, and the walk goes on behind it.
-        const WordIndex::WordProbe probe = _Index.ProbeWord(word, wordEnd, _pText);
+        const WordIndex::WordProbe probe = index.Probe(word, wordEnd);
         if (!probe._MayStartReplacement)
             continue;
         const char* const resume = ApplyRules(word, wordEnd, probe._MayBeKey);

@@ -107,9 +107,34 @@ public:
     };
     WordProbe ProbeWord(const char* iBegin, const char* iEnd, const char* iTextStart) const
     {
-        const Loaded word = Load(iBegin, iEnd, iTextStart);
-        const bool mayBeKey = MayHold(Fingerprint(word));
-        return WordProbe{mayBeKey, mayBeKey || BeginsWithLandmarkOrIsNew(word._First)};
+        return ProberFor(iTextStart).Probe(iBegin, iEnd);
+    }
+
+    // ProbeWord for the words of one text, as a value that a scan keeps in
+    // registers; valid while the index lives.
+    class WordProber {
+    public:
+        WordProbe Probe(const char* iBegin, const char* iEnd) const
+        {
+            const Loaded word = Load(iBegin, iEnd, _pTextStart);
+            const bool mayBeKey = MayHold(_pWords, _Shift, Fingerprint(word));
+            return WordProbe{mayBeKey, mayBeKey || BeginsWithLandmarkOrIsNew(word._First)};
+        }
+
+    private:
+        friend class WordIndex;
+        WordProber(const std::uint64_t* iWords, unsigned iShift, const char* iTextStart)
+            : _pWords(iWords), _Shift(iShift), _pTextStart(iTextStart)
+        {
+        }
+
+        const std::uint64_t* _pWords;
+        unsigned _Shift;
+        const char* _pTextStart;
+    };
+    WordProber ProberFor(const char* iTextStart) const
+    {
+        return WordProber(_Words.data(), _Shift, iTextStart);
     }
 
 private:
@@ -183,10 +208,11 @@ private:
         return mixed ^ (mixed >> 29);
     }
 
-    bool MayHold(std::uint64_t iPrint) const
+    bool MayHold(std::uint64_t iPrint) const { return MayHold(_Words.data(), _Shift, iPrint); }
+    static bool MayHold(const std::uint64_t* iWords, unsigned iShift, std::uint64_t iPrint)
     {
         const std::uint64_t bits = BitsOf(iPrint);
-        return (_Words[iPrint >> _Shift] & bits) == bits;
+        return (iWords[iPrint >> iShift] & bits) == bits;
     }
 
     // The letter slot of the text iBegin.. that Load and Fingerprint gave.
