@@ -80,25 +80,30 @@ struct ChunkMasks {
 
 namespace scan {
 
+// 0xFF at the keyword characters of the block, 0 elsewhere.
+inline __m128i KeywordBytes(__m128i iBytes)
+{
+    // Each range is moved by an addition (modulo 256) to the bottom of the
+    // signed bytes, where one comparison tells it from all other bytes.
+    const __m128i digit =
+        _mm_cmplt_epi8(_mm_add_epi8(iBytes, _mm_set1_epi8(0x80 - '0')), _mm_set1_epi8(-128 + 10));
+    // Setting bit 5 maps A-Z onto a-z and nothing else onto a-z.
+    const __m128i folded = _mm_or_si128(iBytes, _mm_set1_epi8(0x20));
+    const __m128i letter =
+        _mm_cmplt_epi8(_mm_add_epi8(folded, _mm_set1_epi8(0x80 - 'a')), _mm_set1_epi8(-128 + 26));
+    const __m128i underscore = _mm_cmpeq_epi8(iBytes, _mm_set1_epi8('_'));
+    return _mm_or_si128(_mm_or_si128(digit, letter), underscore);
+}
+
 // One bit per byte of the block: set for the keyword characters.
 inline unsigned KeywordMask(__m128i iBytes)
 {
-    // Signed comparisons: bytes of 128 and above are negative and fall
-    // outside every range.
-    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(iBytes, _mm_set1_epi8('0' - 1)),
-                                        _mm_cmplt_epi8(iBytes, _mm_set1_epi8('9' + 1)));
-    // Setting bit 5 maps A-Z onto a-z and nothing else onto a-z.
-    const __m128i folded = _mm_or_si128(iBytes, _mm_set1_epi8(0x20));
-    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
-                                         _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
-    const __m128i underscore = _mm_cmpeq_epi8(iBytes, _mm_set1_epi8('_'));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(digit, letter), underscore)));
+    return static_cast<unsigned>(_mm_movemask_epi8(KeywordBytes(iBytes)));
 }
 
-inline unsigned NulMask(__m128i iBytes)
-{
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(iBytes, _mm_setzero_si128())));
-}
+inline __m128i NulBytes(__m128i iBytes) { return _mm_cmpeq_epi8(iBytes, _mm_setzero_si128()); }
+
+inline unsigned NulMask(__m128i iBytes) { return static_cast<unsigned>(_mm_movemask_epi8(NulBytes(iBytes))); }
 
 }  // namespace scan
 
@@ -136,13 +141,20 @@ __attribute__((no_sanitize("address", "thread")))
 inline ChunkMasks
 ReadChunkMasks(const char* iChunk, unsigned iFrom)
 {
+    __m128i blocks[4];
     std::uint64_t keywords = 0;
-    std::uint64_t nuls = 0;
     for (unsigned block = 0; block < 4; ++block) {
-        const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(iChunk + 16 * block));
-        keywords |= std::uint64_t(scan::KeywordMask(bytes)) << (16 * block);
-        nuls |= std::uint64_t(scan::NulMask(bytes)) << (16 * block);
+        blocks[block] = _mm_load_si128(reinterpret_cast<const __m128i*>(iChunk + 16 * block));
+        keywords |= std::uint64_t(scan::KeywordMask(blocks[block])) << (16 * block);
     }
+    // Nearly every chunk holds no NUL at all, which one test tells.
+    const __m128i anyNul = _mm_or_si128(_mm_or_si128(scan::NulBytes(blocks[0]), scan::NulBytes(blocks[1])),
+                                        _mm_or_si128(scan::NulBytes(blocks[2]), scan::NulBytes(blocks[3])));
+    if (_mm_movemask_epi8(anyNul) == 0)
+        return ChunkMasks{keywords, keywords};
+    std::uint64_t nuls = 0;
+    for (unsigned block = 0; block < 4; ++block)
+        nuls |= std::uint64_t(scan::NulMask(blocks[block])) << (16 * block);
     nuls &= ~std::uint64_t(0) << iFrom;
     if (nuls == 0)
         return ChunkMasks{keywords, keywords};

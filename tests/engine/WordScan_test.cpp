@@ -121,6 +121,24 @@ TEST(WordScan, TheBytesBehindTheNulAreNotScanned)
     }
 }
 
+#if defined(ZORKRN_BLOCK_SCAN)
+// Each of the 256 byte values, at each place of a 16-byte block.
+TEST(WordScan, TheBlockClassTellsEveryByteAsTheTableDoes)
+{
+    for (int code = 0; code < 256; ++code) {
+        for (int place = 0; place < 16; ++place) {
+            alignas(16) char block[16];
+            std::memset(block, '+', sizeof block);
+            block[place] = static_cast<char>(code);
+            const unsigned mask =
+                zorkrn::scan::KeywordMask(_mm_load_si128(reinterpret_cast<__m128i*>(block)));
+            ASSERT_EQ(mask, zorkrn::IsKeywordByte(static_cast<char>(code)) ? 1u << place : 0u)
+                << "code " << code << ", place " << place;
+        }
+    }
+}
+#endif
+
 TEST(WordScan, AWordRunsOverSeveralChunksToTheNul)
 {
     const std::string text = "(" + std::string(300, 'w') + " " + std::string(130, '_');
