@@ -146,6 +146,25 @@ class AtomicOutputTest(OutputFolderTestCase):
         self.assertNoTemporaryFiles(self.path("out"))
 
 
+class WithoutUnnamedFilesTest(OutputFolderTestCase):
+    """New outputs are made without a name and linked in through /proc; where
+    that cannot be done they go through a temporary file like existing ones."""
+
+    def test_new_outputs_are_written_without_proc(self):
+        if os.geteuid() != 0 or shutil.which("unshare") is None:
+            self.skipTest("needs root and unshare to hide /proc from one run")
+        hidden = "mount -t tmpfs none /proc && exec \"$@\""
+        result = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", hidden, "sh",
+                                 TOOL, "-p", self.params, "-o", "out", "src"],
+                                cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if b"unshare failed" in result.stderr or b"mount:" in result.stderr:
+            self.skipTest("cannot hide /proc here: %s" % result.stderr.decode(errors="replace"))
+        self.assertStatus(result, 0)
+        self.assertEqual(read_tree(self.path("out")), OUTPUTS)
+        self.assertNoTemporaryFiles(self.path("out"))
+        self.assertSourcesUntouched()
+
+
 class FullDiskTest(OutputFolderTestCase):
     """A full disk, on a small tmpfs where the machine lets the test mount one."""
 
@@ -189,6 +208,15 @@ class FullDiskTest(OutputFolderTestCase):
                 self.assertIn(b"No space left on device\n", result.stderr)
                 self.assertEqual(read_tree(tree), before)
                 self.assertNoTemporaryFiles(tree)
+
+    def test_a_full_disk_leaves_no_part_of_a_new_output(self):
+        make_tree(self.dir, {"src/a.cpp": b"ZORBody big;\n" + b"z" * 60000 + b"\n"})
+        out = os.path.join(self.disk, "new-out")
+        self.fill_disk()
+        result = self.run_tool("-o", out, "src")
+        self.assertStatus(result, 3)
+        self.assertIn(b"No space left on device\n", result.stderr)
+        self.assertEqual(read_tree(out) if os.path.isdir(out) else {}, {})
 
 
 class EveryNameTest(OutputFolderTestCase):
