@@ -53,6 +53,9 @@ for library in libZORKRNItfTextUtilities.so.1 libMYXCORE.so.1; do
   grep -q "$library => $root/" "$work/ldd.txt" \
     || fail "$library is not loaded from the scratch root: $(ldd "$tool")"
 done
+# Nothing unpacked searches the current folder for libraries.
+python3 "$source_dir/tests/packaging/runpath_test.py" "$root" > "$work/runpaths.txt" \
+  || fail "$(cat "$work/runpaths.txt")"
 # libgit2 comes with the git module alone, loaded when a walk meets a work tree.
 ! grep -q libgit2 "$work/ldd.txt" || fail "the unpacked tool links libgit2: $(cat "$work/ldd.txt")"
 [[ $depends == *libgit2* ]] || fail "Depends lacks the git module's libgit2: '$depends'"

@@ -9,7 +9,7 @@ import shutil
 import subprocess
 import unittest
 
-from tool_test_support import TOOL, ToolTestCase, make_tree
+from tool_test_support import TOOL, ToolTestCase, library_folders_of_tool, make_tree
 
 TEXT = b"ZORBody x;\n"
 CPP_EXTENSIONS = (".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
@@ -190,9 +190,7 @@ class GitModuleTest(GitWorkTreeCase):
     def copy_without_module(self):
         """The tool copied into a folder of its own, where no git module lies
         beside it, its libraries still found."""
-        folders = re.findall(rb"=> (/\S+)/[^/\s]+ \(", subprocess.run(
-            ["ldd", TOOL], stdout=subprocess.PIPE, check=True).stdout)
-        self.env["LD_LIBRARY_PATH"] = ":".join(sorted(set(f.decode() for f in folders)))
+        self.env["LD_LIBRARY_PATH"] = library_folders_of_tool()
         os.makedirs(self.path("copy", "bin"))
         copy = self.path("copy", "bin", "zorkrn-migrate")
         shutil.copy(TOOL, copy)

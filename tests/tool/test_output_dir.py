@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from tool_test_support import TOOL, ToolTestCase, make_tree, migrated, mtimes, read_tree
+from tool_test_support import TOOL, ToolTestCase, library_folders_of_tool, make_tree, migrated, mtimes, read_tree
 
 TREE = {
     "src/a.cpp": b"ZORBody a;\n",
@@ -154,9 +154,11 @@ class WithoutUnnamedFilesTest(OutputFolderTestCase):
         if os.geteuid() != 0 or shutil.which("unshare") is None:
             self.skipTest("needs root and unshare to hide /proc from one run")
         hidden = "mount -t tmpfs none /proc && exec \"$@\""
+        # Without /proc the loader cannot resolve the tool's $ORIGIN RUNPATH.
+        env = dict(os.environ, LD_LIBRARY_PATH=library_folders_of_tool())
         result = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", hidden, "sh",
                                  TOOL, "-p", self.params, "-o", "out", "src"],
-                                cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                cwd=self.dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         if b"unshare failed" in result.stderr or b"mount:" in result.stderr:
             self.skipTest("cannot hide /proc here: %s" % result.stderr.decode(errors="replace"))
         self.assertStatus(result, 0)
