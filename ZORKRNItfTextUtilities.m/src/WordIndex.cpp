@@ -25,39 +25,21 @@ std::size_t WordCountFor(std::size_t iKeys)
     return words;
 }
 
-// At most half full, so that a miss ends soon.
-std::size_t SlotCountFor(std::size_t iLetters)
-{
-    std::size_t slots = 16;
-    while (slots < 2 * iLetters)
-        slots *= 2;
-    return slots;
-}
-
-unsigned ShiftFor(std::size_t iWords)
-{
-    unsigned bits = 0;
-    while ((std::size_t(1) << bits) < iWords)
-        ++bits;
-    return 64 - bits;
-}
-
 }  // namespace
 
 WordIndex::WordIndex(const ZORSysSimpleHashTable& iSubstHTab, const ZORSysSimpleHashTable& iLetterHTab,
                      const ZORSysSimpleHashTable& iNoSubstHTab)
     : _Words(WordCountFor(iSubstHTab.GetCount() + iLetterHTab.GetCount())),
       _Shift(ShiftFor(_Words.size())),
-      _LetterSlots(SlotCountFor(iLetterHTab.GetCount())),
-      _LetterShift(ShiftFor(_LetterSlots.size())),
+      _LetterSlots(iLetterHTab.GetCount()),
+      _KeySlots(iSubstHTab.GetCount()),
       _SubstStamp(iSubstHTab.GetStamp()),
       _LetterStamp(iLetterHTab.GetStamp()),
       _NoSubstStamp(iNoSubstHTab.GetStamp())
 {
     iSubstHTab.ForEach(
         [](void* iRecord, void* ioIndex) {
-            const ZORString& key = static_cast<ZORKRNWordToReplace*>(iRecord)->_Keyword1;
-            static_cast<WordIndex*>(ioIndex)->AddKey(key, static_cast<std::size_t>(key.GetLengthInChar()));
+            static_cast<WordIndex*>(ioIndex)->AddKey(static_cast<ZORKRNWordToReplace*>(iRecord));
         },
         this);
     struct Building {
@@ -74,32 +56,39 @@ WordIndex::WordIndex(const ZORSysSimpleHashTable& iSubstHTab, const ZORSysSimple
         &building);
 }
 
-void WordIndex::AddKey(const char* iKey, std::size_t iLength)
+void WordIndex::AddToFilter(const char* iText, std::size_t iLength)
 {
     if (iLength == 0) {
         _HasEmptyKey = true;
         return;
     }
-    const std::uint64_t print = Fingerprint(Load(iKey, iKey + iLength, iKey));
+    const std::uint64_t print = Fingerprint(Load(iText, iText + iLength, iText));
     _Words[print >> _Shift] |= BitsOf(print);
+}
+
+void WordIndex::AddKey(ZORKRNWordToReplace* iRecord)
+{
+    const ZORString& key = iRecord->_Keyword1;
+    const std::size_t length = static_cast<std::size_t>(key.GetLengthInChar());
+    AddToFilter(key, length);
+    // No word is empty: the scan never looks an empty key up.
+    if (length == 0)
+        return;
+    const Loaded text = Load(key, static_cast<const char*>(key) + length, key);
+    _KeySlots.Add(text, Fingerprint(text), key, iRecord);
 }
 
 void WordIndex::AddLetter(ZORKRNLetterAndItf* iLetter, bool iNotToSubst)
 {
     const ZORString& cutName = iLetter->_ClassNameExcZOR;
     const std::size_t length = static_cast<std::size_t>(cutName.GetLengthInChar());
-    AddKey(cutName, length);
+    AddToFilter(cutName, length);
     if (length == 0) {
         _EmptyCutName = Letter{iLetter, iNotToSubst};
         return;
     }
-    // No two letters share a cut name, so each gets a slot of its own.
     const Loaded text = Load(cutName, static_cast<const char*>(cutName) + length, cutName);
-    const std::size_t mask = _LetterSlots.size() - 1;
-    std::size_t index = Fingerprint(text) >> _LetterShift;
-    while (_LetterSlots[index]._Letter._pLetter != nullptr)
-        index = (index + 1) & mask;
-    _LetterSlots[index] = LetterSlot{text._First, text._Last, length, Letter{iLetter, iNotToSubst}};
+    _LetterSlots.Add(text, Fingerprint(text), cutName, Letter{iLetter, iNotToSubst});
 }
 
 // The indexes of the table sets used most recently, the most recent last;

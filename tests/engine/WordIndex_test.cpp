@@ -1,7 +1,7 @@
 // WordIndex_test.cpp - the engine's word index never rules out a key or a
 // cut name of its tables, wherever the text stands in its buffer, rules out
-// most other words, finds exactly the letter of a cut name, and is rebuilt
-// for tables that changed.
+// most other words, finds exactly the letter of a cut name and the record of
+// a key, and is rebuilt for tables that changed.
 #include "WordIndex.h"
 
 #include "ZORKRNLetterAndItf.h"
@@ -130,18 +130,22 @@ const WordIndex::Letter* FindLetter(const WordIndex& iIndex, const std::string& 
     return iIndex.FindLetter(iText.c_str(), iText.c_str() + iText.size(), iText.c_str());
 }
 
-// Cut names that share their length and their first and last 8 characters
-// and differ only in between, and prefixes and extensions of them.
+// Texts that share their length and their first and last 8 characters and
+// differ only in between, and (kNearTexts) prefixes and extensions of them.
+const std::vector<std::string> kCloseTexts = {"Body",
+                                              "BodyPlate",
+                                              "Abcdefgh_1_Stuvwxyz",
+                                              "Abcdefgh_2_Stuvwxyz",
+                                              "Abcdefgh__Stuvwxyz",
+                                              "Abcdefgh12345678",
+                                              "Abcdefgh12345679"};
+const std::vector<std::string> kNearTexts = {
+    "Bod", "Bodyy", "ZORBody", "Abcdefgh_3_Stuvwxyz", "Abcdefgh_1_Stuvwxy", "Abcdefgh1234567", "BodyPlat"};
+
 TEST(WordIndexTest, FindsExactlyTheLetterOfEachCutName)
 {
     IndexedTables tables;
-    const std::vector<std::string> cutNames = {"Body",
-                                               "BodyPlate",
-                                               "Abcdefgh_1_Stuvwxyz",
-                                               "Abcdefgh_2_Stuvwxyz",
-                                               "Abcdefgh__Stuvwxyz",
-                                               "Abcdefgh12345678",
-                                               "Abcdefgh12345679"};
+    const std::vector<std::string>& cutNames = kCloseTexts;
     std::vector<ZORKRNLetterAndItf*> letters;
     for (const std::string& cutName : cutNames)
         letters.push_back(tables.AddLetter("ZOR" + cutName));
@@ -153,14 +157,33 @@ TEST(WordIndexTest, FindsExactlyTheLetterOfEachCutName)
         EXPECT_EQ(found->_pLetter, letters[which]) << cutNames[which];
         EXPECT_EQ(found->_NotToSubst, which == 1) << cutNames[which];
     }
-    for (const std::string text : {"Bod", "Bodyy", "ZORBody", "Abcdefgh_3_Stuvwxyz", "Abcdefgh_1_Stuvwxy",
-                                   "Abcdefgh1234567", "BodyPlat"})
+    for (const std::string& text : kNearTexts)
         EXPECT_EQ(FindLetter(*index, text), nullptr) << text;
     EXPECT_EQ(FindLetter(*index, ""), nullptr);
     ZORKRNLetterAndItf* const zor = tables.AddLetter("ZOR");
     const WordIndex::Holder withEmpty = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
     ASSERT_NE(FindLetter(*withEmpty, ""), nullptr);
     EXPECT_EQ(FindLetter(*withEmpty, "")->_pLetter, zor);
+}
+
+// The same texts as keys, each also behind other characters of its buffer.
+TEST(WordIndexTest, FindsExactlyTheRecordOfEachKey)
+{
+    IndexedTables tables;
+    for (const std::string& key : kCloseTexts)
+        tables.AddKey(key);
+    const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
+    for (std::size_t which = 0; which < kCloseTexts.size(); ++which) {
+        for (const std::string before : {"", "(", "x = a->"}) {
+            const std::string buffer = before + kCloseTexts[which] + "()";
+            const char* const key = buffer.c_str() + before.size();
+            EXPECT_EQ(index->FindKey(key, key + kCloseTexts[which].size(), buffer.c_str()),
+                      tables._Records[which].get())
+                << buffer;
+        }
+    }
+    for (const std::string& text : kNearTexts)
+        EXPECT_EQ(index->FindKey(text.c_str(), text.c_str() + text.size(), text.c_str()), nullptr) << text;
 }
 
 // Every change of any of the tables renews its stamp, and with it the index.
