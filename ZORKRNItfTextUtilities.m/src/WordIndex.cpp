@@ -10,27 +10,16 @@ namespace zorkrn {
 
 namespace {
 
-// About 16 bits per key: one text in a hundred that is no key gets "maybe".
-constexpr std::size_t kBitsPerKey = 16;
-constexpr std::size_t kFewestWords = 64;
 // The indexes of the table sets used most recently; callers that alternate
 // between a few sets of tables keep theirs.
 constexpr std::size_t kIndexesKept = 4;
-
-std::size_t WordCountFor(std::size_t iKeys)
-{
-    std::size_t words = kFewestWords;
-    while (words * 64 < iKeys * kBitsPerKey)
-        words *= 2;
-    return words;
-}
 
 }  // namespace
 
 WordIndex::WordIndex(const ZORSysSimpleHashTable& iSubstHTab, const ZORSysSimpleHashTable& iLetterHTab,
                      const ZORSysSimpleHashTable& iNoSubstHTab)
-    : _Words(WordCountFor(iSubstHTab.GetCount() + iLetterHTab.GetCount())),
-      _Shift(ShiftFor(_Words.size())),
+    : _Keys(iSubstHTab.GetCount()),
+      _CutNames(iLetterHTab.GetCount()),
       _LetterSlots(iLetterHTab.GetCount()),
       _KeySlots(iSubstHTab.GetCount()),
       _SubstStamp(iSubstHTab.GetStamp()),
@@ -56,39 +45,32 @@ WordIndex::WordIndex(const ZORSysSimpleHashTable& iSubstHTab, const ZORSysSimple
         &building);
 }
 
-void WordIndex::AddToFilter(const char* iText, std::size_t iLength)
-{
-    if (iLength == 0) {
-        _HasEmptyKey = true;
-        return;
-    }
-    const std::uint64_t print = Fingerprint(Load(iText, iText + iLength, iText));
-    _Words[print >> _Shift] |= BitsOf(print);
-}
-
 void WordIndex::AddKey(ZORKRNWordToReplace* iRecord)
 {
     const ZORString& key = iRecord->_Keyword1;
     const std::size_t length = static_cast<std::size_t>(key.GetLengthInChar());
-    AddToFilter(key, length);
-    // No word is empty: the scan never looks an empty key up.
-    if (length == 0)
+    if (length == 0) {
+        _HasEmptyKey = true;  // no word is empty: the scan never looks it up
         return;
+    }
     const Loaded text = Load(key, static_cast<const char*>(key) + length, key);
-    _KeySlots.Add(text, Fingerprint(text), key, iRecord);
+    const std::uint64_t print = Fingerprint(text);
+    _Keys.Add(print);
+    _KeySlots.Add(text, print, key, iRecord);
 }
 
 void WordIndex::AddLetter(ZORKRNLetterAndItf* iLetter, bool iNotToSubst)
 {
     const ZORString& cutName = iLetter->_ClassNameExcZOR;
     const std::size_t length = static_cast<std::size_t>(cutName.GetLengthInChar());
-    AddToFilter(cutName, length);
     if (length == 0) {
         _EmptyCutName = Letter{iLetter, iNotToSubst};
         return;
     }
     const Loaded text = Load(cutName, static_cast<const char*>(cutName) + length, cutName);
-    _LetterSlots.Add(text, Fingerprint(text), cutName, Letter{iLetter, iNotToSubst});
+    const std::uint64_t print = Fingerprint(text);
+    _CutNames.Add(print);
+    _LetterSlots.Add(text, print, cutName, Letter{iLetter, iNotToSubst});
 }
 
 // The indexes of the table sets used most recently, the most recent last;

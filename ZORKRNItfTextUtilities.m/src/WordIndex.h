@@ -2,12 +2,14 @@
 // probe per word: which texts may be a substitution key or a cut name, and
 // which letter a cut name names.
 //
-// Nearly every word of a source text is neither key nor cut name, and the
-// index tells so in one probe of a small bit array (a Bloom filter of two
-// bits per text), with no hash into the tables and no probe key. For a text
-// that is neither it may still answer "maybe", about once in a hundred; the
-// engine then asks the substitution table itself, so a wrong "maybe" costs
-// time, never a wrong result. It never answers "no" for a key or a cut name.
+// Nearly every word of a source text is no key, and the index tells so in
+// one probe of a small bit array (a Bloom filter of two bits per key), with
+// no hash into the tables and no probe key. For a text that is none it may
+// still answer "maybe", about once in a hundred; the engine then looks the
+// word up exactly, so a wrong "maybe" costs time, never a wrong result. It
+// never answers "no" for a key. A second such filter holds the cut names:
+// only the letter rule asks it, for the parts of words that carry a prefix
+// or a Create marker, so the scan's filter is that of the keys alone.
 // Behind the filter, a copy of the letter table keyed by the same probe
 // gives the letter of a cut name, exactly, and whether the no-substitution
 // table holds it; another gives the record of the substitution table whose
@@ -71,14 +73,22 @@ public:
         bool _NotToSubst;
     };
 
-    // False when the text iBegin..iEnd is surely no substitution key and no
-    // cut name. iTextStart is the start of the buffer that holds the text:
-    // only characters from there up to iEnd are read, never one behind it.
+    // False when the text iBegin..iEnd is surely no substitution key.
+    // iTextStart is the start of the buffer that holds the text: only
+    // characters from there up to iEnd are read, never one behind it.
     bool MayBeKey(const char* iBegin, const char* iEnd, const char* iTextStart) const
     {
         if (iBegin == iEnd)
             return _HasEmptyKey;
-        return MayHold(Fingerprint(Load(iBegin, iEnd, iTextStart)));
+        return _Keys.MayHold(Fingerprint(Load(iBegin, iEnd, iTextStart)));
+    }
+
+    // False when the text is surely no cut name. Reads as MayBeKey.
+    bool MayBeCutName(const char* iBegin, const char* iEnd, const char* iTextStart) const
+    {
+        if (iBegin == iEnd)
+            return _EmptyCutName._pLetter != nullptr;
+        return _CutNames.MayHold(Fingerprint(Load(iBegin, iEnd, iTextStart)));
     }
 
     // The letter whose cut name is the text iBegin..iEnd, or null. Reads as
@@ -89,7 +99,7 @@ public:
             return _EmptyCutName._pLetter != nullptr ? &_EmptyCutName : nullptr;
         const Loaded text = Load(iBegin, iEnd, iTextStart);
         const std::uint64_t print = Fingerprint(text);
-        return MayHold(print) ? _LetterSlots.Find(text, print, iBegin) : nullptr;
+        return _CutNames.MayHold(print) ? _LetterSlots.Find(text, print, iBegin) : nullptr;
     }
 
     // The record of the substitution table whose key is the text iBegin..iEnd
@@ -129,7 +139,7 @@ public:
         WordProbe Probe(const char* iBegin, const char* iEnd) const
         {
             const Loaded word = Load(iBegin, iEnd, _pTextStart);
-            const bool mayBeKey = MayHold(_pWords, _Shift, Fingerprint(word));
+            const bool mayBeKey = Filter::MayHold(_pWords, _Shift, Fingerprint(word));
             return WordProbe{mayBeKey, mayBeKey || BeginsWithLandmarkOrIsNew(word._First)};
         }
 
@@ -146,7 +156,7 @@ public:
     };
     WordProber ProberFor(const char* iTextStart) const
     {
-        return WordProber(_Words.data(), _Shift, iTextStart);
+        return WordProber(_Keys._Words.data(), _Keys._Shift, iTextStart);
     }
 
 private:
@@ -169,7 +179,6 @@ private:
         return _SubstStamp == iSubstHTab.GetStamp() && _LetterStamp == iLetterHTab.GetStamp() &&
                _NoSubstStamp == iNoSubstHTab.GetStamp();
     }
-    void AddToFilter(const char* iText, std::size_t iLength);
     void AddKey(ZORKRNWordToReplace* iRecord);
     void AddLetter(ZORKRNLetterAndItf* iLetter, bool iNotToSubst);
 
@@ -221,12 +230,30 @@ private:
         return iText._First * 0x9E3779B97F4A7C15ull ^ (iText._Last ^ iText._Length) * 0xC2B2AE3D27D4EB4Full;
     }
 
-    bool MayHold(std::uint64_t iPrint) const { return MayHold(_Words.data(), _Shift, iPrint); }
-    static bool MayHold(const std::uint64_t* iWords, unsigned iShift, std::uint64_t iPrint)
-    {
-        const std::uint64_t bits = BitsOf(iPrint);
-        return (iWords[iPrint >> iShift] & bits) == bits;
-    }
+    // A Bloom filter of texts by their prints: two bits of one 64-bit word
+    // for each, at about 16 bits a text (one text in a hundred that is none
+    // gets "maybe").
+    struct Filter {
+        explicit Filter(std::size_t iTexts) : _Words(WordCountFor(iTexts)), _Shift(ShiftFor(_Words.size())) {}
+
+        void Add(std::uint64_t iPrint) { _Words[iPrint >> _Shift] |= BitsOf(iPrint); }
+        bool MayHold(std::uint64_t iPrint) const { return MayHold(_Words.data(), _Shift, iPrint); }
+        static bool MayHold(const std::uint64_t* iWords, unsigned iShift, std::uint64_t iPrint)
+        {
+            const std::uint64_t bits = BitsOf(iPrint);
+            return (iWords[iPrint >> iShift] & bits) == bits;
+        }
+        static std::size_t WordCountFor(std::size_t iTexts)
+        {
+            std::size_t words = 64;
+            while (words * 64 < iTexts * 16)
+                words *= 2;
+            return words;
+        }
+
+        std::vector<std::uint64_t> _Words;  // a power of two of them
+        unsigned _Shift;                    // 64 less the bits of a word's index
+    };
 
     // The characters of iText as a little-endian number, as Load puts them.
     template <std::size_t N>
@@ -350,9 +377,9 @@ private:
         return 64 - bits;
     }
 
-    std::vector<std::uint64_t> _Words;  // a power of two of them
-    unsigned _Shift;                    // 64 less the bits of a word's index
-    bool _HasEmptyKey = false;          // an empty key or cut name (the letter "ZOR")
+    Filter _Keys;
+    Filter _CutNames;
+    bool _HasEmptyKey = false;
     TextSlots<Letter, CutNameOf> _LetterSlots;
     TextSlots<ZORKRNWordToReplace*, KeyOf> _KeySlots;
     Letter _EmptyCutName{nullptr, false};

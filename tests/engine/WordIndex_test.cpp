@@ -71,9 +71,13 @@ TEST(WordIndexTest, NeverRulesOutAKeyOrACutNameWhereverItStands)
             for (std::size_t before = 0; before < 10; ++before) {
                 const std::string buffer = std::string(before, '(') + text;
                 const char* const begin = buffer.c_str() + before;
-                EXPECT_TRUE(index->MayBeKey(begin, begin + text.size(), buffer.c_str()))
-                    << text << " " << before;
-                EXPECT_TRUE(index->MayStartReplacement(begin, begin + text.size(), buffer.c_str())) << text;
+                const char* const end = begin + text.size();
+                if (texts == &keys) {
+                    EXPECT_TRUE(index->MayBeKey(begin, end, buffer.c_str())) << text << " " << before;
+                    EXPECT_TRUE(index->MayStartReplacement(begin, end, buffer.c_str())) << text;
+                } else {
+                    EXPECT_TRUE(index->MayBeCutName(begin, end, buffer.c_str())) << text << " " << before;
+                }
             }
         }
     }
@@ -96,6 +100,16 @@ TEST(WordIndexTest, RulesOutMostOtherWords)
         maybes += index->MayStartReplacement(word.c_str(), word.c_str() + word.size(), word.c_str()) ? 1 : 0;
     }
     EXPECT_LT(maybes, kWords / 20);
+    // The scan's filter holds the keys alone: a cut name that no key equals
+    // mostly passes only the letters' filter.
+    int cutNamesAsKeys = 0;
+    for (const auto& letter : tables._LetterRecords) {
+        const char* const cutName = letter->_ClassNameExcZOR;
+        const char* const end = cutName + letter->_ClassNameExcZOR.GetLengthInChar();
+        EXPECT_TRUE(index->MayBeCutName(cutName, end, cutName));
+        cutNamesAsKeys += index->MayBeKey(cutName, end, cutName) ? 1 : 0;
+    }
+    EXPECT_LT(cutNamesAsKeys, 2000 / 20);
 }
 
 TEST(WordIndexTest, WordsThatMayNameALetterOrStartTheNewRuleAlwaysPass)
@@ -117,12 +131,17 @@ TEST(WordIndexTest, TheEmptyTextPassesOnlyForAnEmptyCutName)
 {
     IndexedTables tables;
     tables.AddKey("Alpha");
+    tables.AddLetter("ZORAlpha");
     const char* const empty = "";
-    EXPECT_FALSE(
-        WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst)->MayBeKey(empty, empty, empty));
+    {
+        const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
+        EXPECT_FALSE(index->MayBeKey(empty, empty, empty));
+        EXPECT_FALSE(index->MayBeCutName(empty, empty, empty));
+    }
     tables.AddLetter("ZOR");
-    EXPECT_TRUE(
-        WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst)->MayBeKey(empty, empty, empty));
+    const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
+    EXPECT_FALSE(index->MayBeKey(empty, empty, empty));
+    EXPECT_TRUE(index->MayBeCutName(empty, empty, empty));
 }
 
 const WordIndex::Letter* FindLetter(const WordIndex& iIndex, const std::string& iText)
@@ -205,7 +224,7 @@ TEST(WordIndexTest, AChangedTableGetsANewIndex)
     tables.AddLetter("ZORLateLetter");
     const std::string cutName = "LateLetter";
     EXPECT_TRUE(WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst)
-                    ->MayBeKey(cutName.c_str(), cutName.c_str() + cutName.size(), cutName.c_str()));
+                    ->MayBeCutName(cutName.c_str(), cutName.c_str() + cutName.size(), cutName.c_str()));
     ZORKRNLetterAndItf* const letter = tables._LetterRecords.back().get();
     EXPECT_FALSE(
         FindLetter(*WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst), cutName)->_NotToSubst);
