@@ -490,16 +490,32 @@ void FileFeed::Add(SelectedFile iFile)
     {
         std::lock_guard<std::mutex> lock(_Mutex);
         _Files.push_back(std::move(iFile));
-        wake = _Waiting > 0;
+        wake = _Waiting > 0 && !_Held;
     }
     if (wake)
         _Changed.notify_one();
+}
+
+void FileFeed::Hold()
+{
+    std::lock_guard<std::mutex> lock(_Mutex);
+    _Held = true;
+}
+
+void FileFeed::Release()
+{
+    {
+        std::lock_guard<std::mutex> lock(_Mutex);
+        _Held = false;
+    }
+    _Changed.notify_all();
 }
 
 void FileFeed::Close()
 {
     {
         std::lock_guard<std::mutex> lock(_Mutex);
+        _Held = false;
         _Closed = true;
     }
     _Changed.notify_all();
@@ -509,9 +525,10 @@ void FileFeed::Close()
 const SelectedFile* FileFeed::TakeNext(std::size_t& oIndex)
 {
     std::unique_lock<std::mutex> lock(_Mutex);
-    if (_Taken == _Files.size() && !_Closed) {
+    const auto ready = [this] { return !_Held && (_Taken < _Files.size() || _Closed); };
+    if (!ready()) {
         ++_Waiting;
-        _Changed.wait(lock, [this] { return _Taken < _Files.size() || _Closed; });
+        _Changed.wait(lock, ready);
         --_Waiting;
     }
     if (_Taken == _Files.size())
@@ -533,12 +550,19 @@ void SelectFiles(const Options& iOptions, Selection& ioSelection)
         FileFeed& _Feed;
         ~Closer() { _Feed.Close(); }
     } closer{ioSelection._Files};
+    // A list can come from a program that is still at work on the tree: no
+    // file is read before the list has ended.
+    const bool readsList = !iOptions._FilesFrom.empty();
+    if (readsList)
+        ioSelection._Files.Hold();
     Walker walker(iOptions, ioSelection);
     for (const std::string& path : iOptions._Paths)
         walker.TakeNamed(path, false);
-    if (!iOptions._FilesFrom.empty()) {
+    if (readsList) {
         std::vector<std::string> lines;
-        if (ReadList(iOptions._FilesFrom, iOptions._NullSeparated ? '\0' : '\n', lines))
+        const bool listRead = ReadList(iOptions._FilesFrom, iOptions._NullSeparated ? '\0' : '\n', lines);
+        ioSelection._Files.Release();
+        if (listRead)
             for (const std::string& line : lines)
                 walker.TakeNamed(line, true);
         else

@@ -40,6 +40,9 @@ public:
     // then before the walk has ended).
     SelectedFile& Added(std::size_t iIndex) { return _Files[iIndex]; }
     std::size_t AddedCount() const { return _Files.size(); }
+    // No file is taken from Hold() until Release() or Close().
+    void Hold();
+    void Release();
     // The walk has ended: no file is added any more.
     void Close();
 
@@ -53,12 +56,13 @@ public:
     const std::deque<SelectedFile>& Files() const { return _Files; }
 
 private:
-    std::mutex _Mutex;                 // guards _Files' growth and the three fields below
+    std::mutex _Mutex;                 // guards _Files' growth and the four fields below
     std::condition_variable _Changed;  // for the files taken
     std::condition_variable _Ended;
     std::deque<SelectedFile> _Files;
     std::size_t _Taken = 0;
     std::size_t _Waiting = 0;  // a wake-up costs more than the check
+    bool _Held = false;
     bool _Closed = false;
 };
 
