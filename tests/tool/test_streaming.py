@@ -197,5 +197,38 @@ class SameOutputForAnyJobCountTest(StreamingTestCase):
                     self.assertEqual(written["p0/q1/r0/twin.cpp"], written["p4/q0/r2/f014.cpp"])
 
 
+class BrokenParameterFileTest(ToolTestCase):
+    """Nothing of the tree is read, not even a folder listed, before the
+    parameter files are loaded."""
+    TREE = {"src/a.cpp": b"ZORBody a;\n", "src/sub/b.cpp": b"int Alpha;\n"}
+
+    def access_times(self):
+        return {place: os.stat(self.path(place)).st_atime_ns
+                for place in ["src", "src/sub"] + list(self.TREE)}
+
+    def age_access_times(self):
+        # An access time older than the modification time is renewed by a read, also under relatime.
+        for place in self.access_times():
+            modified = os.stat(self.path(place)).st_mtime_ns
+            os.utime(self.path(place), ns=(modified - 3600 * 10**9, modified))
+
+    def test_a_broken_parameter_file_ends_the_run_before_the_walk(self):
+        make_tree(self.dir, self.TREE)
+        self.age_access_times()
+        aged = self.access_times()
+        self.assertStatus(self.run_tool("--check", "src"), 1)
+        if any(self.access_times()[place] == aged[place] for place in aged):
+            self.skipTest("this file system does not record reads")
+        broken = self.path("broken.par")
+        with open(broken, "wb") as file:
+            file.write(b"[subst]\nAlpha\n")
+        self.age_access_times()
+        aged = self.access_times()
+        result = self.run_tool("-p", broken, "--check", "-j", "4", "src", "missing.cpp", params=False)
+        self.assertStatus(result, 4)
+        self.assertNotIn(b"missing.cpp", result.stderr)
+        self.assertEqual(self.access_times(), aged)
+
+
 if __name__ == "__main__":
     unittest.main()
