@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Measures zorkrn-migrate against floors measured in the same run: a program
 # that reads every selected file with N threads and does nothing else, and
-# one that copies them to a new tree the same way (zorkrn-perf-floor). The
+# one that copies them to a new tree the same way, each file made by its name
+# or without a name and linked in, whichever is faster in the round
+# (zorkrn-perf-floor). The machine's own scaling is measured too: the same
+# fixed work, held in the cache, on 1 and on N threads. The
 # runs are interleaved, round after round, and each figure is the median over
 # the rounds of its ratio to the reference measured in the same round.
 #
@@ -116,6 +119,8 @@ sed_rules() {
 
 read_floor() { "$floor_program" read "$1" "$tree" "$list"; }
 copy_floor() { "$floor_program" copy "$1" "$tree" "$list" "$out"; }
+copy_unnamed_floor() { "$floor_program" copy-unnamed "$1" "$tree" "$list" "$out"; }
+compute() { "$floor_program" compute "$1"; }
 # --check ends with 1 when it finds files to change. --no-ignore: a WORKDIR
 # inside a git work tree may lie in an ignored folder.
 check() { "$tool" "${params[@]}" "${tool_args[@]}" -q --no-ignore --check -j "$1" "$tree" >/dev/null || (($? == 1)); }
@@ -160,9 +165,11 @@ for corpus in $corpora; do
   for ((round = 0; round < rounds; round++)); do
     timed read_all read_floor "$cores"
     timed check_all check "$cores"
-    timed copy_all copy_floor "$cores"
+    timed copy_named_all copy_floor "$cores"
+    timed copy_unnamed_all copy_unnamed_floor "$cores"
     timed o_all migrate "$cores"
     for jobs in "${job_counts[@]}"; do timed "check_j$jobs" check "$jobs"; done
+    for jobs in "${job_counts[@]}"; do timed "compute_j$jobs" compute "$jobs"; done
     timed o_j1 migrate 1
     timed perl perl_hash
   done
@@ -193,6 +200,8 @@ for line in open(times_path):
     name, round_, label, start, end = line.split()
     if name == corpus:
         runs.setdefault(label, {})[int(round_)] = float(end) - float(start)
+# The copy floor of a round is the faster of its two ways of making files.
+runs["copy_all"] = {r: min(runs["copy_named_all"][r], runs["copy_unnamed_all"][r]) for r in runs["copy_named_all"]}
 info = open(info_path).read().splitlines()
 print(info[0])
 size, slice_size = (int(x) for x in next(l for l in info if " bytes " in l).split()[2:4])
@@ -209,6 +218,8 @@ def megabytes_per_second(label, bytes_=size):
 rows = [
     ("parallel read, %d threads (floor of --check)" % cores, "read_all"),
     ("parallel copy, %d threads (floor of -o)" % cores, "copy_all"),
+    ("  of it: each file made by its name", "copy_named_all"),
+    ("  of it: each file made without a name, linked in", "copy_unnamed_all"),
     ("zorkrn-migrate --check, %d jobs" % cores, "check_all"),
     ("zorkrn-migrate -o, %d jobs" % cores, "o_all"),
 ] + [("zorkrn-migrate --check, %d job%s" % (j, "" if j == 1 else "s"), "check_j%d" % j)
@@ -238,8 +249,11 @@ floor_speedup = statistics.median(runs["check_j1"][r] / runs["read_all"][r] for 
 for jobs in job_counts[1:]:
     speedup = 1 / median_ratio("check_j%d" % jobs, "check_j1")
     target = min(0.7 * jobs, floor_speedup)
-    print("  --check, %2d jobs / 1 job:         %5.2f x as fast  (goal >= %.2f, 0.7 x %d or the floor: %s)"
-          % (jobs, speedup, target, jobs, verdict(speedup >= target)))
+    machine = jobs * statistics.median(runs["compute_j1"][r] / runs["compute_j%d" % jobs][r]
+                                       for r in runs["compute_j1"])
+    print("  --check, %2d jobs / 1 job:         %5.2f x as fast  (goal >= %.2f, 0.7 x %d or the floor: %s;"
+          " the same work on %d threads of this machine: %.2f x)"
+          % (jobs, speedup, target, jobs, verdict(speedup >= target), jobs, machine))
 print("  -o, 1 job / perl:                  %5.1f x as fast  (goal >= 15: %s)"
       % (perl_ratio, verdict(perl_ratio >= 15)))
 for line in info:

@@ -36,7 +36,8 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 libdir=$(cache CMAKE_INSTALL_LIBDIR)
 tar -tzf "$tarball" > "$work/tarball.list"
-for path in bin/zorkrn-migrate "$libdir/libZORKRNItfTextUtilities.so.1" "$libdir/libMYXCORE.so.1" \
+for path in bin/zorkrn-migrate "$libdir/zorkrn-migrate/zorkrn-migrate-git.so" \
+            "$libdir/libZORKRNItfTextUtilities.so.1" "$libdir/libMYXCORE.so.1" \
             include/ZORKRNItfTextUtilities/ZORKRNItfTextUtilities.h \
             include/ZORKRNItfTextUtilities/ZORString.h \
             "$libdir/cmake/ZORKRNItfTextUtilities/ZORKRNItfTextUtilitiesConfig.cmake" \
@@ -52,6 +53,12 @@ for library in libZORKRNItfTextUtilities.so.1 libMYXCORE.so.1; do
   grep -q "$library => $root/" "$work/ldd.txt" \
     || fail "$library is not loaded from the scratch root: $(ldd "$tool")"
 done
+# Nothing unpacked searches the current folder for libraries.
+python3 "$source_dir/tests/packaging/runpath_test.py" "$root" > "$work/runpaths.txt" \
+  || fail "$(cat "$work/runpaths.txt")"
+# libgit2 comes with the git module alone, loaded when a walk meets a work tree.
+! grep -q libgit2 "$work/ldd.txt" || fail "the unpacked tool links libgit2: $(cat "$work/ldd.txt")"
+[[ $depends == *libgit2* ]] || fail "Depends lacks the git module's libgit2: '$depends'"
 
 # It migrates the bundled example as the built tool does, run from elsewhere.
 tree=$(mktemp -d "${TMPDIR:-/tmp}/zorkrn-package-test.XXXXXX")
@@ -65,6 +72,22 @@ cmp -s "$work/unpacked.diff" "$work/built.diff" || fail "the unpacked tool's dif
 status=0
 run "$tool" --check > /dev/null || status=$?
 [[ $status -eq 1 ]] || fail "--check of the unpacked tool exited with $status, not 1"
+
+# In a work tree it loads its git module from the scratch root and leaves out
+# what git ignores.
+mkdir "$tree/repo"
+cp -R "$source_dir/examples/src" "$tree/repo/src"
+git -C "$tree/repo" init -q
+changed=$(cd "$tree/repo" && env -u LD_LIBRARY_PATH "$built_tool" -p "$source_dir/examples/migration.par" --check -q src) || true
+ignored=${changed%%$'\n'*}
+[[ -n $ignored ]] || fail "the example has no file to change"
+echo "/$ignored" > "$tree/repo/.gitignore"
+unpacked_changed=$(cd "$tree/repo" && LD_DEBUG=files LD_DEBUG_OUTPUT="$work/loader" env -u LD_LIBRARY_PATH \
+  "$tool" -p "$source_dir/examples/migration.par" --check -q src) || true
+[[ $unpacked_changed == "$(grep -vxF "$ignored" <<< "$changed")" ]] \
+  || fail "in a work tree the unpacked tool took '$unpacked_changed', not '$changed' without '$ignored'"
+grep -qh "file=$root/usr/$libdir/zorkrn-migrate/zorkrn-migrate-git.so " "$work"/loader.* \
+  || fail "the unpacked tool did not load its git module from the scratch root"
 
 # Its manual page renders.
 MANWIDTH=80 man -l "$root/usr/share/man/man1/zorkrn-migrate.1.gz" > "$work/man.txt" 2>&1

@@ -2,11 +2,14 @@
 --no-ignore, named files and folders outside work trees are taken as before.
 Each test makes its own repositories, with a HOME of its own so that the
 user's git configuration stays out."""
+import glob
 import os
+import re
+import shutil
 import subprocess
 import unittest
 
-from tool_test_support import ToolTestCase, make_tree
+from tool_test_support import TOOL, ToolTestCase, library_folders_of_tool, make_tree
 
 TEXT = b"ZORBody x;\n"
 CPP_EXTENSIONS = (".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
@@ -26,7 +29,9 @@ SOURCES = [
 TAKEN = ["a.cpp", "src/deep/re.cpp", "src/deep/x.cc", "src/keep.cpp", "src/ok.h", "sub/top-only.cpp"]
 
 
-class GitIgnoreTest(ToolTestCase):
+class GitWorkTreeCase(ToolTestCase):
+    """A work tree with ignore rules at every level, and runs in it."""
+
     def setUp(self):
         super().setUp()
         home = self.path("home")
@@ -49,13 +54,19 @@ class GitIgnoreTest(ToolTestCase):
         return subprocess.run(["git", *args], cwd=cwd or self.repo, env=self.env, check=True,
                               stdout=subprocess.PIPE).stdout
 
-    def selected(self, *args, cwd=None, input=None):
-        result = self.run_tool("--check", "-q", *args, cwd=cwd or self.repo, env=self.env,
+    def selected(self, *args, cwd=None, input=None, env=None):
+        result = self.run_tool("--check", "-q", *args, cwd=cwd or self.repo, env=env or self.env,
                                input=input)
         self.assertIn(result.returncode, (0, 1), result.stderr)
         self.assertEqual(result.stderr, b"")
         return result.stdout.decode().splitlines()
 
+    def add_inner_work_tree(self):
+        make_tree(self.path("repo", "inner"), {".gitignore": b"*.cc\n", "a.h": TEXT, "b.cc": TEXT})
+        self.git("init", "-q", ".", cwd=self.path("repo", "inner"))
+
+
+class GitIgnoreTest(GitWorkTreeCase):
     def test_nested_gitignores_negations_exclude_and_global_excludes(self):
         self.assertEqual(self.selected("."), TAKEN)
 
@@ -124,10 +135,6 @@ class GitIgnoreTest(ToolTestCase):
         self.assertEqual(result.stdout, b"")
         self.assertIn("src/drop.cpp", self.selected("--no-ignore", "src"))
 
-    def add_inner_work_tree(self):
-        make_tree(self.path("repo", "inner"), {".gitignore": b"*.cc\n", "a.h": TEXT, "b.cc": TEXT})
-        self.git("init", "-q", ".", cwd=self.path("repo", "inner"))
-
     def test_a_work_tree_inside_another_has_its_own_rules(self):
         self.add_inner_work_tree()
         with open(os.path.join(self.repo, ".gitignore"), "ab") as file:
@@ -137,6 +144,73 @@ class GitIgnoreTest(ToolTestCase):
         self.assertNotIn("src/ok.h", outer)
         self.assertIn("inner/a.h", outer)
         self.assertNotIn("inner/b.cc", outer)
+
+
+
+class GitModuleTest(GitWorkTreeCase):
+    """libgit2 lives in the tool's git module, which a run loads only when it
+    meets a work tree."""
+
+    def outside_tree(self):
+        outside = self.path("outside")
+        make_tree(outside, {".gitignore": b"*.cpp\n", "a.cpp": TEXT, "b.h": TEXT})
+        folder = outside
+        while folder != "/":
+            if os.path.lexists(os.path.join(folder, ".git")):
+                self.skipTest("the test folder lies under %s, which holds a .git" % folder)
+            folder = os.path.dirname(folder)
+        return outside
+
+    def mapped_files(self, *args, cwd):
+        """The selection of a run and the files that the dynamic loader
+        mapped into it, as its debugging output lists them."""
+        log = self.path("loader")
+        env = dict(self.env, LD_DEBUG="files", LD_DEBUG_OUTPUT=log)
+        selected = self.selected(*args, cwd=cwd, env=env)
+        text = ""
+        for name in glob.glob(log + ".*"):
+            with open(name) as file:
+                text += file.read()
+            os.remove(name)
+        mapped = set(os.path.basename(name) for name in re.findall(r"file=(\S+) +\[", text))
+        self.assertTrue(any(name.startswith("libZORKRNItfTextUtilities.so") for name in mapped), text)
+        return selected, mapped
+
+    def test_a_run_outside_any_work_tree_does_not_load_libgit2(self):
+        selected, mapped = self.mapped_files(".", cwd=self.outside_tree())
+        self.assertEqual(selected, ["a.cpp", "b.h"])
+        self.assertEqual([name for name in mapped if "git" in name], [])
+
+    def test_a_run_in_a_work_tree_loads_the_module_and_applies_the_rules(self):
+        selected, mapped = self.mapped_files(".", cwd=self.repo)
+        self.assertEqual(selected, TAKEN)
+        self.assertIn("zorkrn-migrate-git.so", mapped)
+        self.assertTrue(any(name.startswith("libgit2.so") for name in mapped), mapped)
+
+    def copy_without_module(self):
+        """The tool copied into a folder of its own, where no git module lies
+        beside it, its libraries still found."""
+        self.env["LD_LIBRARY_PATH"] = library_folders_of_tool()
+        os.makedirs(self.path("copy", "bin"))
+        copy = self.path("copy", "bin", "zorkrn-migrate")
+        shutil.copy(TOOL, copy)
+        return copy
+
+    def test_without_its_module_the_tool_refuses_a_work_tree_but_walks_other_folders(self):
+        copy = self.copy_without_module()
+        run = lambda *args, cwd: subprocess.run([copy, "-p", self.params, "--check", *args], cwd=cwd,
+                                                env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        result = run(".", cwd=self.repo)
+        self.assertStatus(result, 3)
+        self.assertRegex(result.stderr, rb"^zorkrn-migrate: cannot read the git ignore rules of \.: "
+                                        rb"cannot load the git module: \S*/zorkrn-migrate-git\.so: "
+                                        rb"cannot open shared object file: No such file or directory "
+                                        rb"\(--no-ignore walks it without them\)\n")
+        self.assertEqual(result.stdout, b"")
+        result = run("-q", "--no-ignore", ".", cwd=self.repo)
+        self.assertEqual(sorted(result.stdout.decode().splitlines()), sorted(SOURCES), result.stderr)
+        result = run("-q", ".", cwd=self.outside_tree())
+        self.assertEqual((result.stdout, result.stderr), (b"a.cpp\nb.h\n", b""))
 
 
 if __name__ == "__main__":

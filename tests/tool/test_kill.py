@@ -1,5 +1,7 @@
 """A run killed with SIGKILL in the middle of an in-place migration leaves
-every file wholly old or wholly new. At least one kill must land mid-run,
+every file wholly old or wholly new, and one in the middle of a migration
+into a new output folder leaves only whole outputs and no hidden file at
+all (new outputs are written without a name). At least one kill must land mid-run,
 leaving old and new files side by side: kills at set instants first, then,
 should none of them land mid-run, kills at delays found by bisection between
 a kill that came too early (no file new) and one too late (all new)."""
@@ -24,21 +26,26 @@ def fixture_text(index):
 
 
 class KilledRunTest(ToolTestCase):
+    first_fractions = FIRST_FRACTIONS
+
     def setUp(self):
         super().setUp()
         self.old = {"d%02d/f%04d.cpp" % (i % 20, i): fixture_text(i) for i in range(FILE_COUNT)}
         self.new = {path: migrated(text) for path, text in self.old.items()}
         make_tree(self.path("template"), self.old)
 
-    def start_in_place_run(self, tree):
+    def start_run(self, tree):
         return subprocess.Popen([TOOL, "-p", self.params, "-q", "-i", "-j", "2", tree],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    def prepare(self, tree):
+        shutil.copytree(self.path("template"), tree)
+
     def full_run_seconds(self):
         tree = self.path("timed")
-        shutil.copytree(self.path("template"), tree)
+        self.prepare(tree)
         start = time.monotonic()
-        self.assertEqual(self.start_in_place_run(tree).wait(), 0)
+        self.assertEqual(self.start_run(tree).wait(), 0)
         seconds = time.monotonic() - start
         self.assertEqual(read_tree(tree), self.new)
         return seconds
@@ -60,13 +67,13 @@ class KilledRunTest(ToolTestCase):
         that a new run completes the migration. Gives the number of files the
         killed run had migrated."""
         tree = self.path(name)
-        shutil.copytree(self.path("template"), tree)
-        run = self.start_in_place_run(tree)
+        self.prepare(tree)
+        run = self.start_run(tree)
         time.sleep(seconds)
         run.send_signal(signal.SIGKILL)
         run.wait()
         migrated_count = self.assertEveryFileWhole(tree)
-        self.assertEqual(self.start_in_place_run(tree).wait(), 0)
+        self.assertEqual(self.start_run(tree).wait(), 0)
         self.assertEqual(self.assertEveryFileWhole(tree), FILE_COUNT)
         shutil.rmtree(tree)
         return migrated_count
@@ -75,9 +82,9 @@ class KilledRunTest(ToolTestCase):
         seconds = self.full_run_seconds()
         too_early, too_late = 0.0, 2.0  # fractions of the full run's time
         mixed = []
-        fractions = list(FIRST_FRACTIONS)
-        for attempt in range(len(FIRST_FRACTIONS) + MORE_KILLS):
-            if attempt >= len(FIRST_FRACTIONS):
+        fractions = list(self.first_fractions)
+        for attempt in range(len(fractions) + MORE_KILLS):
+            if attempt >= len(self.first_fractions):
                 if mixed:
                     break
                 fractions.append((too_early + too_late) / 2)
@@ -92,6 +99,29 @@ class KilledRunTest(ToolTestCase):
                 mixed.append((fraction, migrated_count))
         self.assertTrue(mixed, "no kill landed mid-run (fractions tried: %s of %.2f s)"
                         % (", ".join("%.3f" % f for f in fractions), seconds))
+
+
+class KilledOutputRunTest(KilledRunTest):
+    """-o into a folder that does not exist yet: TREE is the output folder,
+    the template the sources. A hidden file would be left by a kill while a
+    file is written under a temporary name, about one kill in four: eight
+    kills across the run all find none."""
+
+    first_fractions = tuple(0.15 + 0.1 * step for step in range(8))
+
+    def start_run(self, tree):
+        return subprocess.Popen([TOOL, "-p", self.params, "-q", "-o", tree, "-j", "2", self.path("template")],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def prepare(self, tree):
+        pass
+
+    def assertEveryFileWhole(self, tree):
+        found = read_tree(tree) if os.path.isdir(tree) else {}
+        self.assertEqual([path for path in found if os.path.basename(path).startswith(".")], [])
+        self.assertEqual([path for path, text in found.items() if text != self.new[path]], [])
+        self.assertEqual(read_tree(self.path("template")), self.old)
+        return len(found)
 
 
 if __name__ == "__main__":

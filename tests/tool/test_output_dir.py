@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from tool_test_support import TOOL, ToolTestCase, make_tree, migrated, mtimes, read_tree
+from tool_test_support import TOOL, ToolTestCase, library_folders_of_tool, make_tree, migrated, mtimes, read_tree
 
 TREE = {
     "src/a.cpp": b"ZORBody a;\n",
@@ -146,6 +146,27 @@ class AtomicOutputTest(OutputFolderTestCase):
         self.assertNoTemporaryFiles(self.path("out"))
 
 
+class WithoutUnnamedFilesTest(OutputFolderTestCase):
+    """New outputs are made without a name and linked in through /proc; where
+    that cannot be done they go through a temporary file like existing ones."""
+
+    def test_new_outputs_are_written_without_proc(self):
+        if os.geteuid() != 0 or shutil.which("unshare") is None:
+            self.skipTest("needs root and unshare to hide /proc from one run")
+        hidden = "mount -t tmpfs none /proc && exec \"$@\""
+        # Without /proc the loader cannot resolve the tool's $ORIGIN RUNPATH.
+        env = dict(os.environ, LD_LIBRARY_PATH=library_folders_of_tool())
+        result = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c", hidden, "sh",
+                                 TOOL, "-p", self.params, "-o", "out", "src"],
+                                cwd=self.dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if b"unshare failed" in result.stderr or b"mount:" in result.stderr:
+            self.skipTest("cannot hide /proc here: %s" % result.stderr.decode(errors="replace"))
+        self.assertStatus(result, 0)
+        self.assertEqual(read_tree(self.path("out")), OUTPUTS)
+        self.assertNoTemporaryFiles(self.path("out"))
+        self.assertSourcesUntouched()
+
+
 class FullDiskTest(OutputFolderTestCase):
     """A full disk, on a small tmpfs where the machine lets the test mount one."""
 
@@ -189,6 +210,15 @@ class FullDiskTest(OutputFolderTestCase):
                 self.assertIn(b"No space left on device\n", result.stderr)
                 self.assertEqual(read_tree(tree), before)
                 self.assertNoTemporaryFiles(tree)
+
+    def test_a_full_disk_leaves_no_part_of_a_new_output(self):
+        make_tree(self.dir, {"src/a.cpp": b"ZORBody big;\n" + b"z" * 60000 + b"\n"})
+        out = os.path.join(self.disk, "new-out")
+        self.fill_disk()
+        result = self.run_tool("-o", out, "src")
+        self.assertStatus(result, 3)
+        self.assertIn(b"No space left on device\n", result.stderr)
+        self.assertEqual(read_tree(out) if os.path.isdir(out) else {}, {})
 
 
 class EveryNameTest(OutputFolderTestCase):

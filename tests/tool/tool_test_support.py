@@ -30,6 +30,21 @@ def sanitizer_of_tool():
     return None
 
 
+def library_folders_of_tool():
+    """The folders of the shared libraries the tool loads, as a
+    LD_LIBRARY_PATH: for a run where its RUNPATH ($ORIGIN/../lib) does not
+    lead to them (a copy elsewhere, a run without /proc to resolve $ORIGIN)."""
+    listing = subprocess.run(["ldd", shutil.which(TOOL) or TOOL], stdout=subprocess.PIPE,
+                             check=True, universal_newlines=True).stdout
+    folders = []
+    for line in listing.splitlines():
+        if " => /" in line:
+            folder = os.path.dirname(line.split(" => ")[1].split(" (")[0])
+            if folder not in folders:
+                folders.append(folder)
+    return ":".join(folders)
+
+
 def unused_uid():
     """A user id that no process uses, so a limit on its threads counts the
     tool's alone."""

@@ -4,6 +4,18 @@
 //
 //   zorkrn-perf-floor read JOBS ROOT LIST
 //   zorkrn-perf-floor copy JOBS ROOT LIST OUTPUT
+//   zorkrn-perf-floor copy-unnamed JOBS ROOT LIST OUTPUT
+//   zorkrn-perf-floor compute JOBS
+//
+// copy creates each file by its name; copy-unnamed writes it without a name
+// (O_TMPFILE) and links it in, which makes fewer folder changes and is the
+// faster of the two with many threads on some file systems, the slower with
+// one: the script takes the faster as the floor.
+//
+// compute runs the same fixed work, held in the cache, on each of
+// JOBS threads: on a machine whose cores all run at full speed at once it
+// takes as long with JOBS threads as with one, so the ratio of the two times
+// tells how far this machine scales at all.
 //
 // LIST holds paths relative to ROOT, each ended by a NUL byte (find -print0).
 // The threads take the files one after another from a shared counter; each
@@ -15,6 +27,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,8 +40,10 @@
 
 namespace {
 
+enum class Way { Read, Copy, CopyUnnamed };
+
 struct Task {
-    bool copy = false;
+    Way way = Way::Read;
     std::string root;
     std::string output;
     std::vector<std::string> files;
@@ -92,12 +107,29 @@ bool MakeParentFolders(const std::string& iPath)
     return true;
 }
 
+// Opens iPath for writing, or an unnamed file in its folder; the folders on
+// the way are made when missing.
+int OpenForWriting(const Task& iTask, const std::string& iPath)
+{
+    const bool unnamed = iTask.way == Way::CopyUnnamed;
+    const std::string opened = unnamed ? iPath.substr(0, iPath.rfind('/')) : iPath;
+    const int flags = O_WRONLY | O_CLOEXEC | (unnamed ? O_TMPFILE : O_CREAT | O_TRUNC);
+    int fd = open(opened.c_str(), flags, 0644);
+    if (fd < 0 && errno == ENOENT && MakeParentFolders(iPath))
+        fd = open(opened.c_str(), flags, 0644);
+    return fd;
+}
+
+bool LinkUnnamed(int iFd, const std::string& iPath)
+{
+    char procPath[40];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", iFd);
+    return linkat(AT_FDCWD, procPath, AT_FDCWD, iPath.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 bool WriteWhole(Task& ioTask, const std::string& iPath, const char* iBytes, std::size_t iSize)
 {
-    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
-    int fd = open(iPath.c_str(), flags, 0644);
-    if (fd < 0 && errno == ENOENT && MakeParentFolders(iPath))
-        fd = open(iPath.c_str(), flags, 0644);
+    const int fd = OpenForWriting(ioTask, iPath);
     if (fd < 0)
         return FailClosing(ioTask, "write", iPath, fd);
     while (iSize > 0) {
@@ -109,6 +141,8 @@ bool WriteWhole(Task& ioTask, const std::string& iPath, const char* iBytes, std:
         iBytes += count;
         iSize -= static_cast<std::size_t>(count);
     }
+    if (ioTask.way == Way::CopyUnnamed && !LinkUnnamed(fd, iPath))
+        return FailClosing(ioTask, "link", iPath, fd);
     close(fd);
     return true;
 }
@@ -124,9 +158,42 @@ void Work(Task& ioTask)
         std::size_t size = 0;
         if (!ReadWhole(ioTask, ioTask.root + "/" + file, buffer, size))
             continue;
-        if (ioTask.copy)
+        if (ioTask.way != Way::Read)
             WriteWhole(ioTask, ioTask.output + "/" + file, buffer.data(), size);
     }
+}
+
+// About a quarter of a second of one core: the words of a 32 KB text counted
+// byte by byte, 12,000 times over. The kind of work the engine does (a load,
+// a test and a branch per byte), kept in the first-level cache so that no
+// thread waits for memory.
+void Compute(std::atomic<std::uint64_t>& ioSink)
+{
+    std::vector<unsigned char> text(32768);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<unsigned char>(i * 7919 >> 3);
+    std::uint64_t words = 0;
+    for (std::size_t round = 0; round < 12000; ++round) {
+        bool inWord = false;
+        for (const unsigned char byte : text) {
+            const bool wordByte = (byte & 0x60) != 0;
+            words += wordByte && !inWord;
+            inWord = wordByte;
+        }
+        text[round % text.size()] ^= 1;  // each round's text differs
+    }
+    ioSink += words;
+}
+
+int RunCompute(int iJobs)
+{
+    std::atomic<std::uint64_t> sink{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < iJobs; ++i)
+        threads.emplace_back(Compute, std::ref(sink));
+    for (std::thread& thread : threads)
+        thread.join();
+    return sink == 0 ? 3 : 0;  // uses the result
 }
 
 bool ReadList(const char* iListPath, std::vector<std::string>& oFiles)
@@ -153,19 +220,25 @@ bool ReadList(const char* iListPath, std::vector<std::string>& oFiles)
 int main(int argc, char** argv)
 {
     const bool copy = argc == 6 && std::strcmp(argv[1], "copy") == 0;
+    const bool copyUnnamed = argc == 6 && std::strcmp(argv[1], "copy-unnamed") == 0;
     const bool read = argc == 5 && std::strcmp(argv[1], "read") == 0;
+    const bool compute = argc == 3 && std::strcmp(argv[1], "compute") == 0;
     const int jobs = argc > 2 ? std::atoi(argv[2]) : 0;
-    if ((!copy && !read) || jobs < 1) {
+    if (compute && jobs >= 1)
+        return RunCompute(jobs);
+    if ((!copy && !copyUnnamed && !read) || jobs < 1) {
         std::fputs(
             "usage: zorkrn-perf-floor read JOBS ROOT LIST\n"
-            "       zorkrn-perf-floor copy JOBS ROOT LIST OUTPUT\n",
+            "       zorkrn-perf-floor copy JOBS ROOT LIST OUTPUT\n"
+            "       zorkrn-perf-floor copy-unnamed JOBS ROOT LIST OUTPUT\n"
+            "       zorkrn-perf-floor compute JOBS\n",
             stderr);
         return 2;
     }
     Task task;
-    task.copy = copy;
+    task.way = read ? Way::Read : copy ? Way::Copy : Way::CopyUnnamed;
     task.root = argv[3];
-    if (copy)
+    if (!read)
         task.output = argv[5];
     if (!ReadList(argv[4], task.files)) {
         std::fprintf(stderr, "zorkrn-perf-floor: read %s: %s\n", argv[4], std::strerror(errno));

@@ -102,15 +102,16 @@ private:
 };
 
 // Threads that write the results, apart from the migration threads. In-place
-// writes wait for fsync, so many run at once. Output-folder writes (a
-// temporary file renamed over the target) lock their folder twice: more than
-// a few writers at once only spin on those locks.
+// writes wait for fsync, so many run at once. Output-folder writes are bound
+// by the file system's work of making files, which gains from parallel
+// writers up to about half the jobs (measured on the real tree at 15 jobs:
+// 4 writers took 1.2 times as long as 8, 15 writers no less than 8).
 unsigned WriterCount(const Options& iOptions)
 {
     if (iOptions._Mode == Mode::InPlace)
         return 2 + iOptions._Jobs;
     if (iOptions._Mode == Mode::OutputDir)
-        return 1 + iOptions._Jobs / 4;
+        return 1 + iOptions._Jobs / 2;
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "PathNames.h"
 #include "TemporaryFile.h"
+#include "UnnamedFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -193,16 +194,29 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
         last._Fd = folderFd;
     }
     const int folderFd = last._Fd;
+    const std::string& name = components.back();
     int failure;
+    // A place still free (the usual case of a new output tree) takes the text
+    // without a temporary name; anything found there goes the checked way below.
+    struct stat status;
+    if (fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+        switch (WriteNewFile(folderFd, name, iMode, iBytes, iSize, failure)) {
+            case NewFileOutcome::Written:
+                return "";
+            case NewFileOutcome::Failed:
+                return SystemFailure("write", target, failure);
+            case NewFileOutcome::NotPossible:
+                break;
+        }
+    }
     {
-        TemporaryFile temporary(folderFd, components.back(), iMode);
+        TemporaryFile temporary(folderFd, name, iMode);
         failure = temporary.Failure();
         if (failure == 0)
             failure = WriteAllBytes(temporary.Fd(), iBytes, iSize);
         if (failure == 0) {
             // A folder or a link put at the place since the check is not replaced.
-            struct stat status;
-            if (fstatat(folderFd, components.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
                 const std::string problem = TargetProblem(target, status);
                 if (!problem.empty())
                     return MessageLine("cannot write " + target + ": " + problem);

@@ -46,10 +46,10 @@ public:
     explicit OutputTree(std::string iOutputDir) : _OutputDir(std::move(iOutputDir)) {}
 
     // Writes iSize bytes to iRelativePath beneath the output folder, creating
-    // the folders on the way: to a temporary file in the target's folder,
-    // renamed over the target, so an existing output is never cut and a hard
-    // link in DIR is replaced, not written through. Returns an empty string
-    // or the message.
+    // the folders on the way. A free place gets an unnamed file, named once
+    // whole; an existing output gets a temporary file in its folder, renamed
+    // over it, so it is never cut and a hard link in DIR is replaced, not
+    // written through. Returns an empty string or the message.
     std::string Write(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
                       std::size_t iSize) const;
 

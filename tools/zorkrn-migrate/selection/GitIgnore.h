@@ -2,13 +2,13 @@
 //
 // A folder that lies in a git work tree is walked without what git would
 // ignore there: the .gitignore files of every level, .git/info/exclude and
-// the user's global excludes (core.excludesFile). libgit2 reads and matches
-// the rules; each work tree's repository is opened once per thread that
-// asks about it at the same time.
+// the user's global excludes (core.excludesFile). The git module
+// (GitIgnoreModule.h) reads and matches the rules with libgit2; it is loaded
+// by the first walk that meets a work tree, so that a run outside any work
+// tree never loads libgit2.
 #ifndef ZORKRN_MIGRATE_GITIGNORE_H
 #define ZORKRN_MIGRATE_GITIGNORE_H
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +16,7 @@
 namespace zorkrn_migrate {
 
 class GitWorkTree;
+class GitIgnoreRules;
 
 // The rules that hold in one folder of a walk: its work tree and its path in
 // there. A folder outside any work tree has no rules.
@@ -34,7 +35,8 @@ public:
     // The scope of iFolder, where a walk starts. A folder outside a work tree,
     // and one that git ignores itself (it was asked for by name), get none;
     // so does one whose repository cannot be opened (a broken configuration),
-    // with libgit2's reason in oProblem.
+    // with libgit2's reason in oProblem, or when the git module cannot be
+    // loaded, with the loader's reason.
     IgnoreScope ScopeAt(const std::string& iFolder, std::string& oProblem);
     // The scope of the sub-folder iName of a folder of scope iParent, iPath
     // being its path; a folder with a .git of its own starts its work tree.
@@ -47,11 +49,14 @@ public:
     bool Ignores(const IgnoreScope& iScope, const std::string& iName, bool iIsFolder);
 
 private:
-    void Initialise();
+    // The module's rules, loaded at the first call; null, with the reason in
+    // oProblem, when the module cannot be loaded.
+    GitIgnoreRules* Rules(std::string& oProblem);
 
-    std::mutex _Mutex;  // guards the two fields below
-    bool _Initialised = false;
-    std::map<std::string, std::unique_ptr<GitWorkTree>> _WorkTrees;  // by their top folder
+    std::mutex _Mutex;  // guards the fields below
+    bool _Loaded = false;
+    std::unique_ptr<GitIgnoreRules> _pRules;
+    std::string _LoadProblem;
 };
 
 }  // namespace zorkrn_migrate

@@ -1,0 +1,60 @@
+// UnnamedFile.cpp - O_TMPFILE, written, then linked under its name.
+#include "UnnamedFile.h"
+
+#include "TemporaryFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace zorkrn_migrate {
+
+namespace {
+
+// Closes the file on every path; an unnamed file then vanishes.
+class ClosedAtEnd {
+public:
+    explicit ClosedAtEnd(int iFd) : _Fd(iFd) {}
+    ~ClosedAtEnd()
+    {
+        if (_Fd >= 0)
+            close(_Fd);
+    }
+    ClosedAtEnd(const ClosedAtEnd&) = delete;
+    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+
+private:
+    const int _Fd;
+};
+
+// Names the unnamed file iFd. The descriptor's entry in /proc is the one way
+// an unprivileged process can link it (AT_EMPTY_PATH needs a capability).
+int LinkUnder(int iFd, int iFolderFd, const std::string& iName)
+{
+    char procPath[40];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", iFd);
+    return linkat(AT_FDCWD, procPath, iFolderFd, iName.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+NewFileOutcome WriteNewFile(int iFolderFd, const std::string& iName, mode_t iMode, const char* iBytes,
+                            std::size_t iSize, int& oFailure)
+{
+    // A file system without unnamed files refuses the flag (EOPNOTSUPP, or
+    // EISDIR from kernels that do not know it).
+    const int fd = openat(iFolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, iMode & 0777);
+    if (fd < 0)
+        return NewFileOutcome::NotPossible;
+    const ClosedAtEnd closed(fd);
+    oFailure = WriteAllBytes(fd, iBytes, iSize);
+    if (oFailure != 0)
+        return NewFileOutcome::Failed;
+    // linkat never replaces: a name taken since it was looked at (EEXIST),
+    // or /proc not mounted, leaves the work to a temporary file.
+    return LinkUnder(fd, iFolderFd, iName) == 0 ? NewFileOutcome::Written : NewFileOutcome::NotPossible;
+}
+
+}  // namespace zorkrn_migrate
