@@ -486,11 +486,16 @@ bool LeavesFolder(const std::string& iRelativePath)
 
 void FileFeed::Add(SelectedFile iFile)
 {
-    bool wake;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(_Mutex);
         _Files.push_back(std::move(iFile));
-        wake = _Waiting > 0 && !_Held;
+        // One wake-up for each file, and only for a taker not woken yet: one
+        // woken takes a while to run, and the walk goes on meanwhile.
+        if (!_Held && _Waiting > _Woken) {
+            ++_Woken;
+            wake = true;
+        }
     }
     if (wake)
         _Changed.notify_one();
@@ -528,7 +533,11 @@ const SelectedFile* FileFeed::TakeNext(std::size_t& oIndex)
     const auto ready = [this] { return !_Held && (_Taken < _Files.size() || _Closed); };
     if (!ready()) {
         ++_Waiting;
-        _Changed.wait(lock, ready);
+        do {
+            _Changed.wait(lock);
+            if (_Woken > 0)
+                --_Woken;
+        } while (!ready());
         --_Waiting;
     }
     if (_Taken == _Files.size())

@@ -56,12 +56,13 @@ public:
     const std::deque<SelectedFile>& Files() const { return _Files; }
 
 private:
-    std::mutex _Mutex;                 // guards _Files' growth and the four fields below
+    std::mutex _Mutex;                 // guards _Files' growth and the fields below
     std::condition_variable _Changed;  // for the files taken
     std::condition_variable _Ended;
     std::deque<SelectedFile> _Files;
     std::size_t _Taken = 0;
-    std::size_t _Waiting = 0;  // a wake-up costs more than the check
+    std::size_t _Waiting = 0;  // takers waiting for a file
+    std::size_t _Woken = 0;    // of them, woken and not yet running
     bool _Held = false;
     bool _Closed = false;
 };
