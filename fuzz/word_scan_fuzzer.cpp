@@ -1,4 +1,5 @@
-// word_scan_fuzzer.cpp - the block word scan against the byte-wise scan.
+// word_scan_fuzzer.cpp - the block word scan and word walk against the
+// byte-wise ones.
 //
 // The input, up to its first NUL, is the text. It is placed in a page that
 // inaccessible pages enclose: once with its NUL as the page's last byte,
@@ -67,6 +68,32 @@ void CompareScans(const char* iText, std::size_t iJump)
     }
 }
 
+// Walks the words as the engine's scan does, with both walks in step;
+// after every second word both go on iJump characters behind its end (at
+// most to the NUL).
+void CompareWalks(const char* iText, std::size_t iJump)
+{
+    const char* const nul = iText + std::strlen(iText);
+    zorkrn::ChunkWordWalk block(iText);
+    zorkrn::BytewiseWordWalk bytewise(iText);
+    const char *word, *wordEnd, *expectedWord, *expectedWordEnd;
+    for (int count = 1;; ++count) {
+        const bool more = block.Next(word, wordEnd);
+        if (more != bytewise.Next(expectedWord, expectedWordEnd))
+            Fail("the end of the walk", iText, more ? word : nul);
+        if (!more)
+            return;
+        if (word != expectedWord || wordEnd != expectedWordEnd)
+            Fail("a word of the walk", iText, expectedWord);
+        if (count % 2 == 0) {
+            const char* const resume =
+                static_cast<std::size_t>(nul - wordEnd) > iJump ? wordEnd + iJump : nul;
+            block.ResumeAt(resume);
+            bytewise.ResumeAt(resume);
+        }
+    }
+}
+
 void CompareFromEveryPosition(const char* iText)
 {
     zorkrn::BytewiseScanner bytewise;
@@ -82,6 +109,8 @@ void CompareAll(const char* iText, std::size_t iJump)
 {
     CompareScans(iText, iJump);
     CompareScans(iText, 1);
+    CompareWalks(iText, iJump);
+    CompareWalks(iText, 0);
     CompareFromEveryPosition(iText);
 }
 

@@ -53,20 +53,19 @@ MigrationRun::MigrationRun(const char* iText, const ZORSysSimpleHashTable& iNoSu
 
 void MigrationRun::Scan()
 {
-    ChunkScanner scanner;
-    const char* cursor = _pText;
-    for (;;) {
-        cursor = scanner.SkipGap(cursor);
-        if (*cursor == '\0')
-            return;
-        const char* const wordEnd = scanner.SkipWord(cursor);
+    ChunkWordWalk words(_pText);
+    const WordIndex::WordProber index = _Index.ProberFor(_pText);
+    const char* word;
+    const char* wordEnd;
+    while (words.Next(word, wordEnd)) {
         // Nearly every word is no key, not "new" and names no letter: the
-        // index says so in one probe, and the scan goes on behind it.
-        const WordIndex::WordProbe probe = _Index.ProbeWord(cursor, wordEnd, _pText);
-        if (probe._MayStartReplacement)
-            cursor = ApplyRules(cursor, wordEnd, probe._MayBeKey);
-        else
-            cursor = wordEnd;
+        // index says so in one probe, and the walk goes on behind it.
+        const WordIndex::WordProbe probe = index.Probe(word, wordEnd);
+        if (!probe._MayStartReplacement)
+            continue;
+        const char* const resume = ApplyRules(word, wordEnd, probe._MayBeKey);
+        if (resume != wordEnd)
+            words.ResumeAt(resume);
     }
 }
 

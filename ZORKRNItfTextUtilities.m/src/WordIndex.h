@@ -107,9 +107,34 @@ public:
     };
     WordProbe ProbeWord(const char* iBegin, const char* iEnd, const char* iTextStart) const
     {
-        const Loaded word = Load(iBegin, iEnd, iTextStart);
-        const bool mayBeKey = MayHold(Fingerprint(word));
-        return WordProbe{mayBeKey, mayBeKey || BeginsWithLandmarkOrIsNew(word._First)};
+        return ProberFor(iTextStart).Probe(iBegin, iEnd);
+    }
+
+    // ProbeWord for the words of one text, as a value that a scan keeps in
+    // registers; valid while the index lives.
+    class WordProber {
+    public:
+        WordProbe Probe(const char* iBegin, const char* iEnd) const
+        {
+            const Loaded word = Load(iBegin, iEnd, _pTextStart);
+            const bool mayBeKey = MayHold(_pWords, _Shift, Fingerprint(word));
+            return WordProbe{mayBeKey, mayBeKey || BeginsWithLandmarkOrIsNew(word._First)};
+        }
+
+    private:
+        friend class WordIndex;
+        WordProber(const std::uint64_t* iWords, unsigned iShift, const char* iTextStart)
+            : _pWords(iWords), _Shift(iShift), _pTextStart(iTextStart)
+        {
+        }
+
+        const std::uint64_t* _pWords;
+        unsigned _Shift;
+        const char* _pTextStart;
+    };
+    WordProber ProberFor(const char* iTextStart) const
+    {
+        return WordProber(_Words.data(), _Shift, iTextStart);
     }
 
 private:
@@ -155,7 +180,7 @@ private:
     // zero-padded) and its length, loaded without a branch on the length.
     struct Loaded {
         std::uint64_t _First;  // from the first character on, in the low bytes
-        std::uint64_t _Last;   // up to the last character, in the high bytes
+        std::uint64_t _Last;   // up to the last character, in the low bytes
         std::size_t _Length;
     };
 
@@ -164,7 +189,6 @@ private:
         const std::size_t length = static_cast<std::size_t>(iEnd - iBegin);
         const std::size_t firstCount = length < 8 ? length : 8;
         const unsigned droppedBits = static_cast<unsigned>(8 * (8 - firstCount));
-        const std::uint64_t kept = ~std::uint64_t(0) << droppedBits;
         std::uint64_t first, last;
         if (iBegin - iTextStart >= 8) {  // both loads start inside the text
             std::memcpy(&first, iBegin + firstCount - 8, 8);
@@ -173,20 +197,22 @@ private:
             first = EightEndingAt(iBegin + firstCount, iTextStart);
             last = EightEndingAt(iEnd, iTextStart);
         }
-        return Loaded{(first & kept) >> droppedBits, last & kept, length};
+        // Of a text shorter than 8, both loads hold it in their high bytes.
+        return Loaded{first >> droppedBits, last >> droppedBits, length};
     }
 
     static std::uint64_t Fingerprint(const Loaded& iText)
     {
-        const std::uint64_t mixed =
-            iText._First * 0x9E3779B97F4A7C15ull ^ (iText._Last ^ iText._Length) * 0xC2B2AE3D27D4EB4Full;
-        return mixed ^ (mixed >> 29);
+        // The top bits choose a word of the filter, bits 32 to 43 its two
+        // bits: the low bits of a product are its weak ones.
+        return iText._First * 0x9E3779B97F4A7C15ull ^ (iText._Last ^ iText._Length) * 0xC2B2AE3D27D4EB4Full;
     }
 
-    bool MayHold(std::uint64_t iPrint) const
+    bool MayHold(std::uint64_t iPrint) const { return MayHold(_Words.data(), _Shift, iPrint); }
+    static bool MayHold(const std::uint64_t* iWords, unsigned iShift, std::uint64_t iPrint)
     {
         const std::uint64_t bits = BitsOf(iPrint);
-        return (_Words[iPrint >> _Shift] & bits) == bits;
+        return (iWords[iPrint >> iShift] & bits) == bits;
     }
 
     // The letter slot of the text iBegin.. that Load and Fingerprint gave.
@@ -253,7 +279,7 @@ private:
     // Two bits of one 64-bit word; the top bits of the print choose the word.
     static std::uint64_t BitsOf(std::uint64_t iPrint)
     {
-        return (std::uint64_t(1) << (iPrint & 63)) | (std::uint64_t(1) << ((iPrint >> 6) & 63));
+        return (std::uint64_t(1) << ((iPrint >> 32) & 63)) | (std::uint64_t(1) << ((iPrint >> 38) & 63));
     }
 
     // A letter by its cut name's probe: the cut name's first and last 8

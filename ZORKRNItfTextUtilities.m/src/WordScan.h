@@ -46,6 +46,28 @@ public:
     }
 };
 
+// The words of a whole text in order, a byte at a time: the reference for
+// BlockWordWalk, whose calls it takes.
+class BytewiseWordWalk {
+public:
+    explicit BytewiseWordWalk(const char* iText) : _pCursor(iText) {}
+
+    bool Next(const char*& oBegin, const char*& oEnd)
+    {
+        oBegin = _Scanner.SkipGap(_pCursor);
+        if (*oBegin == '\0')
+            return false;
+        oEnd = _pCursor = _Scanner.SkipWord(oBegin);
+        return true;
+    }
+
+    void ResumeAt(const char* iCursor) { _pCursor = iCursor; }
+
+private:
+    BytewiseScanner _Scanner;
+    const char* _pCursor;
+};
+
 #if defined(ZORKRN_BLOCK_SCAN)
 
 // What the scan needs of one aligned 64-byte chunk, one bit per byte: the
@@ -58,25 +80,30 @@ struct ChunkMasks {
 
 namespace scan {
 
+// 0xFF at the keyword characters of the block, 0 elsewhere.
+inline __m128i KeywordBytes(__m128i iBytes)
+{
+    // Each range is moved by an addition (modulo 256) to the bottom of the
+    // signed bytes, where one comparison tells it from all other bytes.
+    const __m128i digit =
+        _mm_cmplt_epi8(_mm_add_epi8(iBytes, _mm_set1_epi8(0x80 - '0')), _mm_set1_epi8(-128 + 10));
+    // Setting bit 5 maps A-Z onto a-z and nothing else onto a-z.
+    const __m128i folded = _mm_or_si128(iBytes, _mm_set1_epi8(0x20));
+    const __m128i letter =
+        _mm_cmplt_epi8(_mm_add_epi8(folded, _mm_set1_epi8(0x80 - 'a')), _mm_set1_epi8(-128 + 26));
+    const __m128i underscore = _mm_cmpeq_epi8(iBytes, _mm_set1_epi8('_'));
+    return _mm_or_si128(_mm_or_si128(digit, letter), underscore);
+}
+
 // One bit per byte of the block: set for the keyword characters.
 inline unsigned KeywordMask(__m128i iBytes)
 {
-    // Signed comparisons: bytes of 128 and above are negative and fall
-    // outside every range.
-    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(iBytes, _mm_set1_epi8('0' - 1)),
-                                        _mm_cmplt_epi8(iBytes, _mm_set1_epi8('9' + 1)));
-    // Setting bit 5 maps A-Z onto a-z and nothing else onto a-z.
-    const __m128i folded = _mm_or_si128(iBytes, _mm_set1_epi8(0x20));
-    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
-                                         _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
-    const __m128i underscore = _mm_cmpeq_epi8(iBytes, _mm_set1_epi8('_'));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(digit, letter), underscore)));
+    return static_cast<unsigned>(_mm_movemask_epi8(KeywordBytes(iBytes)));
 }
 
-inline unsigned NulMask(__m128i iBytes)
-{
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(iBytes, _mm_setzero_si128())));
-}
+inline __m128i NulBytes(__m128i iBytes) { return _mm_cmpeq_epi8(iBytes, _mm_setzero_si128()); }
+
+inline unsigned NulMask(__m128i iBytes) { return static_cast<unsigned>(_mm_movemask_epi8(NulBytes(iBytes))); }
 
 }  // namespace scan
 
@@ -114,13 +141,20 @@ __attribute__((no_sanitize("address", "thread")))
 inline ChunkMasks
 ReadChunkMasks(const char* iChunk, unsigned iFrom)
 {
+    __m128i blocks[4];
     std::uint64_t keywords = 0;
-    std::uint64_t nuls = 0;
     for (unsigned block = 0; block < 4; ++block) {
-        const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(iChunk + 16 * block));
-        keywords |= std::uint64_t(scan::KeywordMask(bytes)) << (16 * block);
-        nuls |= std::uint64_t(scan::NulMask(bytes)) << (16 * block);
+        blocks[block] = _mm_load_si128(reinterpret_cast<const __m128i*>(iChunk + 16 * block));
+        keywords |= std::uint64_t(scan::KeywordMask(blocks[block])) << (16 * block);
     }
+    // Nearly every chunk holds no NUL at all, which one test tells.
+    const __m128i anyNul = _mm_or_si128(_mm_or_si128(scan::NulBytes(blocks[0]), scan::NulBytes(blocks[1])),
+                                        _mm_or_si128(scan::NulBytes(blocks[2]), scan::NulBytes(blocks[3])));
+    if (_mm_movemask_epi8(anyNul) == 0)
+        return ChunkMasks{keywords, keywords};
+    std::uint64_t nuls = 0;
+    for (unsigned block = 0; block < 4; ++block)
+        nuls |= std::uint64_t(scan::NulMask(blocks[block])) << (16 * block);
     nuls &= ~std::uint64_t(0) << iFrom;
     if (nuls == 0)
         return ChunkMasks{keywords, keywords};
@@ -182,11 +216,100 @@ private:
     ChunkMasks _Masks = {0, 0};
 };
 
+// The words of a whole text in order, for the engine's scan: where each
+// begins and ends, from the chunk's masks alone. A chunk's word starts are
+// its keyword bits whose byte before is none; each start's end is the next
+// clear bit, so the walk from word to word does not leave the masks but for
+// a word that runs into the next chunk.
+class BlockWordWalk {
+public:
+    explicit BlockWordWalk(const char* iText) { Enter(iText); }
+
+    // The next word, iBegin..iEnd; false when the text has no more.
+    bool Next(const char*& oBegin, const char*& oEnd)
+    {
+        while (_Starts == 0)
+            if (!NextChunk())
+                return false;
+        const unsigned start = static_cast<unsigned>(__builtin_ctzll(_Starts));
+        _Starts &= _Starts - 1;
+        oBegin = _pChunk + start;
+        // Bits shifted in from the top stand for the next chunk.
+        const std::uint64_t behind = ~_Masks._Keywords >> start;
+        oEnd = behind != 0 ? oBegin + __builtin_ctzll(behind) : EndInLaterChunk();
+        return true;
+    }
+
+    // The walk goes on at iCursor (in the text, at or behind the end of the
+    // last word given): a keyword character there begins a word.
+    void ResumeAt(const char* iCursor)
+    {
+        const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(iCursor);
+        if ((address & ~std::uintptr_t(63)) != reinterpret_cast<std::uintptr_t>(_pChunk))
+            Enter(iCursor);
+        else
+            SetStartsFrom(static_cast<unsigned>(address & 63));
+    }
+
+private:
+    void Enter(const char* iCursor)
+    {
+        const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(iCursor);
+        const unsigned offset = static_cast<unsigned>(address & 63);
+        _pChunk = iCursor - offset;
+        _Masks = ReadChunkMasks(_pChunk, offset);
+        SetStartsFrom(offset);
+    }
+
+    void SetStartsFrom(unsigned iOffset)
+    {
+        const std::uint64_t keywords = _Masks._Keywords & (~std::uint64_t(0) << iOffset);
+        _Starts = keywords & ~(keywords << 1);
+    }
+
+    // Moves to the next chunk; false when the text ends in this one. The
+    // chunk's last byte is no keyword character (a word there ran on, and
+    // the walk with it), so a word starts at the next chunk's first one.
+    bool NextChunk()
+    {
+        if (EndsText())
+            return false;
+        _pChunk += 64;
+        _Masks = ReadChunkMasks(_pChunk, 0);
+        SetStartsFrom(0);
+        return true;
+    }
+
+    // The end of a word that runs to this chunk's end; the walk moves on to
+    // the chunk where it ends, to the starts behind it.
+    const char* EndInLaterChunk()
+    {
+        std::uint64_t behind;
+        do {
+            _pChunk += 64;
+            _Masks = ReadChunkMasks(_pChunk, 0);
+            behind = ~_Masks._Keywords;
+        } while (behind == 0);
+        const unsigned end = static_cast<unsigned>(__builtin_ctzll(behind));
+        SetStartsFrom(end);
+        return _pChunk + end;
+    }
+
+    // The chunk holds the terminating NUL.
+    bool EndsText() const { return _Masks._GapStops != _Masks._Keywords; }
+
+    const char* _pChunk = nullptr;
+    ChunkMasks _Masks = {0, 0};
+    std::uint64_t _Starts = 0;  // the words not yet given, one bit at each start
+};
+
 using ChunkScanner = BlockScanner;
+using ChunkWordWalk = BlockWordWalk;
 
 #else
 
 using ChunkScanner = BytewiseScanner;
+using ChunkWordWalk = BytewiseWordWalk;
 
 #endif
 

@@ -46,8 +46,30 @@ std::string Stops(const char* iText, std::size_t iJump)
     }
 }
 
+// The words the engine's walk gives, as "begin end," offsets; after every
+// third word it goes on iJump characters behind the word's end (at most to
+// the NUL), as after a replacement that ends in a later word.
+template <typename Walk>
+std::string Words(const char* iText, std::size_t iJump)
+{
+    const char* const nul = iText + std::strlen(iText);
+    Walk walk(iText);
+    std::string words;
+    const char* word;
+    const char* wordEnd;
+    for (int count = 1; walk.Next(word, wordEnd); ++count) {
+        words += std::to_string(word - iText) + " " + std::to_string(wordEnd - iText) + ",";
+        if (count % 3 == 0)
+            walk.ResumeAt(static_cast<std::size_t>(nul - wordEnd) > iJump ? wordEnd + iJump : nul);
+    }
+    return words;
+}
+
 void ExpectSameStops(const char* iText, const std::string& iWhat)
 {
+    for (std::size_t jump : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(70)})
+        ASSERT_EQ(Words<zorkrn::ChunkWordWalk>(iText, jump), Words<zorkrn::BytewiseWordWalk>(iText, jump))
+            << iWhat << ", walk with jump " << jump;
     for (std::size_t jump : {std::size_t(1), std::size_t(100000)})
         ASSERT_EQ(Stops<zorkrn::ChunkScanner>(iText, jump), Stops<zorkrn::BytewiseScanner>(iText, jump))
             << iWhat << ", jump " << jump;
@@ -99,12 +121,33 @@ TEST(WordScan, TheBytesBehindTheNulAreNotScanned)
     }
 }
 
+#if defined(ZORKRN_BLOCK_SCAN)
+// Each of the 256 byte values, at each place of a 16-byte block.
+TEST(WordScan, TheBlockClassTellsEveryByteAsTheTableDoes)
+{
+    for (int code = 0; code < 256; ++code) {
+        for (int place = 0; place < 16; ++place) {
+            alignas(16) char block[16];
+            std::memset(block, '+', sizeof block);
+            block[place] = static_cast<char>(code);
+            const unsigned mask =
+                zorkrn::scan::KeywordMask(_mm_load_si128(reinterpret_cast<__m128i*>(block)));
+            ASSERT_EQ(mask, zorkrn::IsKeywordByte(static_cast<char>(code)) ? 1u << place : 0u)
+                << "code " << code << ", place " << place;
+        }
+    }
+}
+#endif
+
 TEST(WordScan, AWordRunsOverSeveralChunksToTheNul)
 {
     const std::string text = "(" + std::string(300, 'w') + " " + std::string(130, '_');
     EXPECT_EQ(Stops<zorkrn::ChunkScanner>(text.c_str(), 100000), "1 301,302 432,432 ");
     EXPECT_EQ(Stops<zorkrn::ChunkScanner>(text.c_str(), 100),
               Stops<zorkrn::BytewiseScanner>(text.c_str(), 100));
+    EXPECT_EQ(Words<zorkrn::ChunkWordWalk>(text.c_str(), 100000), "1 301,302 432,");
+    EXPECT_EQ(Words<zorkrn::ChunkWordWalk>(text.c_str(), 100),
+              Words<zorkrn::BytewiseWordWalk>(text.c_str(), 100));
 }
 
 }  // namespace

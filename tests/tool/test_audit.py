@@ -374,6 +374,10 @@ class ExplainTest(AuditTestCase):
             "no '(' follows: nothing calls it [new-not-called]",
         ])
         self.assertEqual(self.explain("int ZORFace;"), ["int ZORFace;", "no replacement"])
+        # With every check off, the entries are still known by their place.
+        self.assertEqual(self.explain("Alpha", "-q", "--no-warn=all"), [
+            "Omega", "column 1: 'Alpha' -> 'Omega' by the substitution rule, entry %s:11 [subst] Alpha -> Omega"
+            % self.params])
         self.assertIn("line 2, column 1: 'Alpha' -> 'Zeta' by the substitution rule, entry %s:12 [subst] "
                       "Alpha -> Zeta" % self.params, self.explain("x\nAlpha", "--protected"))
 

@@ -132,6 +132,16 @@ class OutputFolderTest(ToolTestCase):
                 self.assertFalse(os.path.exists(self.path("src/out")))
         self.assertEqual(read_tree(self.path("src")), {k[4:]: v for k, v in TREE.items()})
 
+    def test_a_link_above_a_sources_folder_is_resolved(self):
+        # The link lies two folders above the file: its folder's own name is no link.
+        make_tree(self.dir, {"out/sub/e/a.cpp": b"ZORBody a;\n"})
+        os.makedirs(self.path("d"))
+        os.symlink("../out/sub", self.path("d/via"))
+        result = self.run_tool("-o", "out", "--files-from", "-", input=b"src/a.cpp\nd/via/e/a.cpp\n")
+        self.assertStatus(result, 2)
+        self.assertIn(b"the source d/via/e/a.cpp lies inside the output folder out", result.stderr)
+        self.assertEqual(read_tree(self.path("out")), {"sub/e/a.cpp": b"ZORBody a;\n"})
+
     def test_files_from_lands_at_the_listed_paths(self):
         result = self.run_tool("-o", "out", "--files-from", "-", input=b"./src/a.cpp\nsrc/c.cpp\n")
         self.assertStatus(result, 0)

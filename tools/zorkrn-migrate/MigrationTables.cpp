@@ -22,12 +22,13 @@ std::string JoinedNames(const std::vector<std::string>& iPaths)
     return names;
 }
 
-// The library's receiver, which also notes each entry with its place.
+// The library's receiver, which also notes each entry with its place into
+// oEntries, if given.
 class EntryRecordingReader : public ZORKRNReplaceParamReader {
 public:
     EntryRecordingReader(const char* iParamFileName, ZORSysSimpleHashTable& ioSubstHTab,
-                         ParamEntries& oEntries)
-        : ZORKRNReplaceParamReader(iParamFileName, ioSubstHTab), _Entries(oEntries)
+                         ParamEntries* oEntries)
+        : ZORKRNReplaceParamReader(iParamFileName, ioSubstHTab), _pEntries(oEntries)
     {
     }
 
@@ -49,20 +50,23 @@ public:
 
     void AddLetter(const char* iName, int iLength, unsigned char iInterfaced, unsigned char iPublic) override
     {
-        Note(iInterfaced ? EntryKind::Interfaced : EntryKind::Renamed, iName, iLength, nullptr, 0)._Public =
-            iPublic != 0;
+        if (_pEntries)
+            Note(iInterfaced ? EntryKind::Interfaced : EntryKind::Renamed, iName, iLength, nullptr, 0)
+                ._Public = iPublic != 0;
         ZORKRNReplaceParamReader::AddLetter(iName, iLength, iInterfaced, iPublic);
     }
 
     void AddNoSubst(const char* iName, int iLength) override
     {
-        Note(EntryKind::LetterNoSubst, iName, iLength, nullptr, 0);
+        if (_pEntries)
+            Note(EntryKind::LetterNoSubst, iName, iLength, nullptr, 0);
         ZORKRNReplaceParamReader::AddNoSubst(iName, iLength);
     }
 
     void AddSubst(const char* iWord, int iLength, const char* iNewWord, int iNewLength) override
     {
-        Note(EntryKind::Subst, iWord, iLength, iNewWord, iNewLength);
+        if (_pEntries)
+            Note(EntryKind::Subst, iWord, iLength, iNewWord, iNewLength);
         ZORKRNReplaceParamReader::AddSubst(iWord, iLength, iNewWord, iNewLength);
     }
 
@@ -77,11 +81,11 @@ private:
             entry._Replacement.assign(iReplacement, static_cast<std::size_t>(iReplacementLength));
         entry._ParamFile = *_pPath;
         _pReading->GetLineAndColumn(iName, entry._Line, entry._Column);
-        _Entries.push_back(std::move(entry));
-        return _Entries.back();
+        _pEntries->push_back(std::move(entry));
+        return _pEntries->back();
     }
 
-    ParamEntries& _Entries;
+    ParamEntries* _pEntries;
     const std::string* _pPath = nullptr;
     std::string _NameInMessages;
     ZORKRNParamFileReading* _pReading = nullptr;
@@ -138,7 +142,7 @@ void ReportReadingError(const ZORKRNParamFileReading& iReading, const std::strin
 }  // namespace
 
 bool LoadMigrationTables(const std::vector<std::string>& iParamFiles, bool iProtectedMode,
-                         Diagnostics& ioDiagnostics, MigrationTables& oTables)
+                         bool iRecordEntries, Diagnostics& ioDiagnostics, MigrationTables& oTables)
 {
     // Kept reachable for the whole process: the records hang in the tables.
     static auto* substs =
@@ -147,7 +151,8 @@ bool LoadMigrationTables(const std::vector<std::string>& iParamFiles, bool iProt
         new ZORSysSimpleHashTable(0, ZORKRNLetterAndItf::SimpleHash, ZORKRNLetterAndItf::SimpleCompare);
     oTables._Entries.clear();
     ParamLint lint;
-    EntryRecordingReader reader(iParamFiles.front().c_str(), *substs, oTables._Entries);
+    EntryRecordingReader reader(iParamFiles.front().c_str(), *substs,
+                                iRecordEntries ? &oTables._Entries : nullptr);
     for (const std::string& path : iParamFiles) {
         // The receiver names its file in its messages: the one being read.
         LintedReading reading(lint);

@@ -23,12 +23,14 @@ struct MigrationTables {
 
 // Reads the parameter files, in order, into one receiver, builds the
 // no-substitution table once and lints the entries through ioDiagnostics.
+// With iRecordEntries false, oTables._Entries stays empty: only the checks,
+// the report and --explain use it.
 // A file that cannot be read or has a syntax error is reported there as an
 // error, and the result is false (exit status kExitParamFile): nothing else
 // is read. The tables live until the process ends (the records are never
 // deleted: the run needs them to its last file).
 bool LoadMigrationTables(const std::vector<std::string>& iParamFiles, bool iProtectedMode,
-                         Diagnostics& ioDiagnostics, MigrationTables& oTables);
+                         bool iRecordEntries, Diagnostics& ioDiagnostics, MigrationTables& oTables);
 
 }  // namespace zorkrn_migrate
 

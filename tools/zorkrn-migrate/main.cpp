@@ -139,8 +139,10 @@ int main(int argc, char** argv)
 
     Diagnostics diagnostics(ChecksToRun(options), options._Quiet);
     // A broken parameter file ends the run here, before any source is read.
+    // Each entry's place serves the checks, the report and --explain alone.
+    const bool recordEntries = diagnostics.AnyEnabled() || !options._ReportPath.empty() || options._Explain;
     MigrationTables tables;
-    if (!LoadMigrationTables(options._ParamFiles, options._ProtectedMode, diagnostics, tables))
+    if (!LoadMigrationTables(options._ParamFiles, options._ProtectedMode, recordEntries, diagnostics, tables))
         return kExitParamFile;
     if (options._Explain)
         return ExplainToStandardOutput(options._ExplainText, tables, diagnostics);

@@ -83,6 +83,7 @@ public:
     Diagnostics& operator=(const Diagnostics&) = delete;
 
     bool IsEnabled(Check iCheck) const { return _Choice._Enabled.test(Index(iCheck)); }
+    bool AnyEnabled() const { return _Choice._Enabled.any(); }
 
     void Warn(Check iCheck, const std::string& iPath, int iLine, int iColumn, const std::string& iMessage);
     void Warn(Check iCheck, const std::string& iPath, int iLine, int iColumn, const std::string& iMessage,

@@ -90,27 +90,42 @@ int OpenSubfolder(int iParentFd, const std::string& iName, const std::string& iS
 
 std::string OutputPlaces::ProblemOf(const std::string& iRelativePath)
 {
-    const std::vector<std::string> components = Components(iRelativePath);
-    std::string shown = _OutputDir;
-    for (std::size_t index = 0; index < components.size(); ++index) {
-        shown = Joined(shown, components[index]);
-        const bool last = index + 1 == components.size();
-        if (!last) {
-            auto known = _Folders.find(shown);
-            if (known == _Folders.end())
-                known = _Folders.emplace(shown, LookAtFolder(shown)).first;
-            if (known->second._Missing)
-                return "";  // made when written
-            if (!known->second._Problem.empty())
-                return known->second._Problem;
-            continue;
-        }
-        struct stat status;
-        if (lstat(shown.c_str(), &status) != 0)
+    // The outputs of one folder share the way to it.
+    const std::size_t slash = iRelativePath.find_last_of('/');
+    if (slash != std::string::npos) {
+        const std::string relativeFolder = iRelativePath.substr(0, slash);
+        auto way = _Ways.find(relativeFolder);
+        if (way == _Ways.end())
+            way = _Ways.emplace(relativeFolder, WayTo(relativeFolder)).first;
+        if (way->second._Missing)
             return "";  // made when written
-        return TargetProblem(shown, status);
+        if (!way->second._Problem.empty())
+            return way->second._Problem;
     }
-    return "";
+    const std::vector<std::string> components = Components(iRelativePath);
+    if (components.empty())
+        return "";
+    std::string shown = _OutputDir;
+    for (const std::string& component : components)
+        shown = Joined(shown, component);
+    struct stat status;
+    if (lstat(shown.c_str(), &status) != 0)
+        return "";  // made when written
+    return TargetProblem(shown, status);
+}
+
+OutputPlaces::Folder OutputPlaces::WayTo(const std::string& iRelativeFolder)
+{
+    std::string shown = _OutputDir;
+    for (const std::string& component : Components(iRelativeFolder)) {
+        shown = Joined(shown, component);
+        auto known = _Folders.find(shown);
+        if (known == _Folders.end())
+            known = _Folders.emplace(shown, LookAtFolder(shown)).first;
+        if (known->second._Missing || !known->second._Problem.empty())
+            return known->second;
+    }
+    return {false, ""};
 }
 
 OutputPlaces::Folder OutputPlaces::LookAtFolder(const std::string& iShown)
@@ -121,15 +136,16 @@ OutputPlaces::Folder OutputPlaces::LookAtFolder(const std::string& iShown)
     return {false, FolderProblem(iShown, status)};
 }
 
-bool FindFileOnTheWay(const std::vector<std::string>& iRelativePaths, std::size_t& oFile,
+bool FindFileOnTheWay(const std::vector<std::string_view>& iRelativePaths, std::size_t& oFile,
                       std::size_t& oBeneath)
 {
-    std::unordered_map<std::string, std::size_t> files;
+    std::unordered_map<std::string_view, std::size_t> files;
+    files.reserve(iRelativePaths.size());
     for (std::size_t index = 0; index < iRelativePaths.size(); ++index)
         files.emplace(iRelativePaths[index], index);
     for (std::size_t index = 0; index < iRelativePaths.size(); ++index) {
-        const std::string& path = iRelativePaths[index];
-        for (std::size_t slash = path.find('/'); slash != std::string::npos;
+        const std::string_view path = iRelativePaths[index];
+        for (std::size_t slash = path.find('/'); slash != std::string_view::npos;
              slash = path.find('/', slash + 1)) {
             const auto file = files.find(path.substr(0, slash));
             if (file != files.end()) {

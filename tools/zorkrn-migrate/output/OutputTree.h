@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,14 +32,18 @@ private:
         std::string _Problem;  // empty: a folder
     };
     static Folder LookAtFolder(const std::string& iShown);
+    // The state of the folder iRelativeFolder as its outputs meet it: the
+    // first folder on the way that is missing or wrong decides.
+    Folder WayTo(const std::string& iRelativeFolder);
 
     const std::string _OutputDir;
     std::unordered_map<std::string, Folder> _Folders;  // by the path shown
+    std::unordered_map<std::string, Folder> _Ways;     // by the relative folder as given
 };
 
 // Whether one of iRelativePaths lies beneath another one (oBeneath beneath
 // oFile), which would then have to be both a file and a folder.
-bool FindFileOnTheWay(const std::vector<std::string>& iRelativePaths, std::size_t& oFile,
+bool FindFileOnTheWay(const std::vector<std::string_view>& iRelativePaths, std::size_t& oFile,
                       std::size_t& oBeneath);
 
 class OutputTree {

@@ -478,9 +478,38 @@ bool LiesInside(const std::string& iInner, const std::string& iOuter)
 
 bool LeavesFolder(const std::string& iRelativePath)
 {
+    // Nearly every path holds neither a leading slash nor "..".
+    if (!iRelativePath.empty() && iRelativePath[0] != '/' && iRelativePath.find("..") == std::string::npos)
+        return false;
     const std::filesystem::path path(iRelativePath);
     return path.empty() || path.is_absolute() || std::find(path.begin(), path.end(), "..") != path.end();
 }
+
+// The resolved paths of the sources' folders, each found once. A folder
+// whose own name is a folder, not a link, resolves to its parent's resolved
+// path and its name: one lstat where realpath looks at every component.
+class ResolvedFolders {
+public:
+    const std::string& Of(const std::string& iFolder)
+    {
+        const auto known = _Resolved.find(iFolder);
+        if (known != _Resolved.end())
+            return known->second;
+        std::string resolved;
+        const std::size_t slash = iFolder.find_last_of('/');
+        const std::string name = slash == std::string::npos ? "" : iFolder.substr(slash + 1);
+        struct stat status;
+        if (slash != std::string::npos && slash > 0 && !name.empty() && name != "." && name != ".." &&
+            lstat(iFolder.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+            resolved = Joined(Of(iFolder.substr(0, slash)), name);
+        else
+            resolved = Resolved(iFolder);
+        return _Resolved.emplace(iFolder, std::move(resolved)).first->second;
+    }
+
+private:
+    std::unordered_map<std::string, std::string> _Resolved;  // references stay valid as it grows
+};
 
 }  // namespace
 
@@ -611,40 +640,51 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
         if (LiesInside(source, output))
             return "the source folder " + path + " lies inside the output folder " + iOptions._OutputDir;
     }
-    std::map<std::string, std::string> resolvedFolders;
-    std::unordered_map<std::string, const SelectedFile*> targets;
+    ResolvedFolders resolvedFolders;
+    // Keys point into the selection, which outlives them.
+    std::unordered_map<std::string_view, const SelectedFile*> targets;
+    targets.reserve(iSelection._Files.Files().size());
     OutputPlaces places(iOptions._OutputDir);
-    std::vector<std::string> placeNames;
+    std::vector<std::string_view> placeNames;
     std::vector<const SelectedFile*> placed;
+    std::string folder;
+    const std::string* resolvedFolder = nullptr;
+    const auto placeProblem = [&](const SelectedFile& iFile, const std::string& iName) -> std::string {
+        if (LeavesFolder(iName))
+            return "refusing to write " + iFile._Path + " outside the output folder " +
+                   "(an absolute path or one with ..)";
+        const auto target = targets.emplace(iName, &iFile);
+        if (!target.second)
+            return target.first->second->_Path + " and " + iFile._Path + " would both be written to " +
+                   Joined(iOptions._OutputDir, iName);
+        const std::string problem = places.ProblemOf(iName);
+        if (!problem.empty())
+            return "refusing to write " + iFile._Path + " to " + Joined(iOptions._OutputDir, iName) + ": " +
+                   problem;
+        placeNames.push_back(iName);
+        placed.push_back(&iFile);
+        return "";
+    };
     for (const SelectedFile& file : iSelection._Files.Files()) {
-        const std::string folder = FolderOf(file._Path);
-        auto known = resolvedFolders.find(folder);
-        if (known == resolvedFolders.end())
-            known = resolvedFolders.emplace(folder, Resolved(folder)).first;
-        if (LiesInside(known->second, output))
-            return "the source " + file._Path + " lies inside the output folder " + iOptions._OutputDir;
-        std::vector<std::string> names = file._OtherRelativePaths;
-        names.insert(names.begin(), file._RelativePath);
-        for (const std::string& name : names) {
-            if (LeavesFolder(name))
-                return "refusing to write " + file._Path + " outside the output folder " +
-                       "(an absolute path or one with ..)";
-            const auto target = targets.emplace(name, &file);
-            if (!target.second)
-                return target.first->second->_Path + " and " + file._Path + " would both be written to " +
-                       Joined(iOptions._OutputDir, name);
-            const std::string problem = places.ProblemOf(name);
-            if (!problem.empty())
-                return "refusing to write " + file._Path + " to " + Joined(iOptions._OutputDir, name) + ": " +
-                       problem;
-            placeNames.push_back(name);
-            placed.push_back(&file);
+        // A folder's files follow one another.
+        const std::size_t slash = file._Path.find_last_of('/');
+        if (resolvedFolder == nullptr || slash != folder.size() ||
+            file._Path.compare(0, slash, folder) != 0) {
+            folder = FolderOf(file._Path);
+            resolvedFolder = &resolvedFolders.Of(folder);
         }
+        if (LiesInside(*resolvedFolder, output))
+            return "the source " + file._Path + " lies inside the output folder " + iOptions._OutputDir;
+        std::string problem = placeProblem(file, file._RelativePath);
+        for (std::size_t other = 0; problem.empty() && other < file._OtherRelativePaths.size(); ++other)
+            problem = placeProblem(file, file._OtherRelativePaths[other]);
+        if (!problem.empty())
+            return problem;
     }
     std::size_t asFile = 0, beneath = 0;
     if (FindFileOnTheWay(placeNames, asFile, beneath))
         return placed[asFile]->_Path + " and " + placed[beneath]->_Path +
-               " cannot both be written: " + Joined(iOptions._OutputDir, placeNames[asFile]) +
+               " cannot both be written: " + Joined(iOptions._OutputDir, std::string(placeNames[asFile])) +
                " would be both a file and a folder";
     return "";
 }
