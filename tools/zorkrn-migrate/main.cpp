@@ -17,10 +17,20 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
 using namespace zorkrn_migrate;
+
+// A build that checks for leaks or races at exit wants every block freed.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZORKRN_MIGRATE_FREES_AT_EXIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(leak_sanitizer)
+#define ZORKRN_MIGRATE_FREES_AT_EXIT 1
+#endif
+#endif
 
 namespace {
 
@@ -58,13 +68,14 @@ int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit)
     return kExitOk;
 }
 
-int MigrateSelection(const Options& iOptions, RunAudit& ioAudit)
+// oSelection: the files, kept by the caller.
+int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Selection& oSelection)
 {
     // A diff or a list on the same terminal would be cut by the progress line.
     const bool printsToTerminal =
         isatty(STDOUT_FILENO) && (iOptions._Mode == Mode::Preview || iOptions._Mode == Mode::Check);
     Progress progress(!iOptions._Quiet && !printsToTerminal);
-    Selection selection;
+    Selection& selection = oSelection;
     // -o checks every place it would write to, for the whole selection,
     // before it reads a file; the other modes migrate while the walk goes on.
     const bool walksFirst = iOptions._Mode == Mode::OutputDir;
@@ -153,12 +164,21 @@ int main(int argc, char** argv)
         std::fputs(reportProblem.c_str(), stderr);
         return kExitFileFailed;
     }
+    Selection selection;
     int status = options._Mode == Mode::Stdout ? MigrateToStandardOutput(options, audit)
-                                               : MigrateSelection(options, audit);
+                                               : MigrateSelection(options, audit, selection);
     const std::string reportFailure = audit.WriteReport();
     if (!reportFailure.empty()) {
         std::fputs(reportFailure.c_str(), stderr);
         status = kExitFileFailed;
     }
-    return WithStrictWarnings(status, diagnostics);
+    status = WithStrictWarnings(status, diagnostics);
+#ifndef ZORKRN_MIGRATE_FREES_AT_EXIT
+    // Without a report, what is left here is memory alone (the selection, the
+    // records of the run, the entries), which the system takes back whole:
+    // std::exit flushes and ends the run without freeing it block by block.
+    if (options._ReportPath.empty())
+        std::exit(status);
+#endif
+    return status;
 }
