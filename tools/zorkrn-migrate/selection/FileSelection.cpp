@@ -558,6 +558,9 @@ void FileFeed::Close()
 
 const SelectedFile* FileFeed::TakeNext(std::size_t& oIndex)
 {
+    // Once the walk has ended the files no longer change: no lock then.
+    if (_Closed.load(std::memory_order_acquire))
+        return Taken(_Taken.fetch_add(1), oIndex);
     std::unique_lock<std::mutex> lock(_Mutex);
     const auto ready = [this] { return !_Held && (_Taken < _Files.size() || _Closed); };
     if (!ready()) {
@@ -569,16 +572,21 @@ const SelectedFile* FileFeed::TakeNext(std::size_t& oIndex)
         } while (!ready());
         --_Waiting;
     }
-    if (_Taken == _Files.size())
+    return Taken(_Taken.fetch_add(1), oIndex);
+}
+
+const SelectedFile* FileFeed::Taken(std::size_t iIndex, std::size_t& oIndex)
+{
+    if (iIndex >= _Files.size())  // the walk has ended: no file is added any more
         return nullptr;
-    oIndex = _Taken++;
-    return &_Files[oIndex];
+    oIndex = iIndex;
+    return &_Files[iIndex];
 }
 
 void FileFeed::AwaitClosed()
 {
     std::unique_lock<std::mutex> lock(_Mutex);
-    _Ended.wait(lock, [this] { return _Closed; });
+    _Ended.wait(lock, [this] { return _Closed.load(); });
 }
 
 void SelectFiles(const Options& iOptions, Selection& ioSelection)

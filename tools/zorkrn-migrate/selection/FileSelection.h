@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -56,15 +57,17 @@ public:
     const std::deque<SelectedFile>& Files() const { return _Files; }
 
 private:
+    const SelectedFile* Taken(std::size_t iIndex, std::size_t& oIndex);
+
     std::mutex _Mutex;                 // guards _Files' growth and the fields below
     std::condition_variable _Changed;  // for the files taken
     std::condition_variable _Ended;
     std::deque<SelectedFile> _Files;
-    std::size_t _Taken = 0;
-    std::size_t _Waiting = 0;  // takers waiting for a file
-    std::size_t _Woken = 0;    // of them, woken and not yet running
+    std::atomic<std::size_t> _Taken{0};  // written under the lock until closed
+    std::size_t _Waiting = 0;            // takers waiting for a file
+    std::size_t _Woken = 0;              // of them, woken and not yet running
     bool _Held = false;
-    bool _Closed = false;
+    std::atomic<bool> _Closed{false};  // written under the lock
 };
 
 struct Selection {
