@@ -43,8 +43,6 @@ MigrationRun::MigrationRun(const char* iText, const ZORSysSimpleHashTable& iNoSu
       _ProtectedMode(iProtectedMode != 0),
       _Output(iOutput),
       _LongestPiece(iLongestPiece),
-      _SubstHTab(iSubstHTab),
-      _ppKeyword1Criteria(&ZORKRNWordToReplace::_pKeyword1CriteriaAddr),
       _IndexHolder(
           WordIndex::For(iSubstHTab, ZORKRNLetterAndItf::_LetterHTabOnClassNameExcZOR, iNoSubstHTab)),
       _Index(*_IndexHolder)
@@ -101,16 +99,7 @@ const char* MigrationRun::TagPiece(const ZORKRNLetterAndItf& iLetter) const
 
 ZORKRNWordToReplace* MigrationRun::FindChain(const char* iWord, std::size_t iLength)
 {
-    // No _Keyword1 holds more than LineSize characters.
-    if (_SubstHTab.GetCount() == 0 || iLength > static_cast<std::size_t>(LineSize))
-        return nullptr;
-    const int length = static_cast<int>(iLength);
-    const unsigned int hash = ZORComputeHashKey(iWord, length);
-    _Probe.Assign(iWord, length);
-    *_ppKeyword1Criteria = &_Probe;
-    void* const found = _SubstHTab.LocateWithHash(&_Probe, hash);
-    *_ppKeyword1Criteria = nullptr;
-    return static_cast<ZORKRNWordToReplace*>(found);
+    return _Index.FindKey(iWord, iWord + iLength, _pText);
 }
 
 // The letters come from the index, which has already asked the

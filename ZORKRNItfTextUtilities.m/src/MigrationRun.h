@@ -98,11 +98,6 @@ private:
     const std::size_t _LongestPiece;
     ZORKRNTraceFunction _pTrace = nullptr;
     void* _pTraceContext = nullptr;
-    const ZORSysSimpleHashTable& _SubstHTab;
-    // This thread's probe-key pointer, looked up once per run.
-    const ZORString** const _ppKeyword1Criteria;
-    // Reused for every lookup, so a short key never touches the heap.
-    ZORString _Probe;
     // Held for the run: which words may be a key, and the letters.
     const WordIndex::Holder _IndexHolder;
     const WordIndex& _Index;

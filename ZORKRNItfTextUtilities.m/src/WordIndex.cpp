@@ -10,54 +10,25 @@ namespace zorkrn {
 
 namespace {
 
-// About 16 bits per key: one text in a hundred that is no key gets "maybe".
-constexpr std::size_t kBitsPerKey = 16;
-constexpr std::size_t kFewestWords = 64;
 // The indexes of the table sets used most recently; callers that alternate
 // between a few sets of tables keep theirs.
 constexpr std::size_t kIndexesKept = 4;
-
-std::size_t WordCountFor(std::size_t iKeys)
-{
-    std::size_t words = kFewestWords;
-    while (words * 64 < iKeys * kBitsPerKey)
-        words *= 2;
-    return words;
-}
-
-// At most half full, so that a miss ends soon.
-std::size_t SlotCountFor(std::size_t iLetters)
-{
-    std::size_t slots = 16;
-    while (slots < 2 * iLetters)
-        slots *= 2;
-    return slots;
-}
-
-unsigned ShiftFor(std::size_t iWords)
-{
-    unsigned bits = 0;
-    while ((std::size_t(1) << bits) < iWords)
-        ++bits;
-    return 64 - bits;
-}
 
 }  // namespace
 
 WordIndex::WordIndex(const ZORSysSimpleHashTable& iSubstHTab, const ZORSysSimpleHashTable& iLetterHTab,
                      const ZORSysSimpleHashTable& iNoSubstHTab)
-    : _Words(WordCountFor(iSubstHTab.GetCount() + iLetterHTab.GetCount())),
-      _Shift(ShiftFor(_Words.size())),
-      _LetterSlots(SlotCountFor(iLetterHTab.GetCount())),
-      _LetterShift(ShiftFor(_LetterSlots.size())),
+    : _Keys(iSubstHTab.GetCount()),
+      _CutNames(iLetterHTab.GetCount()),
+      _LetterSlots(iLetterHTab.GetCount()),
+      _KeySlots(iSubstHTab.GetCount()),
       _SubstStamp(iSubstHTab.GetStamp()),
       _LetterStamp(iLetterHTab.GetStamp()),
       _NoSubstStamp(iNoSubstHTab.GetStamp())
 {
     iSubstHTab.ForEach(
         [](void* iRecord, void* ioIndex) {
-            const ZORString& key = static_cast<ZORKRNWordToReplace*>(iRecord)->_Keyword1;
-            static_cast<WordIndex*>(ioIndex)->AddKey(key, static_cast<std::size_t>(key.GetLengthInChar()));
+            static_cast<WordIndex*>(ioIndex)->AddKey(static_cast<ZORKRNWordToReplace*>(iRecord));
         },
         this);
     struct Building {
@@ -74,32 +45,32 @@ WordIndex::WordIndex(const ZORSysSimpleHashTable& iSubstHTab, const ZORSysSimple
         &building);
 }
 
-void WordIndex::AddKey(const char* iKey, std::size_t iLength)
+void WordIndex::AddKey(ZORKRNWordToReplace* iRecord)
 {
-    if (iLength == 0) {
-        _HasEmptyKey = true;
+    const ZORString& key = iRecord->_Keyword1;
+    const std::size_t length = static_cast<std::size_t>(key.GetLengthInChar());
+    if (length == 0) {
+        _HasEmptyKey = true;  // no word is empty: the scan never looks it up
         return;
     }
-    const std::uint64_t print = Fingerprint(Load(iKey, iKey + iLength, iKey));
-    _Words[print >> _Shift] |= BitsOf(print);
+    const Loaded text = Load(key, static_cast<const char*>(key) + length, key);
+    const std::uint64_t print = Fingerprint(text);
+    _Keys.Add(print);
+    _KeySlots.Add(text, print, key, iRecord);
 }
 
 void WordIndex::AddLetter(ZORKRNLetterAndItf* iLetter, bool iNotToSubst)
 {
     const ZORString& cutName = iLetter->_ClassNameExcZOR;
     const std::size_t length = static_cast<std::size_t>(cutName.GetLengthInChar());
-    AddKey(cutName, length);
     if (length == 0) {
         _EmptyCutName = Letter{iLetter, iNotToSubst};
         return;
     }
-    // No two letters share a cut name, so each gets a slot of its own.
     const Loaded text = Load(cutName, static_cast<const char*>(cutName) + length, cutName);
-    const std::size_t mask = _LetterSlots.size() - 1;
-    std::size_t index = Fingerprint(text) >> _LetterShift;
-    while (_LetterSlots[index]._Letter._pLetter != nullptr)
-        index = (index + 1) & mask;
-    _LetterSlots[index] = LetterSlot{text._First, text._Last, length, Letter{iLetter, iNotToSubst}};
+    const std::uint64_t print = Fingerprint(text);
+    _CutNames.Add(print);
+    _LetterSlots.Add(text, print, cutName, Letter{iLetter, iNotToSubst});
 }
 
 // The indexes of the table sets used most recently, the most recent last;

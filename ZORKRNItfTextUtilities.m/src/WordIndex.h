@@ -2,15 +2,18 @@
 // probe per word: which texts may be a substitution key or a cut name, and
 // which letter a cut name names.
 //
-// Nearly every word of a source text is neither key nor cut name, and the
-// index tells so in one probe of a small bit array (a Bloom filter of two
-// bits per text), with no hash into the tables and no probe key. For a text
-// that is neither it may still answer "maybe", about once in a hundred; the
-// engine then asks the substitution table itself, so a wrong "maybe" costs
-// time, never a wrong result. It never answers "no" for a key or a cut name.
+// Nearly every word of a source text is no key, and the index tells so in
+// one probe of a small bit array (a Bloom filter of two bits per key), with
+// no hash into the tables and no probe key. For a text that is none it may
+// still answer "maybe", about once in a hundred; the engine then looks the
+// word up exactly, so a wrong "maybe" costs time, never a wrong result. It
+// never answers "no" for a key. A second such filter holds the cut names:
+// only the letter rule asks it, for the parts of words that carry a prefix
+// or a Create marker, so the scan's filter is that of the keys alone.
 // Behind the filter, a copy of the letter table keyed by the same probe
 // gives the letter of a cut name, exactly, and whether the no-substitution
-// table holds it.
+// table holds it; another gives the record of the substitution table whose
+// key a word is, so that the engine never hashes into that table itself.
 //
 // An index is built from one substitution table, the letter table and one
 // no-substitution table, never changes after, and is shared read-only by
@@ -24,11 +27,12 @@
 //
 //   const WordIndex::Holder index = WordIndex::For(substHTab, letterHTab, noSubstHTab);
 //   if (index->MayBeKey(word, wordEnd, textStart))
-//       ...  // ask the substitution table
+//       head = index->FindKey(word, wordEnd, textStart);
 #ifndef ZORKRN_WORDINDEX_H
 #define ZORKRN_WORDINDEX_H
 
 #include "ZORKRNLetterAndItf.h"
+#include "ZORKRNWordToReplace.h"
 #include "ZORSysSimpleHashTable.h"
 
 #include <atomic>
@@ -69,14 +73,22 @@ public:
         bool _NotToSubst;
     };
 
-    // False when the text iBegin..iEnd is surely no substitution key and no
-    // cut name. iTextStart is the start of the buffer that holds the text:
-    // only characters from there up to iEnd are read, never one behind it.
+    // False when the text iBegin..iEnd is surely no substitution key.
+    // iTextStart is the start of the buffer that holds the text: only
+    // characters from there up to iEnd are read, never one behind it.
     bool MayBeKey(const char* iBegin, const char* iEnd, const char* iTextStart) const
     {
         if (iBegin == iEnd)
             return _HasEmptyKey;
-        return MayHold(Fingerprint(Load(iBegin, iEnd, iTextStart)));
+        return _Keys.MayHold(Fingerprint(Load(iBegin, iEnd, iTextStart)));
+    }
+
+    // False when the text is surely no cut name. Reads as MayBeKey.
+    bool MayBeCutName(const char* iBegin, const char* iEnd, const char* iTextStart) const
+    {
+        if (iBegin == iEnd)
+            return _EmptyCutName._pLetter != nullptr;
+        return _CutNames.MayHold(Fingerprint(Load(iBegin, iEnd, iTextStart)));
     }
 
     // The letter whose cut name is the text iBegin..iEnd, or null. Reads as
@@ -87,7 +99,17 @@ public:
             return _EmptyCutName._pLetter != nullptr ? &_EmptyCutName : nullptr;
         const Loaded text = Load(iBegin, iEnd, iTextStart);
         const std::uint64_t print = Fingerprint(text);
-        return MayHold(print) ? FindLetterEntry(text, print, iBegin) : nullptr;
+        return _CutNames.MayHold(print) ? _LetterSlots.Find(text, print, iBegin) : nullptr;
+    }
+
+    // The record of the substitution table whose key is the text iBegin..iEnd
+    // (not empty): the head of its chain; or null. Reads as MayBeKey. Asks
+    // no filter: the caller has.
+    ZORKRNWordToReplace* FindKey(const char* iBegin, const char* iEnd, const char* iTextStart) const
+    {
+        const Loaded text = Load(iBegin, iEnd, iTextStart);
+        ZORKRNWordToReplace* const* const found = _KeySlots.Find(text, Fingerprint(text), iBegin);
+        return found != nullptr ? *found : nullptr;
     }
 
     // False when the word iBegin..iEnd (not empty) surely starts no
@@ -117,7 +139,7 @@ public:
         WordProbe Probe(const char* iBegin, const char* iEnd) const
         {
             const Loaded word = Load(iBegin, iEnd, _pTextStart);
-            const bool mayBeKey = MayHold(_pWords, _Shift, Fingerprint(word));
+            const bool mayBeKey = Filter::MayHold(_pWords, _Shift, Fingerprint(word));
             return WordProbe{mayBeKey, mayBeKey || BeginsWithLandmarkOrIsNew(word._First)};
         }
 
@@ -134,7 +156,7 @@ public:
     };
     WordProber ProberFor(const char* iTextStart) const
     {
-        return WordProber(_Words.data(), _Shift, iTextStart);
+        return WordProber(_Keys._Words.data(), _Keys._Shift, iTextStart);
     }
 
 private:
@@ -157,7 +179,7 @@ private:
         return _SubstStamp == iSubstHTab.GetStamp() && _LetterStamp == iLetterHTab.GetStamp() &&
                _NoSubstStamp == iNoSubstHTab.GetStamp();
     }
-    void AddKey(const char* iKey, std::size_t iLength);
+    void AddKey(ZORKRNWordToReplace* iRecord);
     void AddLetter(ZORKRNLetterAndItf* iLetter, bool iNotToSubst);
 
     // The 8 characters that end at iEnd, as one little-endian number; those
@@ -208,28 +230,30 @@ private:
         return iText._First * 0x9E3779B97F4A7C15ull ^ (iText._Last ^ iText._Length) * 0xC2B2AE3D27D4EB4Full;
     }
 
-    bool MayHold(std::uint64_t iPrint) const { return MayHold(_Words.data(), _Shift, iPrint); }
-    static bool MayHold(const std::uint64_t* iWords, unsigned iShift, std::uint64_t iPrint)
-    {
-        const std::uint64_t bits = BitsOf(iPrint);
-        return (iWords[iPrint >> iShift] & bits) == bits;
-    }
+    // A Bloom filter of texts by their prints: two bits of one 64-bit word
+    // for each, at about 16 bits a text (one text in a hundred that is none
+    // gets "maybe").
+    struct Filter {
+        explicit Filter(std::size_t iTexts) : _Words(WordCountFor(iTexts)), _Shift(ShiftFor(_Words.size())) {}
 
-    // The letter slot of the text iBegin.. that Load and Fingerprint gave.
-    const Letter* FindLetterEntry(const Loaded& iText, std::uint64_t iPrint, const char* iBegin) const
-    {
-        const std::size_t mask = _LetterSlots.size() - 1;
-        for (std::size_t index = iPrint >> _LetterShift;; index = (index + 1) & mask) {
-            const LetterSlot& slot = _LetterSlots[index];
-            if (slot._Letter._pLetter == nullptr)
-                return nullptr;
-            if (slot._First == iText._First && slot._Last == iText._Last && slot._Length == iText._Length &&
-                (iText._Length <= 16 ||
-                 std::memcmp(static_cast<const char*>(slot._Letter._pLetter->_ClassNameExcZOR), iBegin,
-                             iText._Length) == 0))
-                return &slot._Letter;
+        void Add(std::uint64_t iPrint) { _Words[iPrint >> _Shift] |= BitsOf(iPrint); }
+        bool MayHold(std::uint64_t iPrint) const { return MayHold(_Words.data(), _Shift, iPrint); }
+        static bool MayHold(const std::uint64_t* iWords, unsigned iShift, std::uint64_t iPrint)
+        {
+            const std::uint64_t bits = BitsOf(iPrint);
+            return (iWords[iPrint >> iShift] & bits) == bits;
         }
-    }
+        static std::size_t WordCountFor(std::size_t iTexts)
+        {
+            std::size_t words = 64;
+            while (words * 64 < iTexts * 16)
+                words *= 2;
+            return words;
+        }
+
+        std::vector<std::uint64_t> _Words;  // a power of two of them
+        unsigned _Shift;                    // 64 less the bits of a word's index
+    };
 
     // The characters of iText as a little-endian number, as Load puts them.
     template <std::size_t N>
@@ -282,22 +306,82 @@ private:
         return (std::uint64_t(1) << ((iPrint >> 32) & 63)) | (std::uint64_t(1) << ((iPrint >> 38) & 63));
     }
 
-    // A letter by its cut name's probe: the cut name's first and last 8
-    // characters and its length, which tell a name of up to 16 characters
-    // exactly; a longer one is compared whole.
-    struct LetterSlot {
-        std::uint64_t _First;
-        std::uint64_t _Last;
-        std::size_t _Length;
-        Letter _Letter;  // null letter: an empty slot
+    // Texts and the values they stand for, by the texts' probes: the first
+    // and last 8 characters and the length tell a text of up to 16
+    // characters exactly; a longer one is compared whole with the text that
+    // TextOf gives of its value. Open addressing, at most half full, a power
+    // of two of slots; the texts are not empty, so length 0 marks an empty
+    // slot.
+    template <typename Value, const char* (*TextOf)(const Value&)>
+    class TextSlots {
+    public:
+        explicit TextSlots(std::size_t iTexts) : _Slots(SlotCountFor(iTexts)), _Shift(ShiftFor(_Slots.size()))
+        {
+        }
+
+        // The first value added for a text is kept.
+        void Add(const Loaded& iText, std::uint64_t iPrint, const char* iBegin, const Value& iValue)
+        {
+            std::size_t index = iPrint >> _Shift;
+            for (; _Slots[index]._Length != 0; index = (index + 1) & (_Slots.size() - 1))
+                if (Holds(_Slots[index], iText, iBegin))
+                    return;
+            _Slots[index] = Slot{iText._First, iText._Last, iText._Length, iValue};
+        }
+
+        const Value* Find(const Loaded& iText, std::uint64_t iPrint, const char* iBegin) const
+        {
+            for (std::size_t index = iPrint >> _Shift; _Slots[index]._Length != 0;
+                 index = (index + 1) & (_Slots.size() - 1))
+                if (Holds(_Slots[index], iText, iBegin))
+                    return &_Slots[index]._Value;
+            return nullptr;
+        }
+
+    private:
+        struct Slot {
+            std::uint64_t _First;
+            std::uint64_t _Last;
+            std::size_t _Length;
+            Value _Value;
+        };
+
+        static bool Holds(const Slot& iSlot, const Loaded& iText, const char* iBegin)
+        {
+            return iSlot._First == iText._First && iSlot._Last == iText._Last &&
+                   iSlot._Length == iText._Length &&
+                   (iText._Length <= 16 || std::memcmp(TextOf(iSlot._Value), iBegin, iText._Length) == 0);
+        }
+
+        std::vector<Slot> _Slots;
+        unsigned _Shift;
     };
 
-    std::vector<std::uint64_t> _Words;  // a power of two of them
-    unsigned _Shift;                    // 64 less the bits of a word's index
-    bool _HasEmptyKey = false;          // an empty key or cut name (the letter "ZOR")
-    // Open addressing, at most half full, a power of two of slots.
-    std::vector<LetterSlot> _LetterSlots;
-    unsigned _LetterShift;
+    static const char* CutNameOf(const Letter& iLetter) { return iLetter._pLetter->_ClassNameExcZOR; }
+    static const char* KeyOf(ZORKRNWordToReplace* const& iRecord) { return iRecord->_Keyword1; }
+
+    // At most half full, so that a miss ends soon.
+    static std::size_t SlotCountFor(std::size_t iTexts)
+    {
+        std::size_t slots = 16;
+        while (slots < 2 * iTexts)
+            slots *= 2;
+        return slots;
+    }
+    // 64 less the bits of an index into iCount (a power of two) entries.
+    static unsigned ShiftFor(std::size_t iCount)
+    {
+        unsigned bits = 0;
+        while ((std::size_t(1) << bits) < iCount)
+            ++bits;
+        return 64 - bits;
+    }
+
+    Filter _Keys;
+    Filter _CutNames;
+    bool _HasEmptyKey = false;
+    TextSlots<Letter, CutNameOf> _LetterSlots;
+    TextSlots<ZORKRNWordToReplace*, KeyOf> _KeySlots;
     Letter _EmptyCutName{nullptr, false};
     const unsigned long long _SubstStamp;
     const unsigned long long _LetterStamp;

@@ -74,9 +74,12 @@ TEST(AllocationTest, WordsOfUpTo22CharactersAllocateNothing)
     // The first migration with these tables builds their word index, once.
     MallocsWhileMigrating(text, tables);
     EXPECT_EQ(MallocsWhileMigrating(text, tables), 0);
-    // The count works: a key, so looked up, longer than the probe key's
-    // inline storage.
-    EXPECT_GT(MallocsWhileMigrating(text + "a_word_of_thirty_letters_xxxxx", tables), 0);
+    // Nor does a key longer than a string's inline storage: the index holds
+    // copies of the keys, so no probe key is built.
+    EXPECT_EQ(MallocsWhileMigrating(text + "a_word_of_thirty_letters_xxxxx", tables), 0);
+    // The count works: the changed tables get a new index.
+    tables.AddSubst("one_more_key", "longer");
+    EXPECT_GT(MallocsWhileMigrating(text, tables), 0);
 }
 
 }  // namespace

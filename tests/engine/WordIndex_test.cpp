@@ -1,7 +1,7 @@
 // WordIndex_test.cpp - the engine's word index never rules out a key or a
 // cut name of its tables, wherever the text stands in its buffer, rules out
-// most other words, finds exactly the letter of a cut name, and is rebuilt
-// for tables that changed.
+// most other words, finds exactly the letter of a cut name and the record of
+// a key, and is rebuilt for tables that changed.
 #include "WordIndex.h"
 
 #include "ZORKRNLetterAndItf.h"
@@ -71,9 +71,13 @@ TEST(WordIndexTest, NeverRulesOutAKeyOrACutNameWhereverItStands)
             for (std::size_t before = 0; before < 10; ++before) {
                 const std::string buffer = std::string(before, '(') + text;
                 const char* const begin = buffer.c_str() + before;
-                EXPECT_TRUE(index->MayBeKey(begin, begin + text.size(), buffer.c_str()))
-                    << text << " " << before;
-                EXPECT_TRUE(index->MayStartReplacement(begin, begin + text.size(), buffer.c_str())) << text;
+                const char* const end = begin + text.size();
+                if (texts == &keys) {
+                    EXPECT_TRUE(index->MayBeKey(begin, end, buffer.c_str())) << text << " " << before;
+                    EXPECT_TRUE(index->MayStartReplacement(begin, end, buffer.c_str())) << text;
+                } else {
+                    EXPECT_TRUE(index->MayBeCutName(begin, end, buffer.c_str())) << text << " " << before;
+                }
             }
         }
     }
@@ -96,6 +100,16 @@ TEST(WordIndexTest, RulesOutMostOtherWords)
         maybes += index->MayStartReplacement(word.c_str(), word.c_str() + word.size(), word.c_str()) ? 1 : 0;
     }
     EXPECT_LT(maybes, kWords / 20);
+    // The scan's filter holds the keys alone: a cut name that no key equals
+    // mostly passes only the letters' filter.
+    int cutNamesAsKeys = 0;
+    for (const auto& letter : tables._LetterRecords) {
+        const char* const cutName = letter->_ClassNameExcZOR;
+        const char* const end = cutName + letter->_ClassNameExcZOR.GetLengthInChar();
+        EXPECT_TRUE(index->MayBeCutName(cutName, end, cutName));
+        cutNamesAsKeys += index->MayBeKey(cutName, end, cutName) ? 1 : 0;
+    }
+    EXPECT_LT(cutNamesAsKeys, 2000 / 20);
 }
 
 TEST(WordIndexTest, WordsThatMayNameALetterOrStartTheNewRuleAlwaysPass)
@@ -117,12 +131,17 @@ TEST(WordIndexTest, TheEmptyTextPassesOnlyForAnEmptyCutName)
 {
     IndexedTables tables;
     tables.AddKey("Alpha");
+    tables.AddLetter("ZORAlpha");
     const char* const empty = "";
-    EXPECT_FALSE(
-        WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst)->MayBeKey(empty, empty, empty));
+    {
+        const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
+        EXPECT_FALSE(index->MayBeKey(empty, empty, empty));
+        EXPECT_FALSE(index->MayBeCutName(empty, empty, empty));
+    }
     tables.AddLetter("ZOR");
-    EXPECT_TRUE(
-        WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst)->MayBeKey(empty, empty, empty));
+    const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
+    EXPECT_FALSE(index->MayBeKey(empty, empty, empty));
+    EXPECT_TRUE(index->MayBeCutName(empty, empty, empty));
 }
 
 const WordIndex::Letter* FindLetter(const WordIndex& iIndex, const std::string& iText)
@@ -130,18 +149,22 @@ const WordIndex::Letter* FindLetter(const WordIndex& iIndex, const std::string& 
     return iIndex.FindLetter(iText.c_str(), iText.c_str() + iText.size(), iText.c_str());
 }
 
-// Cut names that share their length and their first and last 8 characters
-// and differ only in between, and prefixes and extensions of them.
+// Texts that share their length and their first and last 8 characters and
+// differ only in between, and (kNearTexts) prefixes and extensions of them.
+const std::vector<std::string> kCloseTexts = {"Body",
+                                              "BodyPlate",
+                                              "Abcdefgh_1_Stuvwxyz",
+                                              "Abcdefgh_2_Stuvwxyz",
+                                              "Abcdefgh__Stuvwxyz",
+                                              "Abcdefgh12345678",
+                                              "Abcdefgh12345679"};
+const std::vector<std::string> kNearTexts = {
+    "Bod", "Bodyy", "ZORBody", "Abcdefgh_3_Stuvwxyz", "Abcdefgh_1_Stuvwxy", "Abcdefgh1234567", "BodyPlat"};
+
 TEST(WordIndexTest, FindsExactlyTheLetterOfEachCutName)
 {
     IndexedTables tables;
-    const std::vector<std::string> cutNames = {"Body",
-                                               "BodyPlate",
-                                               "Abcdefgh_1_Stuvwxyz",
-                                               "Abcdefgh_2_Stuvwxyz",
-                                               "Abcdefgh__Stuvwxyz",
-                                               "Abcdefgh12345678",
-                                               "Abcdefgh12345679"};
+    const std::vector<std::string>& cutNames = kCloseTexts;
     std::vector<ZORKRNLetterAndItf*> letters;
     for (const std::string& cutName : cutNames)
         letters.push_back(tables.AddLetter("ZOR" + cutName));
@@ -153,14 +176,33 @@ TEST(WordIndexTest, FindsExactlyTheLetterOfEachCutName)
         EXPECT_EQ(found->_pLetter, letters[which]) << cutNames[which];
         EXPECT_EQ(found->_NotToSubst, which == 1) << cutNames[which];
     }
-    for (const std::string text : {"Bod", "Bodyy", "ZORBody", "Abcdefgh_3_Stuvwxyz", "Abcdefgh_1_Stuvwxy",
-                                   "Abcdefgh1234567", "BodyPlat"})
+    for (const std::string& text : kNearTexts)
         EXPECT_EQ(FindLetter(*index, text), nullptr) << text;
     EXPECT_EQ(FindLetter(*index, ""), nullptr);
     ZORKRNLetterAndItf* const zor = tables.AddLetter("ZOR");
     const WordIndex::Holder withEmpty = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
     ASSERT_NE(FindLetter(*withEmpty, ""), nullptr);
     EXPECT_EQ(FindLetter(*withEmpty, "")->_pLetter, zor);
+}
+
+// The same texts as keys, each also behind other characters of its buffer.
+TEST(WordIndexTest, FindsExactlyTheRecordOfEachKey)
+{
+    IndexedTables tables;
+    for (const std::string& key : kCloseTexts)
+        tables.AddKey(key);
+    const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
+    for (std::size_t which = 0; which < kCloseTexts.size(); ++which) {
+        for (const std::string before : {"", "(", "x = a->"}) {
+            const std::string buffer = before + kCloseTexts[which] + "()";
+            const char* const key = buffer.c_str() + before.size();
+            EXPECT_EQ(index->FindKey(key, key + kCloseTexts[which].size(), buffer.c_str()),
+                      tables._Records[which].get())
+                << buffer;
+        }
+    }
+    for (const std::string& text : kNearTexts)
+        EXPECT_EQ(index->FindKey(text.c_str(), text.c_str() + text.size(), text.c_str()), nullptr) << text;
 }
 
 // Every change of any of the tables renews its stamp, and with it the index.
@@ -182,7 +224,7 @@ TEST(WordIndexTest, AChangedTableGetsANewIndex)
     tables.AddLetter("ZORLateLetter");
     const std::string cutName = "LateLetter";
     EXPECT_TRUE(WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst)
-                    ->MayBeKey(cutName.c_str(), cutName.c_str() + cutName.size(), cutName.c_str()));
+                    ->MayBeCutName(cutName.c_str(), cutName.c_str() + cutName.size(), cutName.c_str()));
     ZORKRNLetterAndItf* const letter = tables._LetterRecords.back().get();
     EXPECT_FALSE(
         FindLetter(*WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst), cutName)->_NotToSubst);
