@@ -183,10 +183,13 @@ public:
     void AwaitListed(FolderNode& ioFolder)
     {
         std::unique_lock<std::mutex> lock(_Mutex);
-        if (ioFolder._State == FolderNode::State::Unlisted)
+        if (ioFolder._State == FolderNode::State::Unlisted) {
             ListClaimed(ioFolder, lock);
-        else
-            _Changed.wait(lock, [&ioFolder] { return ioFolder._State == FolderNode::State::Listed; });
+            return;
+        }
+        _pAwaited = &ioFolder;
+        _Listed.wait(lock, [&ioFolder] { return ioFolder._State == FolderNode::State::Listed; });
+        _pAwaited = nullptr;
     }
 
 private:
@@ -205,7 +208,11 @@ private:
     {
         std::unique_lock<std::mutex> lock(_Mutex);
         for (;;) {
-            _Changed.wait(lock, [this] { return !_Pending.empty() || _Unfinished == 0; });
+            if (_Pending.empty() && _Unfinished > 0) {
+                ++_IdleHelpers;
+                _PendingAdded.wait(lock, [this] { return !_Pending.empty() || _Unfinished == 0; });
+                --_IdleHelpers;
+            }
             if (_Pending.empty())
                 return;
             FolderNode& folder = *_Pending.back();
@@ -224,17 +231,27 @@ private:
         ListFolder(ioFolder);
         ioLock.lock();
         // The last subfolder is pushed first, so that the first is listed first.
+        std::size_t added = 0;
         for (auto entry = ioFolder._Entries.rbegin(); entry != ioFolder._Entries.rend(); ++entry) {
             if (!entry->_IsFolder)
                 continue;
             entry->_pFolder = &NewFolder(Joined(ioFolder._Path, entry->_Name),
                                          ioFolder._RelativeBase + entry->_Name + "/", entry->_Scope);
             _Pending.push_back(entry->_pFolder);
-            ++_Unfinished;
+            ++added;
         }
+        _Unfinished += added;
         ioFolder._State = FolderNode::State::Listed;
         --_Unfinished;
-        _Changed.notify_all();
+        // Wake-ups cost the migration threads their cores: only as many
+        // helpers as there are new folders, and the taker only for its own.
+        if (_Unfinished == 0)
+            _PendingAdded.notify_all();
+        else
+            for (std::size_t wake = std::min(added, _IdleHelpers); wake > 0; --wake)
+                _PendingAdded.notify_one();
+        if (_pAwaited == &ioFolder)
+            _Listed.notify_one();
     }
 
     // Fills ioFolder.entries, in name order.
@@ -291,10 +308,13 @@ private:
     const unsigned _Helpers;
     std::vector<std::thread> _Threads;
     std::mutex _Mutex;
-    std::condition_variable _Changed;
-    std::deque<FolderNode> _Folders;    // stable addresses while it grows
-    std::vector<FolderNode*> _Pending;  // also some the taker has listed since
-    std::size_t _Unfinished = 0;        // folders not listed yet
+    std::condition_variable _PendingAdded;  // for the helpers
+    std::condition_variable _Listed;        // for the taker
+    std::size_t _IdleHelpers = 0;
+    const FolderNode* _pAwaited = nullptr;  // by the taker
+    std::deque<FolderNode> _Folders;        // stable addresses while it grows
+    std::vector<FolderNode*> _Pending;      // also some the taker has listed since
+    std::size_t _Unfinished = 0;            // folders not listed yet
 };
 
 class Walker {
