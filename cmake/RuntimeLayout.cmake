@@ -29,3 +29,25 @@ function(zorkrn_lay_out_as_installed target folder)
     BUILD_WITH_INSTALL_RPATH ON
     INSTALL_RPATH "${runpath}")
 endfunction()
+
+# zorkrn_list_linked_binaries(<file>): writes the path of every program and
+# shared library that the build links, one a line, into <file> (for the test
+# of their RUNPATHs). Call it once every folder has been added.
+function(zorkrn_list_linked_binaries file)
+  set(folders ${PROJECT_SOURCE_DIR})
+  set(binaries "")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+        list(APPEND binaries "$<TARGET_FILE:${target}>")
+      endif()
+    endforeach()
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+  endwhile()
+  list(JOIN binaries "\n" lines)
+  file(GENERATE OUTPUT ${file} CONTENT "${lines}\n")
+endfunction()

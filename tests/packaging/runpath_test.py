@@ -5,7 +5,8 @@ entry, or a relative one, makes the dynamic loader search the current folder
 (or one below it) for libraries, so that a run of the tool inside a tree that
 holds a libstdc++.so.6 would load that.
 
-Usage: runpath_test.py FOLDER [SKIPPED_FOLDER...]
+Usage: runpath_test.py FOLDER          every program and library under FOLDER
+       runpath_test.py --listed FILE   those named in FILE, one a line
 """
 import os
 import re
@@ -16,10 +17,8 @@ ELF_MAGIC = b"\x7fELF"
 LINKED_TYPES = (2, 3)  # ET_EXEC, ET_DYN: what the loader maps, not the objects
 
 
-def linked_elf_files(top, skipped):
+def linked_elf_files(top):
     for folder, subfolders, names in os.walk(top):
-        subfolders[:] = [name for name in subfolders if name != "CMakeFiles" and
-                         os.path.realpath(os.path.join(folder, name)) not in skipped]
         for name in names:
             path = os.path.join(folder, name)
             if os.path.islink(path) or not os.path.isfile(path):
@@ -46,10 +45,19 @@ def faults_of(entries):
 
 
 def main():
-    top, skipped = sys.argv[1], set(os.path.realpath(folder) for folder in sys.argv[2:])
+    if sys.argv[1] == "--listed":
+        with open(sys.argv[2]) as listing:
+            paths = [line for line in listing.read().splitlines() if line]
+        top = os.path.dirname(os.path.abspath(sys.argv[2]))
+    else:
+        top = sys.argv[1]
+        paths = list(linked_elf_files(top))
     checked = 0
     faults = []
-    for path in linked_elf_files(top, skipped):
+    for path in paths:
+        if not os.path.isfile(path):
+            faults.append("%s: not built" % path)
+            continue
         checked += 1
         for entries in search_paths(path):
             faults += ["%s: %s in [%s]" % (os.path.relpath(path, top), fault, entries)

@@ -8,7 +8,8 @@ import subprocess
 import time
 import unittest
 
-from tool_test_support import TOOL, ToolTestCase, library_folders_of_tool, make_tree, migrated, mtimes, read_tree
+from tool_test_support import (TOOL, ToolTestCase, library_folders_of_tool, make_tree, migrated, mtimes, read_tree,
+                               sanitizer_of_tool)
 
 TREE = {
     "src/a.cpp": b"ZORBody a;\n",
@@ -153,6 +154,9 @@ class WithoutUnnamedFilesTest(OutputFolderTestCase):
     def test_new_outputs_are_written_without_proc(self):
         if os.geteuid() != 0 or shutil.which("unshare") is None:
             self.skipTest("needs root and unshare to hide /proc from one run")
+        if sanitizer_of_tool() == "address":
+            # It reads its options from /proc too, so nothing turns it off.
+            self.skipTest("LeakSanitizer cannot list the threads it stops at exit without /proc")
         hidden = "mount -t tmpfs none /proc && exec \"$@\""
         # Without /proc the loader cannot resolve the tool's $ORIGIN RUNPATH.
         env = dict(os.environ, LD_LIBRARY_PATH=library_folders_of_tool())

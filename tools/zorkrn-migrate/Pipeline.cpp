@@ -17,11 +17,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -116,32 +117,37 @@ unsigned WriterCount(const Options& iOptions)
 
 class Run {
 public:
-    Run(const Options& iOptions, const std::vector<SelectedFile>& iFiles, RunAudit& ioAudit)
+    Run(const Options& iOptions, FileFeed& ioFiles, RunAudit& ioAudit)
         : _Options(iOptions),
           _Audit(ioAudit),
-          _Files(iFiles),
+          _Files(ioFiles),
           _Writers(WriterCount(iOptions)),
           _Buffers(2 * iOptions._Jobs + _Writers),
           _Window((iOptions._Mode == Mode::Preview ? kDiffWindowPerJob : kWindowPerJob) * iOptions._Jobs +
                   _Buffers.Capacity()),
           _ToWrite(iOptions._Jobs),
-          _Finished(iFiles.size()),
           _ColourDiff(UsesColour(iOptions._Colour, STDOUT_FILENO)),
           _Output(iOptions._OutputDir)
     {
     }
 
-    RunCounts Execute(Progress& ioProgress)
+    RunCounts Execute(const std::function<void()>& iWalk, Progress& ioProgress)
     {
         std::vector<std::thread> threads;
+        std::string threadProblem;
+        const bool started = StartThreads(threads, threadProblem);
+        iWalk();
+        const std::size_t total = WalkEnded();
+        ioProgress.SetTotalFiles(total);
+        std::fputs(threadProblem.c_str(), stderr);
         RunCounts counts;
-        if (!StartThreads(threads)) {
+        if (!started) {
             for (std::thread& thread : threads)
                 thread.join();
-            counts._Failed = _Files.size();
+            counts._Failed = total;
             return counts;
         }
-        for (std::size_t index = 0; index < _Files.size(); ++index) {
+        for (std::size_t index = 0; index < total; ++index) {
             JobPointer job = AwaitFinished(index, counts, ioProgress);
             if (!job->_Messages.empty())
                 ioProgress.Erase();
@@ -162,9 +168,10 @@ private:
     // Consumers before producers, and one thread of each stage before the
     // others, so that with only a few threads to be had (ulimit -u) the run
     // still goes with them. A thread that cannot be started closes its side
-    // of the queue it would have filled. False, after a message, when some
-    // stage got no thread: the threads started then end at once.
-    bool StartThreads(std::vector<std::thread>& ioThreads)
+    // of the queue it would have filled. False when some stage got no
+    // thread: the threads started then end once the walk has. oProblem is the
+    // message, printed after the walk's own.
+    bool StartThreads(std::vector<std::thread>& ioThreads, std::string& oProblem)
     {
         unsigned migrators = 0, writers = 0;
         std::string failure;
@@ -187,13 +194,13 @@ private:
         if (failure.empty())
             return true;
         if (migrators == 0 || writers < std::min(1u, _Writers)) {
-            PrintError("cannot start a thread: " + failure + "; nothing was migrated");
+            oProblem = MessageLine("cannot start a thread: " + failure + "; nothing was migrated");
             return false;
         }
         if (!_Options._Quiet)
-            PrintError("could start only " + std::to_string(ioThreads.size()) + " of " +
-                       std::to_string(_Options._Jobs + _Writers) + " threads (" + failure +
-                       "); going on with them");
+            oProblem = MessageLine("could start only " + std::to_string(ioThreads.size()) + " of " +
+                                   std::to_string(_Options._Jobs + _Writers) + " threads (" + failure +
+                                   "); going on with them");
         return true;
     }
 
@@ -205,15 +212,16 @@ private:
         ReadFolder folder;
         for (;;) {
             _Window.Acquire();
-            const std::size_t index = _NextToRead.fetch_add(1);
-            if (index >= _Files.size()) {
+            std::size_t index = 0;
+            const SelectedFile* file = _Files.TakeNext(index);
+            if (!file) {
                 _Window.Release();
                 break;
             }
             _Buffers.Acquire();
             JobPointer job(new FileJob);
             job->_Index = index;
-            job->_pFile = &_Files[index];
+            job->_pFile = file;
             if (Read(*job, folder))
                 Migrate(std::move(job));
             else
@@ -290,9 +298,13 @@ private:
     }
 
     // --- writer threads ------------------------------------------------------
+    // Nothing is written before the whole selection is known: an in-place
+    // write gives its file a new inode, which a later name of the same file
+    // would then not be recognised by, and -o needs every name of a file.
     void WriteFiles()
     {
         pthread_setname_np(pthread_self(), "zorkrn-write");
+        _Files.AwaitClosed();
         JobPointer job;
         while (_ToWrite.Pop(job))
             WriteAndFinish(std::move(job));
@@ -334,6 +346,16 @@ private:
     }
 
     // --- hand-over to the reporting thread -----------------------------------
+    // The number of files, once the walk has ended.
+    std::size_t WalkEnded()
+    {
+        const std::size_t total = _Files.Files().size();
+        std::lock_guard<std::mutex> lock(_FinishedMutex);
+        _Total = total;
+        _Finished.resize(total);
+        return total;
+    }
+
     void Finish(JobPointer ioJob)
     {
         ioJob->_Text = FileText();  // the buffers are not needed for the report
@@ -343,10 +365,12 @@ private:
         bool wake;
         {
             std::lock_guard<std::mutex> lock(_FinishedMutex);
+            if (index >= _Finished.size())  // while the walk goes on
+                _Finished.resize(index + 1);
             _Finished[index] = std::move(ioJob);
             ++_FinishedCount;
-            wake = _Finished[_Awaited] &&
-                   (_FinishedCount - _Awaited >= kReportBatch || _FinishedCount == _Files.size());
+            wake = _Awaited < _Finished.size() && _Finished[_Awaited] &&
+                   (_FinishedCount - _Awaited >= kReportBatch || _FinishedCount == _Total);
         }
         if (wake)
             _FinishedChanged.notify_one();
@@ -387,21 +411,21 @@ private:
 
     const Options& _Options;
     RunAudit& _Audit;
-    const std::vector<SelectedFile>& _Files;
+    FileFeed& _Files;
     const unsigned _Writers;
     // Files read and not yet finished: they hold their text.
     InFlightLimit _Buffers;
     // Files taken and not yet reported, so a slow file holds up the others
     // only once this many have finished behind it.
     InFlightLimit _Window;
-    std::atomic<std::size_t> _NextToRead{0};
     WorkQueue<JobPointer> _ToWrite;
 
     std::mutex _FinishedMutex;
     std::condition_variable _FinishedChanged;
-    std::vector<JobPointer> _Finished;
-    std::size_t _Awaited = 0;        // the file the reporting thread waits for
-    std::size_t _FinishedCount = 0;  // files finished, reported or not
+    std::vector<JobPointer> _Finished;  // by index; it grows while the walk goes on
+    std::size_t _Total = SIZE_MAX;      // the number of files, once the walk has ended
+    std::size_t _Awaited = 0;           // the file the reporting thread waits for
+    std::size_t _FinishedCount = 0;     // files finished, reported or not
     std::set<std::string> _RenamedInto;
     const bool _ColourDiff;
     const OutputTree _Output;
@@ -409,11 +433,11 @@ private:
 
 }  // namespace
 
-RunCounts RunPipeline(const Options& iOptions, const std::vector<SelectedFile>& iFiles, Progress& ioProgress,
-                      RunAudit& ioAudit)
+RunCounts RunPipeline(const Options& iOptions, FileFeed& ioFiles, const std::function<void()>& iWalk,
+                      Progress& ioProgress, RunAudit& ioAudit)
 {
-    Run run(iOptions, iFiles, ioAudit);
-    return run.Execute(ioProgress);
+    Run run(iOptions, ioFiles, ioAudit);
+    return run.Execute(iWalk, ioProgress);
 }
 
 }  // namespace zorkrn_migrate

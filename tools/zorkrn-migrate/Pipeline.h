@@ -1,9 +1,11 @@
 // Pipeline.h - the migration of a whole selection.
 //
-// The migration threads (-j) take the files in selection order; each reads
-// the file it took, migrates it, builds what is printed and hands what is to
-// be written to the writer threads (-i, -o). The calling thread prints each
-// file's report in selection order, so the output is the same for any -j.
+// The migration threads (-j) take the files in selection order as the walk
+// adds them; each reads the file it took, migrates it, builds what is printed
+// and hands what is to be written to the writer threads (-i, -o), which write
+// nothing before the walk has ended. The calling thread walks, then prints
+// each file's report in selection order, so the output is the same for any
+// -j, and the walk's own messages come before every report.
 #ifndef ZORKRN_MIGRATE_PIPELINE_H
 #define ZORKRN_MIGRATE_PIPELINE_H
 
@@ -13,13 +15,15 @@
 #include "Progress.h"
 #include "RunAudit.h"
 
-#include <vector>
+#include <functional>
 
 namespace zorkrn_migrate {
 
-// The files are migrated with the audit's tables.
-RunCounts RunPipeline(const Options& iOptions, const std::vector<SelectedFile>& iFiles, Progress& ioProgress,
-                      RunAudit& ioAudit);
+// The files are migrated with the audit's tables. iWalk runs on the calling
+// thread while the migration threads take the files it adds to ioFiles; it
+// closes ioFiles at its end (it may also find them all closed already).
+RunCounts RunPipeline(const Options& iOptions, FileFeed& ioFiles, const std::function<void()>& iWalk,
+                      Progress& ioProgress, RunAudit& ioAudit);
 
 }  // namespace zorkrn_migrate
 

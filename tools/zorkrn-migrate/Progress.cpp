@@ -29,11 +29,8 @@ std::string Amount(std::size_t iBytes)
 
 }  // namespace
 
-Progress::Progress(bool iEnabled, std::size_t iTotalFiles)
-    : _Enabled(iEnabled && isatty(STDERR_FILENO)),
-      _TotalFiles(iTotalFiles),
-      _Start(Clock::now()),
-      _LastDraw(_Start)
+Progress::Progress(bool iEnabled)
+    : _Enabled(iEnabled && isatty(STDERR_FILENO)), _Start(Clock::now()), _LastDraw(_Start)
 {
 }
 

@@ -19,7 +19,12 @@ struct RunCounts {
 class Progress {
 public:
     // The line is shown only when iEnabled and standard error is a terminal.
-    Progress(bool iEnabled, std::size_t iTotalFiles);
+    // The run's time counts from here.
+    explicit Progress(bool iEnabled);
+
+    // The number of files, known once the walk has ended: the line is drawn
+    // only from then on (the walk's own messages come before any report).
+    void SetTotalFiles(std::size_t iTotalFiles) { _TotalFiles = iTotalFiles; }
 
     // Redraws the line, at most a few times a second and only once the run
     // has lasted half a second.
@@ -36,7 +41,7 @@ private:
     bool _Enabled;
     bool _Drawn = false;  // the line is on the terminal now
     bool _EverDrawn = false;
-    std::size_t _TotalFiles;
+    std::size_t _TotalFiles = 0;
     Clock::time_point _Start;
     Clock::time_point _LastDraw;
 };

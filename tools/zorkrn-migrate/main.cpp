@@ -71,9 +71,16 @@ int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit)
 // oSelection: the files, kept by the caller.
 int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Selection& oSelection)
 {
-    oSelection = SelectFiles(iOptions);
-    const Selection& selection = oSelection;
-    if (iOptions._Mode == Mode::OutputDir) {
+    // A diff or a list on the same terminal would be cut by the progress line.
+    const bool printsToTerminal =
+        isatty(STDOUT_FILENO) && (iOptions._Mode == Mode::Preview || iOptions._Mode == Mode::Check);
+    Progress progress(!iOptions._Quiet && !printsToTerminal);
+    Selection& selection = oSelection;
+    // -o checks every place it would write to, for the whole selection,
+    // before it reads a file; the other modes migrate while the walk goes on.
+    const bool walksFirst = iOptions._Mode == Mode::OutputDir;
+    if (walksFirst) {
+        SelectFiles(iOptions, selection);
         const std::string problem = CheckOutputTargets(iOptions, selection);
         if (!problem.empty()) {
             PrintError(problem);
@@ -81,11 +88,13 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Selection& oSel
             return kExitUsage;
         }
     }
-    // A diff or a list on the same terminal would be cut by the progress line.
-    const bool printsToTerminal =
-        isatty(STDOUT_FILENO) && (iOptions._Mode == Mode::Preview || iOptions._Mode == Mode::Check);
-    Progress progress(!iOptions._Quiet && !printsToTerminal, selection._Files.size());
-    RunCounts counts = RunPipeline(iOptions, selection._Files, progress, ioAudit);
+    RunCounts counts = RunPipeline(
+        iOptions, selection._Files,
+        [&] {
+            if (!walksFirst)
+                SelectFiles(iOptions, selection);
+        },
+        progress, ioAudit);
     counts._Skipped += selection._Skipped;
     counts._Failed += selection._Failed;
     progress.Erase();

@@ -59,9 +59,11 @@ std::string RandomPart()
 // and the owner waits for it to be given back before changing it.
 constexpr std::size_t kRegistrySlots = 8192;  // more than -j's writers and jobs at once
 enum SlotState : int { kFree, kOwned, kReady, kReading };
+// All zeros when free, so the registry takes no space in the program file.
+static_assert(kFree == 0, "a free slot is zero-initialised");
 struct RegisteredFile {
     std::atomic<int> _State{kFree};
-    int _FolderFd = -1;
+    int _FolderFd = 0;  // read only while the slot is ready
     char _Name[NAME_MAX + 1] = {};
 };
 RegisteredFile gRegistry[kRegistrySlots];

@@ -133,39 +133,63 @@ struct FolderNode {
         ino_t _Inode = 0;
         IgnoreScope _Scope;  // of a subfolder
     };
+    enum class State { Unlisted, Listing, Listed };
     std::string _Path;
     std::string _RelativeBase;
     IgnoreScope _Scope;
-    std::string _Failure;  // the folder itself could not be read
+    State _State = State::Unlisted;  // guarded by the lister's mutex
+    std::string _Failure;            // the folder itself could not be read
     std::vector<Entry> _Entries;
 };
 
-// Lists the folders of a tree with several threads. Each folder's listing
-// is kept apart, so the files are then taken in the same order as by a walk
-// on one thread, and its failures printed in that order.
+// Lists the folders of a tree with helper threads while the calling thread
+// takes the tree in order. Each folder's listing is kept apart, so the files
+// are taken in the same order as by a walk on one thread, and its failures
+// printed in that order. The helpers list the folders nearest to the front of
+// that order first; a folder the taker reaches before any helper did, it
+// lists itself (so the walk also goes without helpers).
 class TreeLister {
 public:
     TreeLister(const EntryFilter& iFilter, unsigned iThreads)
-        : _Filter(iFilter), _Threads(std::max(1u, iThreads))
+        : _Filter(iFilter), _Helpers(std::max(1u, iThreads) - 1)
     {
     }
+    TreeLister(const TreeLister&) = delete;
+    TreeLister& operator=(const TreeLister&) = delete;
 
-    FolderNode& List(const std::string& iFolder, const std::string& iRelativeBase, const IgnoreScope& iScope)
+    // The helpers end once every folder of the tree is listed, which taking
+    // the whole tree waits for.
+    ~TreeLister()
+    {
+        for (std::thread& helper : _Threads)
+            helper.join();
+    }
+
+    FolderNode& Start(const std::string& iFolder, const std::string& iRelativeBase, const IgnoreScope& iScope)
     {
         FolderNode& root = NewFolder(iFolder, iRelativeBase, iScope);
         _Pending.push_back(&root);
         _Unfinished = 1;
-        std::vector<std::thread> helpers;
         try {
-            for (unsigned i = 1; i < _Threads; ++i)
-                helpers.emplace_back(&TreeLister::ListFolders, this);
+            for (unsigned i = 0; i < _Helpers; ++i)
+                _Threads.emplace_back(&TreeLister::ListFolders, this);
         } catch (const std::system_error&) {
-            // Fewer helpers (or none): the calling thread lists what is left.
+            // Fewer helpers (or none): the taker lists what they leave.
         }
-        ListFolders();
-        for (std::thread& helper : helpers)
-            helper.join();
         return root;
+    }
+
+    // Returns once ioFolder is listed.
+    void AwaitListed(FolderNode& ioFolder)
+    {
+        std::unique_lock<std::mutex> lock(_Mutex);
+        if (ioFolder._State == FolderNode::State::Unlisted) {
+            ListClaimed(ioFolder, lock);
+            return;
+        }
+        _pAwaited = &ioFolder;
+        _Listed.wait(lock, [&ioFolder] { return ioFolder._State == FolderNode::State::Listed; });
+        _pAwaited = nullptr;
     }
 
 private:
@@ -184,25 +208,50 @@ private:
     {
         std::unique_lock<std::mutex> lock(_Mutex);
         for (;;) {
-            _Changed.wait(lock, [this] { return !_Pending.empty() || _Unfinished == 0; });
+            if (_Pending.empty() && _Unfinished > 0) {
+                ++_IdleHelpers;
+                _PendingAdded.wait(lock, [this] { return !_Pending.empty() || _Unfinished == 0; });
+                --_IdleHelpers;
+            }
             if (_Pending.empty())
                 return;
             FolderNode& folder = *_Pending.back();
             _Pending.pop_back();
-            lock.unlock();
-            ListFolder(folder);
-            lock.lock();
-            --_Unfinished;
-            for (FolderNode::Entry& entry : folder._Entries) {
-                if (!entry._IsFolder)
-                    continue;
-                entry._pFolder = &NewFolder(Joined(folder._Path, entry._Name),
-                                            folder._RelativeBase + entry._Name + "/", entry._Scope);
-                _Pending.push_back(entry._pFolder);
-                ++_Unfinished;
-            }
-            _Changed.notify_all();
+            if (folder._State == FolderNode::State::Unlisted)  // else the taker came first
+                ListClaimed(folder, lock);
         }
+    }
+
+    // Lists ioFolder, which nobody lists yet, with ioLock held on entry and
+    // on return but not while listing.
+    void ListClaimed(FolderNode& ioFolder, std::unique_lock<std::mutex>& ioLock)
+    {
+        ioFolder._State = FolderNode::State::Listing;
+        ioLock.unlock();
+        ListFolder(ioFolder);
+        ioLock.lock();
+        // The last subfolder is pushed first, so that the first is listed first.
+        std::size_t added = 0;
+        for (auto entry = ioFolder._Entries.rbegin(); entry != ioFolder._Entries.rend(); ++entry) {
+            if (!entry->_IsFolder)
+                continue;
+            entry->_pFolder = &NewFolder(Joined(ioFolder._Path, entry->_Name),
+                                         ioFolder._RelativeBase + entry->_Name + "/", entry->_Scope);
+            _Pending.push_back(entry->_pFolder);
+            ++added;
+        }
+        _Unfinished += added;
+        ioFolder._State = FolderNode::State::Listed;
+        --_Unfinished;
+        // Wake-ups cost the migration threads their cores: only as many
+        // helpers as there are new folders, and the taker only for its own.
+        if (_Unfinished == 0)
+            _PendingAdded.notify_all();
+        else
+            for (std::size_t wake = std::min(added, _IdleHelpers); wake > 0; --wake)
+                _PendingAdded.notify_one();
+        if (_pAwaited == &ioFolder)
+            _Listed.notify_one();
     }
 
     // Fills ioFolder.entries, in name order.
@@ -256,12 +305,16 @@ private:
     }
 
     const EntryFilter& _Filter;
-    const unsigned _Threads;
+    const unsigned _Helpers;
+    std::vector<std::thread> _Threads;
     std::mutex _Mutex;
-    std::condition_variable _Changed;
-    std::deque<FolderNode> _Folders;  // stable addresses while it grows
-    std::vector<FolderNode*> _Pending;
-    std::size_t _Unfinished = 0;  // folders pending or being listed
+    std::condition_variable _PendingAdded;  // for the helpers
+    std::condition_variable _Listed;        // for the taker
+    std::size_t _IdleHelpers = 0;
+    const FolderNode* _pAwaited = nullptr;  // by the taker
+    std::deque<FolderNode> _Folders;        // stable addresses while it grows
+    std::vector<FolderNode*> _Pending;      // also some the taker has listed since
+    std::size_t _Unfinished = 0;            // folders not listed yet
 };
 
 class Walker {
@@ -291,7 +344,7 @@ public:
                 return;
             }
             TreeLister lister(_Filter, _Options._Jobs);
-            Take(lister.List(path, iFromList ? Joined(path, "") : std::string(), scope));
+            Take(lister, lister.Start(path, iFromList ? Joined(path, "") : std::string(), scope));
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path, kNotRegularFile);
         } else if (!iFromList || _Filter.TakesFile(IgnoreScope(), path, BaseNameOf(path))) {
@@ -300,9 +353,11 @@ public:
     }
 
 private:
-    // Takes a listed tree in name order, depth first, moving its files' names out.
-    void Take(FolderNode& ioFolder)
+    // Takes a tree in name order, depth first, as it is listed, moving its
+    // files' names out.
+    void Take(TreeLister& ioLister, FolderNode& ioFolder)
     {
+        ioLister.AwaitListed(ioFolder);
         if (!ioFolder._Failure.empty()) {
             Fail(ioFolder._Failure);
             return;
@@ -311,21 +366,33 @@ private:
             if (!entry._Failure.empty())
                 Fail(entry._Failure);
             else if (entry._IsFolder)
-                Take(*entry._pFolder);
+                Take(ioLister, *entry._pFolder);
             else
                 Add(std::move(entry._Path), std::move(entry._RelativePath), entry._Device, entry._Inode);
         }
     }
 
+    // The first name of a file takes it (--shard: when its slice is the one
+    // kept); its other names are kept with it for -o.
     void Add(std::string iPath, std::string iRelativePath, dev_t iDevice, ino_t iInode)
     {
-        const auto seen = _Seen.emplace(FileId{iDevice, iInode}, _Selection._Files.size());
+        FileFeed& files = _Selection._Files;
+        const auto seen = _Seen.emplace(FileId{iDevice, iInode}, files.AddedCount());
         if (seen.second) {
-            _Selection._Files.push_back({std::move(iPath), std::move(iRelativePath), iDevice, iInode, {}});
+            if (IsInShard(iRelativePath))
+                files.Add({std::move(iPath), std::move(iRelativePath), iDevice, iInode, {}});
+            else
+                seen.first->second = kOutsideShard;
             return;
         }
-        if (_Options._Mode == Mode::OutputDir)
-            KeepOtherName(_Selection._Files[seen.first->second], iRelativePath);
+        if (_Options._Mode == Mode::OutputDir && seen.first->second != kOutsideShard)
+            KeepOtherName(files.Added(seen.first->second), iRelativePath);
+    }
+
+    bool IsInShard(const std::string& iRelativePath) const
+    {
+        return _Options._ShardCount <= 1 ||
+               ShardOf(iRelativePath, _Options._ShardCount) == _Options._ShardIndex;
     }
 
     static void KeepOtherName(SelectedFile& ioFile, const std::string& iRelativePath)
@@ -368,7 +435,8 @@ private:
             return std::hash<ino_t>()(iId._Inode) ^ (std::hash<dev_t>()(iId._Device) * 0x9e3779b97f4a7c15ULL);
         }
     };
-    std::unordered_map<FileId, std::size_t, FileIdHash> _Seen;  // file -> its index
+    static constexpr std::size_t kOutsideShard = SIZE_MAX;
+    std::unordered_map<FileId, std::size_t, FileIdHash> _Seen;  // file -> its index, or kOutsideShard
 };
 
 // Reads the --files-from list, names ending with iEnd; false (after a
@@ -465,28 +533,107 @@ private:
 
 }  // namespace
 
-Selection SelectFiles(const Options& iOptions)
+void FileFeed::Add(SelectedFile iFile)
 {
-    Selection selection;
-    Walker walker(iOptions, selection);
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(_Mutex);
+        _Files.push_back(std::move(iFile));
+        // One wake-up for each file, and only for a taker not woken yet: one
+        // woken takes a while to run, and the walk goes on meanwhile.
+        if (!_Held && _Waiting > _Woken) {
+            ++_Woken;
+            wake = true;
+        }
+    }
+    if (wake)
+        _Changed.notify_one();
+}
+
+void FileFeed::Hold()
+{
+    std::lock_guard<std::mutex> lock(_Mutex);
+    _Held = true;
+}
+
+void FileFeed::Release()
+{
+    {
+        std::lock_guard<std::mutex> lock(_Mutex);
+        _Held = false;
+    }
+    _Changed.notify_all();
+}
+
+void FileFeed::Close()
+{
+    {
+        std::lock_guard<std::mutex> lock(_Mutex);
+        _Held = false;
+        _Closed = true;
+    }
+    _Changed.notify_all();
+    _Ended.notify_all();
+}
+
+const SelectedFile* FileFeed::TakeNext(std::size_t& oIndex)
+{
+    // Once the walk has ended the files no longer change: no lock then.
+    if (_Closed.load(std::memory_order_acquire))
+        return Taken(_Taken.fetch_add(1), oIndex);
+    std::unique_lock<std::mutex> lock(_Mutex);
+    const auto ready = [this] { return !_Held && (_Taken < _Files.size() || _Closed); };
+    if (!ready()) {
+        ++_Waiting;
+        do {
+            _Changed.wait(lock);
+            if (_Woken > 0)
+                --_Woken;
+        } while (!ready());
+        --_Waiting;
+    }
+    return Taken(_Taken.fetch_add(1), oIndex);
+}
+
+const SelectedFile* FileFeed::Taken(std::size_t iIndex, std::size_t& oIndex)
+{
+    if (iIndex >= _Files.size())  // the walk has ended: no file is added any more
+        return nullptr;
+    oIndex = iIndex;
+    return &_Files[iIndex];
+}
+
+void FileFeed::AwaitClosed()
+{
+    std::unique_lock<std::mutex> lock(_Mutex);
+    _Ended.wait(lock, [this] { return _Closed.load(); });
+}
+
+void SelectFiles(const Options& iOptions, Selection& ioSelection)
+{
+    // Whatever ends the walk, nothing waits for more files.
+    struct Closer {
+        FileFeed& _Feed;
+        ~Closer() { _Feed.Close(); }
+    } closer{ioSelection._Files};
+    // A list can come from a program that is still at work on the tree: no
+    // file is read before the list has ended.
+    const bool readsList = !iOptions._FilesFrom.empty();
+    if (readsList)
+        ioSelection._Files.Hold();
+    Walker walker(iOptions, ioSelection);
     for (const std::string& path : iOptions._Paths)
         walker.TakeNamed(path, false);
-    if (!iOptions._FilesFrom.empty()) {
+    if (readsList) {
         std::vector<std::string> lines;
-        if (ReadList(iOptions._FilesFrom, iOptions._NullSeparated ? '\0' : '\n', lines))
+        const bool listRead = ReadList(iOptions._FilesFrom, iOptions._NullSeparated ? '\0' : '\n', lines);
+        ioSelection._Files.Release();
+        if (listRead)
             for (const std::string& line : lines)
                 walker.TakeNamed(line, true);
         else
-            ++selection._Failed;
+            ++ioSelection._Failed;
     }
-    if (iOptions._ShardCount > 1) {
-        std::vector<SelectedFile> slice;
-        for (SelectedFile& file : selection._Files)
-            if (ShardOf(file._RelativePath, iOptions._ShardCount) == iOptions._ShardIndex)
-                slice.push_back(std::move(file));
-        selection._Files = std::move(slice);
-    }
-    return selection;
 }
 
 unsigned ShardOf(const std::string& iKey, unsigned iShardCount)
@@ -524,7 +671,7 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
     ResolvedFolders resolvedFolders;
     // Keys point into the selection, which outlives them.
     std::unordered_map<std::string_view, const SelectedFile*> targets;
-    targets.reserve(iSelection._Files.size());
+    targets.reserve(iSelection._Files.Files().size());
     OutputPlaces places(iOptions._OutputDir);
     std::vector<std::string_view> placeNames;
     std::vector<const SelectedFile*> placed;
@@ -546,7 +693,7 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
         placed.push_back(&iFile);
         return "";
     };
-    for (const SelectedFile& file : iSelection._Files) {
+    for (const SelectedFile& file : iSelection._Files.Files()) {
         // A folder's files follow one another.
         const std::size_t slash = file._Path.find_last_of('/');
         if (resolvedFolder == nullptr || slash != folder.size() ||

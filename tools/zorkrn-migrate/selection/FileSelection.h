@@ -10,7 +10,11 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,17 +30,58 @@ struct SelectedFile {
     std::vector<std::string> _OtherRelativePaths;
 };
 
+// The selected files in selection order, handed from the walk to the
+// migration threads while the walk goes on. A file keeps its place and its
+// address once added, until the feed is destroyed.
+class FileFeed {
+public:
+    // --- the walk's side (one thread) ---
+    void Add(SelectedFile iFile);
+    // A file already added, to give it another name (-o; nothing takes files
+    // then before the walk has ended).
+    SelectedFile& Added(std::size_t iIndex) { return _Files[iIndex]; }
+    std::size_t AddedCount() const { return _Files.size(); }
+    // No file is taken from Hold() until Release() or Close().
+    void Hold();
+    void Release();
+    // The walk has ended: no file is added any more.
+    void Close();
+
+    // --- the migration's side ---
+    // The next file not yet taken, with its index, once the walk has added
+    // it; null once the walk has ended and every file is taken.
+    const SelectedFile* TakeNext(std::size_t& oIndex);
+    void AwaitClosed();
+
+    // --- once closed ---
+    const std::deque<SelectedFile>& Files() const { return _Files; }
+
+private:
+    const SelectedFile* Taken(std::size_t iIndex, std::size_t& oIndex);
+
+    std::mutex _Mutex;                 // guards _Files' growth and the fields below
+    std::condition_variable _Changed;  // for the files taken
+    std::condition_variable _Ended;
+    std::deque<SelectedFile> _Files;
+    std::atomic<std::size_t> _Taken{0};  // written under the lock until closed
+    std::size_t _Waiting = 0;            // takers waiting for a file
+    std::size_t _Woken = 0;              // of them, woken and not yet running
+    bool _Held = false;
+    std::atomic<bool> _Closed{false};  // written under the lock
+};
+
 struct Selection {
-    std::vector<SelectedFile> _Files;
+    FileFeed _Files;
     std::size_t _Skipped = 0;                // symbolic links and special files named
     std::size_t _Failed = 0;                 // paths that could not be read
     std::vector<std::string> _NamedFolders;  // on the command line or in the list
 };
 
-// Walks the PATHs and the --files-from list. Problems with single paths are
-// printed on standard error as they are met (the walk has one thread, so
-// their order is fixed) and counted in the result.
-Selection SelectFiles(const Options& iOptions);
+// Walks the PATHs and the --files-from list into ioSelection, and closes its
+// feed at the end. Problems with single paths are printed on standard error
+// as they are met (the files are taken on one thread, in order, so their
+// order is fixed) and counted in ioSelection.
+void SelectFiles(const Options& iOptions, Selection& ioSelection);
 
 // An empty string when the output folder may receive the selection; else the
 // reason it may not (it lies inside a source folder, a file would be written
