@@ -6,13 +6,13 @@ import fcntl
 import os
 import platform
 import re
-import shutil
+import resource
 import subprocess
 import time
 import unittest
 
 from tool_test_support import (TOOL, ToolTestCase, become, give_tree_to, make_tree, migrated, read_tree,
-                               unused_uid)
+                               sanitizer_of_tool, unused_uid)
 
 WRITE_TO_STANDARD_ERROR = {"x86_64": "1 0x2 ", "aarch64": "64 0x2 "}.get(platform.machine())
 F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
@@ -195,6 +195,44 @@ class SameOutputForAnyJobCountTest(StreamingTestCase):
                 self.assertLess(output.rindex(b"missing.cpp"), output.index(b"src/p0/"))
                 if "-o" in mode:
                     self.assertEqual(written["p0/q1/r0/twin.cpp"], written["p4/q0/r2/f014.cpp"])
+
+
+@unittest.skipIf(sanitizer_of_tool() == "thread",
+                 "ThreadSanitizer starts a thread of its own before main, which the limit refuses")
+@unittest.skipUnless(os.geteuid() == 0, "needs root, to limit the threads of a user of the tool's own")
+class ThreadLimitAfterTheWalkTest(StreamingTestCase):
+    """The threads start before the walk, but their problem is told after
+    the walk's own messages, as when the walk came first."""
+
+    def run_limited(self, threads, *args):
+        uid = self.owner
+
+        def become_limited_user():
+            resource.setrlimit(resource.RLIMIT_NPROC, (1 + threads, 1 + threads))
+            become(uid)
+
+        env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        self.preexec = become_limited_user
+        with open(self.path("combined.out"), "w+b") as combined:
+            result = subprocess.run([TOOL, "-p", self.params, *args], cwd=self.dir, stdout=combined,
+                                    stderr=combined, preexec_fn=become_limited_user, env=env, timeout=60)
+            combined.seek(0)
+            return result.returncode, without_times(combined.read())
+
+    def test_the_thread_problem_follows_the_walk_messages(self):
+        make_tree(self.dir, {"src/d%d/f%d.cpp" % (i % 3, i): b"ZORBody a;\n" for i in range(12)})
+        self.lock_folders(self.dir, ["src/d1/locked"])
+        walk_messages = (b"zorkrn-migrate: cannot read src/d1/locked: Permission denied\n"
+                         b"zorkrn-migrate: cannot read missing.cpp: No such file or directory\n")
+        for threads, args, problem in (
+                (0, ["--check", "-j", "4"], b"zorkrn-migrate: cannot start a thread: Resource temporarily "
+                                            b"unavailable; nothing was migrated\n"),
+                (2, ["--check", "-j", "8"], b"zorkrn-migrate: could start only 2 of 8 threads (Resource "
+                                            b"temporarily unavailable); going on with them\n")):
+            with self.subTest(threads=threads):
+                status, output = self.run_limited(threads, *args, "src", "missing.cpp")
+                self.assertEqual(status, 3, output)
+                self.assertTrue(output.startswith(walk_messages + problem), output)
 
 
 class BrokenParameterFileTest(ToolTestCase):
