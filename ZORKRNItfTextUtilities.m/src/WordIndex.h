@@ -39,6 +39,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace zorkrn {
@@ -308,11 +309,11 @@ private:
 
     // Texts and the values they stand for, by the texts' probes: the first
     // and last 8 characters and the length tell a text of up to 16
-    // characters exactly; a longer one is compared whole with the text that
-    // TextOf gives of its value. Open addressing, at most half full, a power
-    // of two of slots; the texts are not empty, so length 0 marks an empty
-    // slot.
-    template <typename Value, const char* (*TextOf)(const Value&)>
+    // characters exactly; of a longer one the characters in between are kept
+    // here too, one after the other, and compared. Open addressing, at most
+    // half full, a power of two of slots; the texts are not empty, so length
+    // 0 marks an empty slot.
+    template <typename Value>
     class TextSlots {
     public:
         explicit TextSlots(std::size_t iTexts) : _Slots(SlotCountFor(iTexts)), _Shift(ShiftFor(_Slots.size()))
@@ -326,7 +327,11 @@ private:
             for (; _Slots[index]._Length != 0; index = (index + 1) & (_Slots.size() - 1))
                 if (Holds(_Slots[index], iText, iBegin))
                     return;
-            _Slots[index] = Slot{iText._First, iText._Last, iText._Length, iValue};
+            const std::size_t middle = _Middles.size();
+            if (iText._Length > 16)
+                _Middles.append(iBegin + 8, iText._Length - 16);
+            _Slots[index] = Slot{iText._First, iText._Last, static_cast<std::uint32_t>(iText._Length),
+                                 static_cast<std::uint32_t>(middle), iValue};
         }
 
         const Value* Find(const Loaded& iText, std::uint64_t iPrint, const char* iBegin) const
@@ -342,23 +347,25 @@ private:
         struct Slot {
             std::uint64_t _First;
             std::uint64_t _Last;
-            std::size_t _Length;
+            std::uint32_t _Length;  // no key or cut name is longer than a line
+            std::uint32_t _Middle;  // where in _Middles the characters between are
             Value _Value;
         };
 
-        static bool Holds(const Slot& iSlot, const Loaded& iText, const char* iBegin)
+        bool Holds(const Slot& iSlot, const Loaded& iText, const char* iBegin) const
         {
             return iSlot._First == iText._First && iSlot._Last == iText._Last &&
                    iSlot._Length == iText._Length &&
-                   (iText._Length <= 16 || std::memcmp(TextOf(iSlot._Value), iBegin, iText._Length) == 0);
+                   (iText._Length <= 16 ||
+                    std::memcmp(_Middles.data() + iSlot._Middle, iBegin + 8, iText._Length - 16) == 0);
         }
 
         std::vector<Slot> _Slots;
         unsigned _Shift;
+        // Kept with the slots: comparing them reads neither a letter nor a
+        // record, which may lie anywhere in memory.
+        std::string _Middles;
     };
-
-    static const char* CutNameOf(const Letter& iLetter) { return iLetter._pLetter->_ClassNameExcZOR; }
-    static const char* KeyOf(ZORKRNWordToReplace* const& iRecord) { return iRecord->_Keyword1; }
 
     // At most half full, so that a miss ends soon.
     static std::size_t SlotCountFor(std::size_t iTexts)
@@ -380,8 +387,8 @@ private:
     Filter _Keys;
     Filter _CutNames;
     bool _HasEmptyKey = false;
-    TextSlots<Letter, CutNameOf> _LetterSlots;
-    TextSlots<ZORKRNWordToReplace*, KeyOf> _KeySlots;
+    TextSlots<Letter> _LetterSlots;
+    TextSlots<ZORKRNWordToReplace*> _KeySlots;
     Letter _EmptyCutName{nullptr, false};
     const unsigned long long _SubstStamp;
     const unsigned long long _LetterStamp;
