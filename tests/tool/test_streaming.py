@@ -6,13 +6,12 @@ import fcntl
 import os
 import platform
 import re
-import resource
 import subprocess
 import time
 import unittest
 
-from tool_test_support import (TOOL, ToolTestCase, become, give_tree_to, make_tree, migrated, read_tree,
-                               sanitizer_of_tool, unused_uid)
+from tool_test_support import (TOOL, ToolTestCase, become, become_with_threads, give_tree_to, make_tree,
+                               migrated, read_tree, sanitizer_of_tool, unused_uid, without_leak_check)
 
 WRITE_TO_STANDARD_ERROR = {"x86_64": "1 0x2 ", "aarch64": "64 0x2 "}.get(platform.machine())
 F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
@@ -92,11 +91,11 @@ class StreamingTestCase(ToolTestCase):
         process.wait(timeout=60)
         return process.returncode, b"".join(chunks)
 
-    def run_combined(self, cwd, *args):
+    def run_combined(self, cwd, *args, env=None):
         """Status and standard output and error as one stream."""
         with open(self.path("combined.out"), "w+b") as combined:
             result = subprocess.run([TOOL, "-p", self.params, *args], cwd=cwd, stdout=combined,
-                                    stderr=combined, preexec_fn=self.preexec, timeout=60)
+                                    stderr=combined, preexec_fn=self.preexec, env=env, timeout=60)
             combined.seek(0)
             return result.returncode, without_times(combined.read())
 
@@ -205,19 +204,8 @@ class ThreadLimitAfterTheWalkTest(StreamingTestCase):
     the walk's own messages, as when the walk came first."""
 
     def run_limited(self, threads, *args):
-        uid = self.owner
-
-        def become_limited_user():
-            resource.setrlimit(resource.RLIMIT_NPROC, (1 + threads, 1 + threads))
-            become(uid)
-
-        env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
-        self.preexec = become_limited_user
-        with open(self.path("combined.out"), "w+b") as combined:
-            result = subprocess.run([TOOL, "-p", self.params, *args], cwd=self.dir, stdout=combined,
-                                    stderr=combined, preexec_fn=become_limited_user, env=env, timeout=60)
-            combined.seek(0)
-            return result.returncode, without_times(combined.read())
+        self.preexec = become_with_threads(self.owner, threads)
+        return self.run_combined(self.dir, *args, env=without_leak_check())
 
     def test_the_thread_problem_follows_the_walk_messages(self):
         make_tree(self.dir, {"src/d%d/f%d.cpp" % (i % 3, i): b"ZORBody a;\n" for i in range(12)})
