@@ -76,8 +76,11 @@ class StreamingTestCase(ToolTestCase):
         byte_count bytes are read: files the walk took before that message."""
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
-            if writes_to_standard_error(process) and bytes_read(process) >= byte_count:
-                return
+            try:
+                if writes_to_standard_error(process) and bytes_read(process) >= byte_count:
+                    return
+            except PermissionError:
+                self.skipTest("cannot look at the tool's system call and reads in /proc")
             time.sleep(0.01)
         self.fail("the walk was never held with %d bytes read" % byte_count)
 
