@@ -24,7 +24,7 @@ test: build
 example: deps
 	@cmake --preset dev >&2
 	@cmake --build --preset dev -j $(JOBS) --target zorkrn-migrate >&2
-	@build/dev/tools/zorkrn-migrate/zorkrn-migrate -p examples/migration.par examples/src
+	@build/dev/bin/zorkrn-migrate -p examples/migration.par examples/src
 
 # The tool, its manual page, both libraries, the headers, the CMake package
 # and the pkg-config file under PREFIX (DESTDIR=... stages them elsewhere).

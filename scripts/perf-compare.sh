@@ -24,7 +24,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZORKRN_BUILD:-$root/build/dev}
-tool=${ZORKRN_MIGRATE:-$build/tools/zorkrn-migrate/zorkrn-migrate}
+tool=${ZORKRN_MIGRATE:-$build/bin/zorkrn-migrate}
 floor_program=${ZORKRN_PERF_FLOOR:-$build/tools/perf-floor/zorkrn-perf-floor}
 megabytes=${MEGABYTES:-120}
 rounds=${ROUNDS:-5}

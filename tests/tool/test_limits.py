@@ -2,14 +2,13 @@
 goes on with those it got, with none it stops with a message and status 3;
 no temporary file is left behind."""
 import os
-import resource
 import signal
 import subprocess
 import time
 import unittest
 
-from tool_test_support import (TOOL, ToolTestCase, become, give_tree_to, make_tree, migrated, read_tree,
-                               sanitizer_of_tool, unused_uid)
+from tool_test_support import (TOOL, ToolTestCase, become_with_threads, give_tree_to, make_tree, migrated,
+                               read_tree, sanitizer_of_tool, unused_uid, without_leak_check)
 
 TREE = {"src/d%d/f%02d.cpp" % (i % 3, i): b"ZORBody a;\nint Alpha;\n" for i in range(30)}
 
@@ -27,16 +26,7 @@ class ThreadLimitTest(ToolTestCase):
         give_tree_to(self.dir, self.uid)
 
     def run_limited(self, threads, *args):
-        uid = self.uid
-
-        def become_limited_user():
-            # The limit counts the user's threads, the main thread included.
-            resource.setrlimit(resource.RLIMIT_NPROC, (1 + threads, 1 + threads))
-            become(uid)
-
-        # LeakSanitizer needs a thread of its own at exit.
-        env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
-        return self.run_tool(*args, preexec_fn=become_limited_user, env=env)
+        return self.run_tool(*args, preexec_fn=become_with_threads(self.uid, threads), env=without_leak_check())
 
     def assertNoTemporaryFiles(self):
         for folder, _, names in os.walk(self.dir):

@@ -6,13 +6,12 @@ import fcntl
 import os
 import platform
 import re
-import shutil
 import subprocess
 import time
 import unittest
 
-from tool_test_support import (TOOL, ToolTestCase, become, give_tree_to, make_tree, migrated, read_tree,
-                               unused_uid)
+from tool_test_support import (TOOL, ToolTestCase, become, become_with_threads, give_tree_to, make_tree,
+                               migrated, read_tree, sanitizer_of_tool, unused_uid, without_leak_check)
 
 WRITE_TO_STANDARD_ERROR = {"x86_64": "1 0x2 ", "aarch64": "64 0x2 "}.get(platform.machine())
 F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
@@ -77,8 +76,11 @@ class StreamingTestCase(ToolTestCase):
         byte_count bytes are read: files the walk took before that message."""
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
-            if writes_to_standard_error(process) and bytes_read(process) >= byte_count:
-                return
+            try:
+                if writes_to_standard_error(process) and bytes_read(process) >= byte_count:
+                    return
+            except PermissionError:
+                self.skipTest("cannot look at the tool's system call and reads in /proc")
             time.sleep(0.01)
         self.fail("the walk was never held with %d bytes read" % byte_count)
 
@@ -92,11 +94,11 @@ class StreamingTestCase(ToolTestCase):
         process.wait(timeout=60)
         return process.returncode, b"".join(chunks)
 
-    def run_combined(self, cwd, *args):
+    def run_combined(self, cwd, *args, env=None):
         """Status and standard output and error as one stream."""
         with open(self.path("combined.out"), "w+b") as combined:
             result = subprocess.run([TOOL, "-p", self.params, *args], cwd=cwd, stdout=combined,
-                                    stderr=combined, preexec_fn=self.preexec, timeout=60)
+                                    stderr=combined, preexec_fn=self.preexec, env=env, timeout=60)
             combined.seek(0)
             return result.returncode, without_times(combined.read())
 
@@ -195,6 +197,33 @@ class SameOutputForAnyJobCountTest(StreamingTestCase):
                 self.assertLess(output.rindex(b"missing.cpp"), output.index(b"src/p0/"))
                 if "-o" in mode:
                     self.assertEqual(written["p0/q1/r0/twin.cpp"], written["p4/q0/r2/f014.cpp"])
+
+
+@unittest.skipIf(sanitizer_of_tool() == "thread",
+                 "ThreadSanitizer starts a thread of its own before main, which the limit refuses")
+@unittest.skipUnless(os.geteuid() == 0, "needs root, to limit the threads of a user of the tool's own")
+class ThreadLimitAfterTheWalkTest(StreamingTestCase):
+    """The threads start before the walk, but their problem is told after
+    the walk's own messages, as when the walk came first."""
+
+    def run_limited(self, threads, *args):
+        self.preexec = become_with_threads(self.owner, threads)
+        return self.run_combined(self.dir, *args, env=without_leak_check())
+
+    def test_the_thread_problem_follows_the_walk_messages(self):
+        make_tree(self.dir, {"src/d%d/f%d.cpp" % (i % 3, i): b"ZORBody a;\n" for i in range(12)})
+        self.lock_folders(self.dir, ["src/d1/locked"])
+        walk_messages = (b"zorkrn-migrate: cannot read src/d1/locked: Permission denied\n"
+                         b"zorkrn-migrate: cannot read missing.cpp: No such file or directory\n")
+        for threads, args, problem in (
+                (0, ["--check", "-j", "4"], b"zorkrn-migrate: cannot start a thread: Resource temporarily "
+                                            b"unavailable; nothing was migrated\n"),
+                (2, ["--check", "-j", "8"], b"zorkrn-migrate: could start only 2 of 8 threads (Resource "
+                                            b"temporarily unavailable); going on with them\n")):
+            with self.subTest(threads=threads):
+                status, output = self.run_limited(threads, *args, "src", "missing.cpp")
+                self.assertEqual(status, 3, output)
+                self.assertTrue(output.startswith(walk_messages + problem), output)
 
 
 class BrokenParameterFileTest(ToolTestCase):

@@ -1,6 +1,7 @@
 """Helpers of the end-to-end tests of zorkrn-migrate: fixture trees in a
 temporary folder and runs of the built program."""
 import os
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -77,6 +78,21 @@ def become(uid):
     os.setgroups([])
     os.setgid(uid)
     os.setuid(uid)
+
+
+def become_with_threads(uid, threads):
+    """For preexec_fn: the child runs as uid, limited to 1 + threads threads
+    (the limit counts the user's threads, the main thread included)."""
+    def become_limited_user():
+        resource.setrlimit(resource.RLIMIT_NPROC, (1 + threads, 1 + threads))
+        become(uid)
+    return become_limited_user
+
+
+def without_leak_check():
+    """The environment for a run with few threads: LeakSanitizer needs a
+    thread of its own at exit."""
+    return dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
 
 
 # Letters and words of the fixtures, with what they become.
