@@ -10,7 +10,6 @@
 #include "ClassNameLandmarks.h"
 #include "WordIndex.h"
 #include "ZORKRNItfTextUtilities.h"
-#include "ZORString.h"
 
 #include <climits>
 #include <cstddef>
