@@ -10,11 +10,12 @@ namespace {
 
 // "ZORI" for an interfaced letter, but a creation name found by the whole
 // word or behind its Create marker only ever gets "ZOR".
-const char* PrefixPiece(unsigned char iInterfaced, const ClassNameLandmarks& iMarks, const char* iMatched)
+const char* PrefixPiece(const ZORKRNLetterAndItf& iLetter, const ClassNameLandmarks& iMarks,
+                        const char* iMatched)
 {
     if (iMarks._pAfterCreate != nullptr && iMatched != iMarks._pAfterPrefix)
         return kZorPiece;
-    return iInterfaced != 0 ? kZoriPiece : kZorPiece;
+    return iLetter._Interfaced != 0 ? kZoriPiece : kZorPiece;
 }
 
 // The old prefix and a tag behind it are dropped; a word without a prefix
@@ -33,8 +34,7 @@ const char* RestStart(const char* iWord, const ClassNameLandmarks& iMarks)
 void ApplyLetterRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength)
 {
     const ClassNameLandmarks marks = CutLandmarks(iWord);
-    const MigrationRun::LetterToRename found = ioRun.FindLetterToRename(iWord, iLength, marks);
-    const LetterMatch& match = found._Match;
+    const LetterMatch match = ioRun.FindLetterToRename(iWord, iLength, marks);
     if (match._pLetter == nullptr)
         return;
     // Prefix, tag and Create marker: already a migrated creation name.
@@ -44,8 +44,8 @@ void ApplyLetterRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength
     const char* const restInBuffer =
         ioRun.CopyToWordBuffer(iWord, iLength) + (RestStart(iWord, marks) - iWord);
     ioRun.BeginReplacement(iWord);
-    ioRun.HandOverPiece(PrefixPiece(found._Interfaced, marks, match._pMatched));
-    ioRun.HandOverPiece(ioRun.TagPiece(found._Public));
+    ioRun.HandOverPiece(PrefixPiece(*match._pLetter, marks, match._pMatched));
+    ioRun.HandOverPiece(ioRun.TagPiece(*match._pLetter));
     ioRun.HandOverPiece(restInBuffer);
     ioRun.EndReplacement(iWord + iLength);
     ioRun.Trace(ZORKRNLetterRule, iWord, iWord + iLength, match._pLetter, nullptr);

@@ -92,9 +92,9 @@ void MigrationRun::HandOverRest(bool iAlways)
         _Output(_pFlush, -1);
 }
 
-const char* MigrationRun::TagPiece(unsigned char iPublic) const
+const char* MigrationRun::TagPiece(const ZORKRNLetterAndItf& iLetter) const
 {
-    return (_ProtectedMode || iPublic == 0) ? kVrnPiece : kKrnPiece;
+    return (_ProtectedMode || iLetter._Public == 0) ? kVrnPiece : kKrnPiece;
 }
 
 ZORKRNWordToReplace* MigrationRun::FindChain(const char* iWord, std::size_t iLength)
@@ -104,18 +104,19 @@ ZORKRNWordToReplace* MigrationRun::FindChain(const char* iWord, std::size_t iLen
 
 // The letters come from the index, which has already asked the
 // no-substitution table about each one.
-MigrationRun::LetterToRename MigrationRun::FindLetterToRename(const char* iWord, std::size_t iLength,
-                                                              const ClassNameLandmarks& iMarks)
+LetterMatch MigrationRun::FindLetterToRename(const char* iWord, std::size_t iLength,
+                                             const ClassNameLandmarks& iMarks)
 {
-    const WordIndex::Letter* letter = nullptr;
+    bool notToSubst = false;
     const LetterMatch match =
-        FindLetterOfWord(iWord, iLength, iMarks, [this, &letter](const char* iText, int iTextLength) {
-            letter = _Index.FindLetter(iText, iText + iTextLength, _pText);
-            return letter != nullptr ? letter->_pLetter : nullptr;
+        FindLetterOfWord(iWord, iLength, iMarks, [this, &notToSubst](const char* iText, int iTextLength) {
+            const WordIndex::Letter* const found = _Index.FindLetter(iText, iText + iTextLength, _pText);
+            if (found == nullptr)
+                return static_cast<ZORKRNLetterAndItf*>(nullptr);
+            notToSubst = found->_NotToSubst;
+            return found->_pLetter;
         });
-    if (match._pLetter == nullptr || letter->_NotToSubst)
-        return LetterToRename();
-    return LetterToRename{match, letter->_Interfaced, letter->_Public};
+    return notToSubst ? LetterMatch() : match;
 }
 
 void MigrationRun::BeginReplacement(const char* iStart)

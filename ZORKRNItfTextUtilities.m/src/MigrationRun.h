@@ -58,22 +58,15 @@ public:
 
     // -- for the rules ---------------------------------------------------
     bool ProtectedMode() const { return _ProtectedMode; }
-    // "VRN" for a protected letter (iPublic 0) or in protected mode, else "KRN".
-    const char* TagPiece(unsigned char iPublic) const;
+    // "VRN" for a protected letter or in protected mode, else "KRN".
+    const char* TagPiece(const ZORKRNLetterAndItf& iLetter) const;
 
     // The head of the chain keyed by the word, or null; for a word that the
     // index did not rule out.
     ZORKRNWordToReplace* FindChain(const char* iWord, std::size_t iLength);
     // The letter the word names (whole, behind its prefix, behind its Create
     // marker), unless the no-substitution table holds it.
-    // With the letter's flags, which the index keeps.
-    struct LetterToRename {
-        LetterMatch _Match;
-        unsigned char _Interfaced = 0;
-        unsigned char _Public = 0;
-    };
-    LetterToRename FindLetterToRename(const char* iWord, std::size_t iLength,
-                                      const ClassNameLandmarks& iMarks);
+    LetterMatch FindLetterToRename(const char* iWord, std::size_t iLength, const ClassNameLandmarks& iMarks);
 
     // Starts a replacement at iStart: hands over the pending text before it.
     void BeginReplacement(const char* iStart);

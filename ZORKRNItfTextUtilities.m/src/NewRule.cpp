@@ -21,8 +21,7 @@ const char* ApplyNewRule(MigrationRun& ioRun, const char* iNew)
         return nameEnd;
 
     const ClassNameLandmarks marks = CutLandmarks(name);
-    const MigrationRun::LetterToRename found = ioRun.FindLetterToRename(name, length, marks);
-    const LetterMatch& match = found._Match;
+    const LetterMatch match = ioRun.FindLetterToRename(name, length, marks);
     if (match._pLetter == nullptr) {
         ioRun.Trace(ZORKRNNewRuleUnchanged, name, nameEnd, nullptr, nullptr);
         return nameEnd;
@@ -31,7 +30,7 @@ const char* ApplyNewRule(MigrationRun& ioRun, const char* iNew)
     // "new" and the blanks are dropped; of the name only a leading "ZOR" is.
     ioRun.BeginReplacement(iNew);
     ioRun.HandOverPiece(kZorPiece);
-    ioRun.HandOverPiece(ioRun.TagPiece(found._Public));
+    ioRun.HandOverPiece(ioRun.TagPiece(*match._pLetter));
     ioRun.HandOverPiece(kCreatePiece);
     const bool zorPrefix = name[0] == 'Z' && name[1] == 'O' && name[2] == 'R';
     ioRun.HandOverTextPiece(zorPrefix ? name + 3 : name, nameEnd);

@@ -64,14 +64,13 @@ void WordIndex::AddLetter(ZORKRNLetterAndItf* iLetter, bool iNotToSubst)
     const ZORString& cutName = iLetter->_ClassNameExcZOR;
     const std::size_t length = static_cast<std::size_t>(cutName.GetLengthInChar());
     if (length == 0) {
-        _EmptyCutName = Letter{iLetter, iNotToSubst, iLetter->_Interfaced, iLetter->_Public};
+        _EmptyCutName = Letter{iLetter, iNotToSubst};
         return;
     }
     const Loaded text = Load(cutName, static_cast<const char*>(cutName) + length, cutName);
     const std::uint64_t print = Fingerprint(text);
     _CutNames.Add(print);
-    _LetterSlots.Add(text, print, cutName,
-                     Letter{iLetter, iNotToSubst, iLetter->_Interfaced, iLetter->_Public});
+    _LetterSlots.Add(text, print, cutName, Letter{iLetter, iNotToSubst});
 }
 
 // The indexes of the table sets used most recently, the most recent last;

@@ -23,8 +23,7 @@
 // index of the tables as they are at the call, building it at the first call
 // after any change. Its answers depend on nothing else: the keys of the
 // records in the substitution table, the letters in the letter table (which
-// never change: their cut names and flags are copied into the index) and the
-// letters in the no-substitution table.
+// never change) and the letters in the no-substitution table.
 //
 //   const WordIndex::Holder index = WordIndex::For(substHTab, letterHTab, noSubstHTab);
 //   if (index->MayBeKey(word, wordEnd, textStart))
@@ -68,13 +67,11 @@ public:
     static Holder For(const ZORSysSimpleHashTable& iSubstHTab, const ZORSysSimpleHashTable& iLetterHTab,
                       const ZORSysSimpleHashTable& iNoSubstHTab);
 
-    // A letter of the letter table, whether the no-substitution table holds
-    // it, and its flags, kept here so that a rule need not read the letter.
+    // A letter of the letter table, and whether the no-substitution table
+    // holds it.
     struct Letter {
         ZORKRNLetterAndItf* _pLetter;
         bool _NotToSubst;
-        unsigned char _Interfaced;
-        unsigned char _Public;
     };
 
     // False when the text iBegin..iEnd is surely no substitution key.
@@ -392,7 +389,7 @@ private:
     bool _HasEmptyKey = false;
     TextSlots<Letter> _LetterSlots;
     TextSlots<ZORKRNWordToReplace*> _KeySlots;
-    Letter _EmptyCutName{nullptr, false, 0, 0};
+    Letter _EmptyCutName{nullptr, false};
     const unsigned long long _SubstStamp;
     const unsigned long long _LetterStamp;
     const unsigned long long _NoSubstStamp;

@@ -3,8 +3,8 @@
 // the tables it came from.
 //
 // Each case first migrates a text (a miss of the substitution table, a
-// letter or no letter), then changes a table, and migrates the same text
-// again on the same thread.
+// letter or no letter), then changes a table or a letter, and migrates the
+// same text again on the same thread.
 #include "EngineHarness.h"
 
 #include "ZORKRNItfTextUtilities.h"
@@ -51,6 +51,22 @@ TEST(TableChangesTest, AChangeBetweenTwoCallsAppliesToTheSecond)
         change._Change(tables);
         EXPECT_EQ(Migrated(change._Text, tables), change._After);
     }
+}
+
+// A letter's flags are public members: a caller may set them in place, which
+// changes no table's stamp.
+TEST(TableChangesTest, ALettersFlagsSetInPlaceApplyToTheNextCall)
+{
+    Tables tables;
+    FillExampleTables(tables);
+    ZORKRNLetterAndItf::AddLetter("engine_test", "ZORInPlaceFlags", 15, 1, 1);
+    ZORKRNLetterAndItf* const letter = ZORKRNLetterAndItf::FindLetterWithCutName(ZORString("InPlaceFlags"));
+    ASSERT_NE(letter, nullptr);
+    const char* const text = "ZORInPlaceFlags* f = new ZORInPlaceFlags;";
+    ASSERT_EQ(Migrated(text, tables), "ZORIKRNInPlaceFlags* f = ZORKRNCreateInPlaceFlags;");
+    letter->_Interfaced = 0;
+    letter->_Public = 0;
+    EXPECT_EQ(Migrated(text, tables), "ZORVRNInPlaceFlags* f = ZORVRNCreateInPlaceFlags;");
 }
 
 TEST(TableChangesTest, CallsThatAlternateBetweenTwoTableSetsEachGetTheirOwn)

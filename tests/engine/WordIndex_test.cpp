@@ -1,7 +1,7 @@
 // WordIndex_test.cpp - the engine's word index never rules out a key or a
 // cut name of its tables, wherever the text stands in its buffer, rules out
-// most other words, finds exactly the letter of a cut name (with its flags)
-// and the record of a key, and is rebuilt for tables that changed.
+// most other words, finds exactly the letter of a cut name and the record of
+// a key, and is rebuilt for tables that changed.
 #include "WordIndex.h"
 
 #include "ZORKRNLetterAndItf.h"
@@ -34,11 +34,9 @@ struct IndexedTables {
             std::make_unique<ZORKRNWordToReplace>(iKey.c_str(), static_cast<int>(iKey.size()), "x", 1));
         _Subst.Insert(_Records.back().get());
     }
-    ZORKRNLetterAndItf* AddLetter(const std::string& iClassName, unsigned char iInterfaced = 1,
-                                  unsigned char iPublic = 1)
+    ZORKRNLetterAndItf* AddLetter(const std::string& iClassName)
     {
-        _LetterRecords.push_back(
-            std::make_unique<ZORKRNLetterAndItf>(iClassName.c_str(), iInterfaced, iPublic));
+        _LetterRecords.push_back(std::make_unique<ZORKRNLetterAndItf>(iClassName.c_str(), 1, 1));
         _Letters.Insert(_LetterRecords.back().get());
         return _LetterRecords.back().get();
     }
@@ -168,8 +166,8 @@ TEST(WordIndexTest, FindsExactlyTheLetterOfEachCutName)
     IndexedTables tables;
     const std::vector<std::string>& cutNames = kCloseTexts;
     std::vector<ZORKRNLetterAndItf*> letters;
-    for (std::size_t which = 0; which < cutNames.size(); ++which)
-        letters.push_back(tables.AddLetter("ZOR" + cutNames[which], which % 2, which % 3 != 0));
+    for (const std::string& cutName : cutNames)
+        letters.push_back(tables.AddLetter("ZOR" + cutName));
     tables._NoSubst.Insert(letters[1]);
     const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
     for (std::size_t which = 0; which < cutNames.size(); ++which) {
@@ -177,8 +175,6 @@ TEST(WordIndexTest, FindsExactlyTheLetterOfEachCutName)
         ASSERT_NE(found, nullptr) << cutNames[which];
         EXPECT_EQ(found->_pLetter, letters[which]) << cutNames[which];
         EXPECT_EQ(found->_NotToSubst, which == 1) << cutNames[which];
-        EXPECT_EQ(found->_Interfaced, which % 2) << cutNames[which];
-        EXPECT_EQ(found->_Public, which % 3 != 0 ? 1 : 0) << cutNames[which];
     }
     for (const std::string& text : kNearTexts)
         EXPECT_EQ(FindLetter(*index, text), nullptr) << text;
