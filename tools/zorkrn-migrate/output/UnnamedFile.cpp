@@ -13,7 +13,8 @@ namespace zorkrn_migrate {
 
 namespace {
 
-// Closes the file on every path; an unnamed file then vanishes.
+// Closes the file on every path not closed by Close(); an unnamed file then
+// vanishes.
 class ClosedAtEnd {
 public:
     explicit ClosedAtEnd(int iFd) : _Fd(iFd) {}
@@ -25,8 +26,17 @@ public:
     ClosedAtEnd(const ClosedAtEnd&) = delete;
     ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
 
+    // 0 or the errno: a write may first fail at the close (quotas, network
+    // file systems).
+    int Close()
+    {
+        const int failure = close(_Fd) == 0 ? 0 : errno;
+        _Fd = -1;
+        return failure;
+    }
+
 private:
-    const int _Fd;
+    int _Fd;
 };
 
 // Names the unnamed file iFd. The descriptor's entry in /proc is the one way
@@ -48,13 +58,21 @@ NewFileOutcome WriteNewFile(int iFolderFd, const std::string& iName, mode_t iMod
     const int fd = openat(iFolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, iMode & 0777);
     if (fd < 0)
         return NewFileOutcome::NotPossible;
-    const ClosedAtEnd closed(fd);
+    ClosedAtEnd closed(fd);
     oFailure = WriteAllBytes(fd, iBytes, iSize);
     if (oFailure != 0)
         return NewFileOutcome::Failed;
     // linkat never replaces: a name taken since it was looked at (EEXIST),
     // or /proc not mounted, leaves the work to a temporary file.
-    return LinkUnder(fd, iFolderFd, iName) == 0 ? NewFileOutcome::Written : NewFileOutcome::NotPossible;
+    if (LinkUnder(fd, iFolderFd, iName) != 0)
+        return NewFileOutcome::NotPossible;
+    // The name is ours (the place was free): a text that failed at the close
+    // is not left under it.
+    oFailure = closed.Close();
+    if (oFailure == 0)
+        return NewFileOutcome::Written;
+    unlinkat(iFolderFd, iName.c_str(), 0);
+    return NewFileOutcome::Failed;
 }
 
 }  // namespace zorkrn_migrate
