@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -162,9 +163,10 @@ namespace {
 
 // The folder a thread wrote its last output in, kept open for the outputs
 // that follow in the same folder (a thread's files mostly follow one another
-// there): reached link by link like any other, once.
+// there): reached link by link like any other, once. It belongs to one
+// tree: another tree of the same name need not lead to the same folder.
 struct LastFolder {
-    std::string _OutputDir;
+    unsigned long long _TreeId = 0;
     std::string _RelativeFolder;
     int _Fd = -1;
     ~LastFolder()
@@ -176,7 +178,15 @@ struct LastFolder {
 
 thread_local LastFolder tLastFolder;
 
+unsigned long long NewTreeId()
+{
+    static std::atomic<unsigned long long> sLastId{0};
+    return sLastId.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
+
+OutputTree::OutputTree(std::string iOutputDir) : _OutputDir(std::move(iOutputDir)), _Id(NewTreeId()) {}
 
 std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
                               std::size_t iSize) const
@@ -187,7 +197,7 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
     const std::string relativeFolder =
         lastSlash == std::string::npos ? "" : iRelativePath.substr(0, lastSlash);
     LastFolder& last = tLastFolder;
-    if (last._Fd < 0 || last._OutputDir != _OutputDir || last._RelativeFolder != relativeFolder) {
+    if (last._Fd < 0 || last._TreeId != _Id || last._RelativeFolder != relativeFolder) {
         int folderFd = OpenOutputRoot(_OutputDir);
         if (folderFd < 0)
             return SystemFailure("write", target, errno);
@@ -205,7 +215,7 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
         }
         if (last._Fd >= 0)
             close(last._Fd);
-        last._OutputDir = _OutputDir;
+        last._TreeId = _Id;
         last._RelativeFolder = relativeFolder;
         last._Fd = folderFd;
     }

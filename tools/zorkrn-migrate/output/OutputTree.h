@@ -48,7 +48,7 @@ bool FindFileOnTheWay(const std::vector<std::string_view>& iRelativePaths, std::
 
 class OutputTree {
 public:
-    explicit OutputTree(std::string iOutputDir) : _OutputDir(std::move(iOutputDir)) {}
+    explicit OutputTree(std::string iOutputDir);
 
     // Writes iSize bytes to iRelativePath beneath the output folder, creating
     // the folders on the way. A free place gets an unnamed file, named once
@@ -60,6 +60,9 @@ public:
 
 private:
     const std::string _OutputDir;
+    // Tells this tree from any other of the process, also one of the same
+    // name made later (the folder may have been renamed and made again).
+    const unsigned long long _Id;
 };
 
 }  // namespace zorkrn_migrate
