@@ -184,48 +184,83 @@ unsigned long long NewTreeId()
     return sLastId.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+// Writes to a temporary file in the folder iFolderFd, renamed over iName:
+// for a place that is taken, or where no unnamed file can be made.
+std::string WriteOverPlace(int iFolderFd, const std::string& iName, const std::string& iTarget, mode_t iMode,
+                           const char* iBytes, std::size_t iSize)
+{
+    TemporaryFile temporary(iFolderFd, iName, iMode);
+    int failure = temporary.Failure();
+    if (failure == 0)
+        failure = WriteAllBytes(temporary.Fd(), iBytes, iSize);
+    if (failure == 0) {
+        // A folder or a link put at the place since the check is not replaced.
+        struct stat status;
+        if (fstatat(iFolderFd, iName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            const std::string problem = TargetProblem(iTarget, status);
+            if (!problem.empty())
+                return MessageLine("cannot write " + iTarget + ": " + problem);
+        }
+        failure = temporary.RenameOverTarget();
+    }
+    return failure == 0 ? "" : SystemFailure("write", iTarget, failure);
+}
+
 }  // namespace
 
 OutputTree::OutputTree(std::string iOutputDir) : _OutputDir(std::move(iOutputDir)), _Id(NewTreeId()) {}
+
+int OutputTree::FolderFdOf(const std::string& iRelativePath, const std::vector<std::string>& iComponents,
+                           const std::string& iTarget, std::string& oMessage) const
+{
+    const std::size_t lastSlash = iRelativePath.find_last_of('/');
+    const std::string relativeFolder =
+        lastSlash == std::string::npos ? "" : iRelativePath.substr(0, lastSlash);
+    LastFolder& last = tLastFolder;
+    if (last._Fd >= 0 && last._TreeId == _Id && last._RelativeFolder == relativeFolder)
+        return last._Fd;
+    int folderFd = OpenOutputRoot(_OutputDir);
+    if (folderFd < 0) {
+        oMessage = SystemFailure("write", iTarget, errno);
+        return -1;
+    }
+    std::string shown = _OutputDir;
+    for (std::size_t index = 0; index + 1 < iComponents.size(); ++index) {
+        shown = Joined(shown, iComponents[index]);
+        std::string problem;
+        const int subfolderFd = OpenSubfolder(folderFd, iComponents[index], shown, problem);
+        const int failure = errno;
+        close(folderFd);
+        if (subfolderFd < 0) {
+            oMessage = problem.empty() ? SystemFailure("write", iTarget, failure)
+                                       : MessageLine("cannot write " + iTarget + ": " + problem);
+            return -1;
+        }
+        folderFd = subfolderFd;
+    }
+    if (last._Fd >= 0)
+        close(last._Fd);
+    last._TreeId = _Id;
+    last._RelativeFolder = relativeFolder;
+    last._Fd = folderFd;
+    return folderFd;
+}
 
 std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
                               std::size_t iSize) const
 {
     const std::string target = Joined(_OutputDir, iRelativePath);
     const std::vector<std::string> components = Components(iRelativePath);
-    const std::size_t lastSlash = iRelativePath.find_last_of('/');
-    const std::string relativeFolder =
-        lastSlash == std::string::npos ? "" : iRelativePath.substr(0, lastSlash);
-    LastFolder& last = tLastFolder;
-    if (last._Fd < 0 || last._TreeId != _Id || last._RelativeFolder != relativeFolder) {
-        int folderFd = OpenOutputRoot(_OutputDir);
-        if (folderFd < 0)
-            return SystemFailure("write", target, errno);
-        std::string shown = _OutputDir;
-        for (std::size_t index = 0; index + 1 < components.size(); ++index) {
-            shown = Joined(shown, components[index]);
-            std::string problem;
-            const int subfolderFd = OpenSubfolder(folderFd, components[index], shown, problem);
-            const int failure = errno;
-            close(folderFd);
-            if (subfolderFd < 0)
-                return problem.empty() ? SystemFailure("write", target, failure)
-                                       : MessageLine("cannot write " + target + ": " + problem);
-            folderFd = subfolderFd;
-        }
-        if (last._Fd >= 0)
-            close(last._Fd);
-        last._TreeId = _Id;
-        last._RelativeFolder = relativeFolder;
-        last._Fd = folderFd;
-    }
-    const int folderFd = last._Fd;
+    std::string message;
+    const int folderFd = FolderFdOf(iRelativePath, components, target, message);
+    if (folderFd < 0)
+        return message;
     const std::string& name = components.back();
-    int failure;
     // A place still free (the usual case of a new output tree) takes the text
-    // without a temporary name; anything found there goes the checked way below.
+    // without a temporary name; anything found there goes the checked way.
     struct stat status;
     if (fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+        int failure = 0;
         switch (WriteNewFile(folderFd, name, iMode, iBytes, iSize, failure)) {
             case NewFileOutcome::Written:
                 return "";
@@ -235,22 +270,7 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
                 break;
         }
     }
-    {
-        TemporaryFile temporary(folderFd, name, iMode);
-        failure = temporary.Failure();
-        if (failure == 0)
-            failure = WriteAllBytes(temporary.Fd(), iBytes, iSize);
-        if (failure == 0) {
-            // A folder or a link put at the place since the check is not replaced.
-            if (fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-                const std::string problem = TargetProblem(target, status);
-                if (!problem.empty())
-                    return MessageLine("cannot write " + target + ": " + problem);
-            }
-            failure = temporary.RenameOverTarget();
-        }
-    }
-    return failure == 0 ? "" : SystemFailure("write", target, failure);
+    return WriteOverPlace(folderFd, name, target, iMode, iBytes, iSize);
 }
 
 }  // namespace zorkrn_migrate
