@@ -653,9 +653,13 @@ unsigned ShardOf(const std::string& iKey, unsigned iShardCount)
     return static_cast<unsigned>(hash % iShardCount);
 }
 
-std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection)
+namespace {
+
+// Whether a folder named as a source and the output folder iOutput
+// (resolved) lie one inside the other.
+std::string SourceFolderProblem(const Options& iOptions, const Selection& iSelection,
+                                const std::string& iOutput)
 {
-    const std::string output = Resolved(iOptions._OutputDir);
     std::vector<std::string> folders = iSelection._NamedFolders;
     folders.insert(folders.end(), iOptions._Paths.begin(), iOptions._Paths.end());  // links too
     for (const std::string& path : folders) {
@@ -663,36 +667,73 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
         if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
             continue;
         const std::string source = Resolved(path);
-        if (LiesInside(output, source))
+        if (LiesInside(iOutput, source))
             return "the output folder " + iOptions._OutputDir + " lies inside the source folder " + path;
-        if (LiesInside(source, output))
+        if (LiesInside(source, iOutput))
             return "the source folder " + path + " lies inside the output folder " + iOptions._OutputDir;
     }
-    ResolvedFolders resolvedFolders;
-    // Keys point into the selection, which outlives them.
-    std::unordered_map<std::string_view, const SelectedFile*> targets;
-    targets.reserve(iSelection._Files.Files().size());
-    OutputPlaces places(iOptions._OutputDir);
-    std::vector<std::string_view> placeNames;
-    std::vector<const SelectedFile*> placed;
-    std::string folder;
-    const std::string* resolvedFolder = nullptr;
-    const auto placeProblem = [&](const SelectedFile& iFile, const std::string& iName) -> std::string {
+    return "";
+}
+
+// The outputs' names beneath the output folder, each checked as it is added.
+// The names are views of the selection's, which outlives them.
+class OutputNames {
+public:
+    OutputNames(const std::string& iOutputDir, std::size_t iFileCount)
+        : _OutputDir(iOutputDir), _Places(iOutputDir)
+    {
+        _Targets.reserve(iFileCount);
+    }
+
+    // Empty, or why iFile may not be written to iName.
+    std::string Add(const SelectedFile& iFile, const std::string& iName)
+    {
         if (LeavesFolder(iName))
             return "refusing to write " + iFile._Path + " outside the output folder " +
                    "(an absolute path or one with ..)";
-        const auto target = targets.emplace(iName, &iFile);
+        const auto target = _Targets.emplace(iName, &iFile);
         if (!target.second)
             return target.first->second->_Path + " and " + iFile._Path + " would both be written to " +
-                   Joined(iOptions._OutputDir, iName);
-        const std::string problem = places.ProblemOf(iName);
+                   Joined(_OutputDir, iName);
+        const std::string problem = _Places.ProblemOf(iName);
         if (!problem.empty())
-            return "refusing to write " + iFile._Path + " to " + Joined(iOptions._OutputDir, iName) + ": " +
-                   problem;
-        placeNames.push_back(iName);
-        placed.push_back(&iFile);
+            return "refusing to write " + iFile._Path + " to " + Joined(_OutputDir, iName) + ": " + problem;
+        _Names.push_back(iName);
+        _Files.push_back(&iFile);
         return "";
-    };
+    }
+
+    // Empty, or which two outputs would need one place as a file and a folder.
+    std::string FileOnTheWayProblem() const
+    {
+        std::size_t asFile = 0, beneath = 0;
+        if (!FindFileOnTheWay(_Names, asFile, beneath))
+            return "";
+        return _Files[asFile]->_Path + " and " + _Files[beneath]->_Path +
+               " cannot both be written: " + Joined(_OutputDir, std::string(_Names[asFile])) +
+               " would be both a file and a folder";
+    }
+
+private:
+    const std::string& _OutputDir;
+    OutputPlaces _Places;
+    std::unordered_map<std::string_view, const SelectedFile*> _Targets;
+    std::vector<std::string_view> _Names;     // in the order added
+    std::vector<const SelectedFile*> _Files;  // of each name
+};
+
+}  // namespace
+
+std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection)
+{
+    const std::string output = Resolved(iOptions._OutputDir);
+    std::string problem = SourceFolderProblem(iOptions, iSelection, output);
+    if (!problem.empty())
+        return problem;
+    ResolvedFolders resolvedFolders;
+    OutputNames names(iOptions._OutputDir, iSelection._Files.Files().size());
+    std::string folder;
+    const std::string* resolvedFolder = nullptr;
     for (const SelectedFile& file : iSelection._Files.Files()) {
         // A folder's files follow one another.
         const std::size_t slash = file._Path.find_last_of('/');
@@ -703,18 +744,13 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
         }
         if (LiesInside(*resolvedFolder, output))
             return "the source " + file._Path + " lies inside the output folder " + iOptions._OutputDir;
-        std::string problem = placeProblem(file, file._RelativePath);
+        problem = names.Add(file, file._RelativePath);
         for (std::size_t other = 0; problem.empty() && other < file._OtherRelativePaths.size(); ++other)
-            problem = placeProblem(file, file._OtherRelativePaths[other]);
+            problem = names.Add(file, file._OtherRelativePaths[other]);
         if (!problem.empty())
             return problem;
     }
-    std::size_t asFile = 0, beneath = 0;
-    if (FindFileOnTheWay(placeNames, asFile, beneath))
-        return placed[asFile]->_Path + " and " + placed[beneath]->_Path +
-               " cannot both be written: " + Joined(iOptions._OutputDir, std::string(placeNames[asFile])) +
-               " would be both a file and a folder";
-    return "";
+    return names.FileOnTheWayProblem();
 }
 
 }  // namespace zorkrn_migrate
