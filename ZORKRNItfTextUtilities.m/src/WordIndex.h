@@ -22,8 +22,10 @@
 // change of a table renews and no two tables share: WordIndex::For gives the
 // index of the tables as they are at the call, building it at the first call
 // after any change. Its answers depend on nothing else: the keys of the
-// records in the substitution table, the letters in the letter table (which
-// never change) and the letters in the no-substitution table.
+// records in the substitution table, the cut names of the letters in the
+// letter table and the letters in the no-substitution table. What may change
+// in place without a new stamp (a letter's flags, a chain's records behind
+// its head) is read where it lies, never copied.
 //
 //   const WordIndex::Holder index = WordIndex::For(substHTab, letterHTab, noSubstHTab);
 //   if (index->MayBeKey(word, wordEnd, textStart))
