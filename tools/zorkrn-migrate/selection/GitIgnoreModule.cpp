@@ -4,6 +4,7 @@
 
 #include <git2.h>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,7 +16,8 @@ namespace zorkrn_migrate {
 
 // One work tree and its opened repositories. A libgit2 repository is not to
 // be used by two threads at once, so each check borrows one that no other
-// thread holds, and a thread that finds none idle opens another.
+// thread holds, and a thread that finds none idle opens another; one that
+// cannot open another (no descriptor left) waits for one to be given back.
 class GitWorkTree {
 public:
     GitWorkTree(std::string iTop, git_repository* iOpened) : _Top(std::move(iTop)), _Idle{iOpened} {}
@@ -32,9 +34,7 @@ public:
     // Whether git ignores iPath, a path in the work tree ("a/b/" for a folder).
     bool Ignores(const std::string& iPath)
     {
-        git_repository* repository = Borrow();
-        if (!repository)
-            return false;
+        git_repository* const repository = Borrow();
         int ignored = 0;
         const bool failed = git_ignore_path_is_ignored(&ignored, repository, iPath.c_str()) != 0;
         GiveBack(repository);
@@ -44,28 +44,35 @@ public:
 private:
     git_repository* Borrow()
     {
-        {
-            std::lock_guard<std::mutex> lock(_Mutex);
-            if (!_Idle.empty()) {
-                git_repository* repository = _Idle.back();
-                _Idle.pop_back();
-                return repository;
-            }
+        std::unique_lock<std::mutex> lock(_Mutex);
+        if (_Idle.empty()) {
+            lock.unlock();
+            git_repository* opened = nullptr;
+            if (git_repository_open_ext(&opened, _Top.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) == 0)
+                return opened;
+            // The first repository, opened with the work tree, is always
+            // given back: a check that failed here took the file for one
+            // that git does not ignore.
+            lock.lock();
+            _GivenBack.wait(lock, [this] { return !_Idle.empty(); });
         }
-        git_repository* opened = nullptr;
-        if (git_repository_open_ext(&opened, _Top.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0)
-            return nullptr;
-        return opened;
+        git_repository* const repository = _Idle.back();
+        _Idle.pop_back();
+        return repository;
     }
 
     void GiveBack(git_repository* iRepository)
     {
-        std::lock_guard<std::mutex> lock(_Mutex);
-        _Idle.push_back(iRepository);
+        {
+            std::lock_guard<std::mutex> lock(_Mutex);
+            _Idle.push_back(iRepository);
+        }
+        _GivenBack.notify_one();
     }
 
     const std::string _Top;  // absolute, with a trailing slash
     std::mutex _Mutex;
+    std::condition_variable _GivenBack;
     std::vector<git_repository*> _Idle;
 };
 
