@@ -31,10 +31,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -100,11 +102,10 @@ bool ReadWhole(Task& ioTask, const std::string& iPath, std::vector<char>& ioBuff
 
 bool MakeParentFolders(const std::string& iPath)
 {
-    for (std::size_t slash = iPath.find('/', 1); slash != std::string::npos;
-         slash = iPath.find('/', slash + 1))
-        if (mkdir(iPath.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
-    return true;
+    std::error_code failure;
+    std::filesystem::create_directories(std::filesystem::path(iPath).parent_path(), failure);
+    errno = failure.value();
+    return !failure;
 }
 
 // Opens iPath for writing, or an unnamed file in its folder; the folders on
