@@ -6,7 +6,6 @@
 
 #include <dlfcn.h>
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -16,16 +15,13 @@ namespace zorkrn_migrate {
 
 namespace {
 
-// The absolute path of an existing folder, with a trailing slash.
+// The absolute path of an existing folder, with a trailing slash; empty when
+// it cannot be resolved.
 std::string ResolvedFolder(const std::string& iFolder)
 {
-    char buffer[PATH_MAX];
-    if (!realpath(iFolder.c_str(), buffer))
-        return "";
-    std::string folder = buffer;
-    if (folder.back() != '/')
-        folder += '/';
-    return folder;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::canonical(iFolder, error);
+    return error ? "" : (folder / "").string();
 }
 
 // Whether iFolder holds a .git entry of any kind; one that cannot be looked
