@@ -284,9 +284,7 @@ private:
         if (_Options._Mode == Mode::Preview) {
             AppendUnifiedDiff(DiffPathOf(path, ioJob._pFile->_RelativePath),
                               std::string_view(ioJob._Text._Bytes.get(), ioJob._Text._Size), ioJob._Migrated,
-                              ioJob._Output);
-            if (_ColourDiff)
-                ioJob._Output = ColouredDiff(ioJob._Output);
+                              _ColourDiff, ioJob._Output);
         } else if (_Options._Mode == Mode::Check)
             ioJob._Output = path + "\n";
     }
