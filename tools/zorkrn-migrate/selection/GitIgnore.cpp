@@ -3,12 +3,9 @@
 #include "GitIgnore.h"
 
 #include "GitIgnoreModule.h"
-#include "PathNames.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -18,43 +15,40 @@ namespace zorkrn_migrate {
 
 namespace {
 
-// The absolute path of an existing folder, with a trailing slash.
+// The absolute path of an existing folder, with a trailing slash; empty when
+// it cannot be resolved.
 std::string ResolvedFolder(const std::string& iFolder)
 {
-    char buffer[PATH_MAX];
-    if (!realpath(iFolder.c_str(), buffer))
-        return "";
-    std::string folder = buffer;
-    if (folder.back() != '/')
-        folder += '/';
-    return folder;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::canonical(iFolder, error);
+    return error ? "" : (folder / "").string();
+}
+
+// Whether iFolder holds a .git entry of any kind; one that cannot be looked
+// for counts as one.
+bool HasOwnGitFolder(const std::filesystem::path& iFolder)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(iFolder / ".git", error).type() !=
+           std::filesystem::file_type::not_found;
 }
 
 // Whether libgit2 may find a work tree around iFolder (absolute): a .git in it
 // or in a folder above it, or git's own variables in the environment. Most
-// walks outside a work tree so never load the git module. A .git that cannot
-// be looked for counts as one.
+// walks outside a work tree so never load the git module.
 bool MayLieInWorkTree(const std::string& iFolder)
 {
     if (std::getenv("GIT_DIR") || std::getenv("GIT_WORK_TREE"))
         return true;
     std::filesystem::path folder(iFolder);
     for (;;) {
-        std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::symlink_status(folder / ".git", error);
-        if (status.type() != std::filesystem::file_type::not_found)
+        if (HasOwnGitFolder(folder))
             return true;
         std::filesystem::path parent = folder.parent_path();
         if (parent == folder)
             return false;
         folder = std::move(parent);
     }
-}
-
-bool HasOwnGitFolder(const std::string& iFolder)
-{
-    struct stat status;
-    return lstat(Joined(iFolder, ".git").c_str(), &status) == 0;
 }
 
 // The git module's path: fixed relative to the running program's own file,
