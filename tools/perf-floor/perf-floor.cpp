@@ -31,10 +31,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -43,19 +45,19 @@ namespace {
 enum class Way { Read, Copy, CopyUnnamed };
 
 struct Task {
-    Way way = Way::Read;
-    std::string root;
-    std::string output;
-    std::vector<std::string> files;
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
+    Way _Way = Way::Read;
+    std::string _Root;
+    std::string _Output;
+    std::vector<std::string> _Files;
+    std::atomic<std::size_t> _Next{0};
+    std::atomic<bool> _Failed{false};
 };
 
 void Fail(Task& ioTask, const std::string& iWhat, const std::string& iPath)
 {
     std::fprintf(stderr, "zorkrn-perf-floor: %s %s: %s\n", iWhat.c_str(), iPath.c_str(),
                  std::strerror(errno));
-    ioTask.failed = true;
+    ioTask._Failed = true;
 }
 
 // Fail, then closes iFd (when open); always false.
@@ -100,18 +102,17 @@ bool ReadWhole(Task& ioTask, const std::string& iPath, std::vector<char>& ioBuff
 
 bool MakeParentFolders(const std::string& iPath)
 {
-    for (std::size_t slash = iPath.find('/', 1); slash != std::string::npos;
-         slash = iPath.find('/', slash + 1))
-        if (mkdir(iPath.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
-    return true;
+    std::error_code failure;
+    std::filesystem::create_directories(std::filesystem::path(iPath).parent_path(), failure);
+    errno = failure.value();
+    return !failure;
 }
 
 // Opens iPath for writing, or an unnamed file in its folder; the folders on
 // the way are made when missing.
 int OpenForWriting(const Task& iTask, const std::string& iPath)
 {
-    const bool unnamed = iTask.way == Way::CopyUnnamed;
+    const bool unnamed = iTask._Way == Way::CopyUnnamed;
     const std::string opened = unnamed ? iPath.substr(0, iPath.rfind('/')) : iPath;
     const int flags = O_WRONLY | O_CLOEXEC | (unnamed ? O_TMPFILE : O_CREAT | O_TRUNC);
     int fd = open(opened.c_str(), flags, 0644);
@@ -141,7 +142,7 @@ bool WriteWhole(Task& ioTask, const std::string& iPath, const char* iBytes, std:
         iBytes += count;
         iSize -= static_cast<std::size_t>(count);
     }
-    if (ioTask.way == Way::CopyUnnamed && !LinkUnnamed(fd, iPath))
+    if (ioTask._Way == Way::CopyUnnamed && !LinkUnnamed(fd, iPath))
         return FailClosing(ioTask, "link", iPath, fd);
     close(fd);
     return true;
@@ -151,15 +152,15 @@ void Work(Task& ioTask)
 {
     std::vector<char> buffer;
     for (;;) {
-        const std::size_t index = ioTask.next.fetch_add(1);
-        if (index >= ioTask.files.size())
+        const std::size_t index = ioTask._Next.fetch_add(1);
+        if (index >= ioTask._Files.size())
             return;
-        const std::string& file = ioTask.files[index];
+        const std::string& file = ioTask._Files[index];
         std::size_t size = 0;
-        if (!ReadWhole(ioTask, ioTask.root + "/" + file, buffer, size))
+        if (!ReadWhole(ioTask, ioTask._Root + "/" + file, buffer, size))
             continue;
-        if (ioTask.way != Way::Read)
-            WriteWhole(ioTask, ioTask.output + "/" + file, buffer.data(), size);
+        if (ioTask._Way != Way::Read)
+            WriteWhole(ioTask, ioTask._Output + "/" + file, buffer.data(), size);
     }
 }
 
@@ -236,11 +237,11 @@ int main(int argc, char** argv)
         return 2;
     }
     Task task;
-    task.way = read ? Way::Read : copy ? Way::Copy : Way::CopyUnnamed;
-    task.root = argv[3];
+    task._Way = read ? Way::Read : copy ? Way::Copy : Way::CopyUnnamed;
+    task._Root = argv[3];
     if (!read)
-        task.output = argv[5];
-    if (!ReadList(argv[4], task.files)) {
+        task._Output = argv[5];
+    if (!ReadList(argv[4], task._Files)) {
         std::fprintf(stderr, "zorkrn-perf-floor: read %s: %s\n", argv[4], std::strerror(errno));
         return 3;
     }
@@ -249,5 +250,5 @@ int main(int argc, char** argv)
         threads.emplace_back(Work, std::ref(task));
     for (std::thread& thread : threads)
         thread.join();
-    return task.failed ? 3 : 0;
+    return task._Failed ? 3 : 0;
 }
