@@ -2,6 +2,7 @@
 #include "RunAudit.h"
 
 #include "Messages.h"
+#include "PathNames.h"
 #include "TemporaryFile.h"
 
 #include <fcntl.h>
@@ -145,15 +146,10 @@ std::string RunAudit::StartReport()
 {
     if (_ReportPath.empty())
         return "";
-    const std::size_t slash = _ReportPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : _ReportPath.substr(0, slash);
-    const std::string name = slash == std::string::npos ? _ReportPath : _ReportPath.substr(slash + 1);
-    _ReportFolderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    _ReportFolderFd = open(FolderOf(_ReportPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (_ReportFolderFd < 0)
         return SystemFailure("write", _ReportPath, errno);
-    _pReportFile = std::make_unique<TemporaryFile>(_ReportFolderFd, name, 0644);
+    _pReportFile = std::make_unique<TemporaryFile>(_ReportFolderFd, BaseNameOf(_ReportPath), 0644);
     if (_pReportFile->Failure() != 0)
         return SystemFailure("write", _ReportPath, _pReportFile->Failure());
     _ReportBuffer = ReportHead();
