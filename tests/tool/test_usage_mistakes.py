@@ -47,6 +47,15 @@ class UsageMistakeTest(ToolTestCase):
                 self.assertUsageError(["-o", output, "--files-from", "-"], message, input=listed)
                 self.assertEqual(read_tree(self.path("src")), {k[4:]: v for k, v in TREE.items()})
 
+    def test_an_output_folder_reached_through_dots_or_links_is_still_inside_the_source(self):
+        os.symlink("src", self.path("link"))
+        for output in ("new/../src/out", "src/new/../out", "link/out/", "link/new/../../src/out"):
+            with self.subTest(output=output):
+                self.assertUsageError(["-o", output, "src"], b"the output folder " + output.encode() +
+                                      b" lies inside the source folder src")
+                self.assertFalse(os.path.lexists(self.path("new")))
+                self.assertEqual(read_tree(self.path("src")), {k[4:]: v for k, v in TREE.items()})
+
 
 class UnreadableListTest(ToolTestCase):
     def setUp(self):

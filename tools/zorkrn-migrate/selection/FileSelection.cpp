@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -468,23 +467,18 @@ bool ReadList(const std::string& iListPath, char iEnd, std::vector<std::string>&
 }
 
 // The path with symbolic links and dots resolved, also for a path whose last
-// components do not exist yet.
+// components do not exist yet: those are made as plain folders, so their ".."
+// goes back lexically ("new/../src/out" is "src/out"). Without a trailing slash.
 std::string Resolved(const std::string& iPath)
 {
-    const auto withRest = [](const std::string& iFolder, const std::string& iRest) {
-        return iRest.empty() ? iFolder : Joined(iFolder, iRest);
-    };
-    std::string existing = iPath;
-    std::string rest;
-    for (;;) {
-        char buffer[PATH_MAX];
-        if (realpath(existing.c_str(), buffer))
-            return withRest(buffer, rest);
-        if (existing == "." || existing == "/")
-            return withRest(existing, rest);
-        rest = withRest(BaseNameOf(existing), rest);
-        existing = FolderOf(existing);
-    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(iPath, error);
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+    if (error)  // a folder on the way that cannot be looked at
+        resolved = absolute.lexically_normal();
+    if (!resolved.has_filename())
+        resolved = resolved.parent_path();
+    return resolved.string();
 }
 
 bool LiesInside(const std::string& iInner, const std::string& iOuter)
