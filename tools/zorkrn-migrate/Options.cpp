@@ -86,14 +86,12 @@ bool SplitAtCommas(std::vector<std::string>& ioValues)
     return true;
 }
 
+// Each extension with its dot; none is empty (SplitAtCommas refused that).
 std::vector<std::string> NormalisedExtensions(const std::vector<std::string>& iGiven)
 {
     std::vector<std::string> extensions;
-    for (const std::string& extension : iGiven) {
-        if (extension.empty())
-            continue;
+    for (const std::string& extension : iGiven)
         extensions.push_back(extension[0] == '.' ? extension : "." + extension);
-    }
     return extensions;
 }
 

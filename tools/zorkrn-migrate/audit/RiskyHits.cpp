@@ -178,13 +178,14 @@ private:
 
     // The record the substitution rule would have taken, had the word not
     // stood behind "new": the first matching one, in protected mode the last.
-    const ZORKRNWordToReplace* WouldSubstitute(const TracedReplacement& iReplacement) const
+    // iKey: the word, the replacement's text.
+    const ZORKRNWordToReplace* WouldSubstitute(const TracedReplacement& iReplacement,
+                                               const std::string& iKey) const
     {
         const char* const word = _File._pSource + iReplacement._Begin;
         const std::size_t length = iReplacement._End - iReplacement._Begin;
         const ZORKRNWordToReplace* winner = nullptr;
-        const std::string key = Before();
-        for (const ZORKRNWordToReplace* record = FindFirstWordToReplace(key.c_str(), *_Tables._pSubsts);
+        for (const ZORKRNWordToReplace* record = FindFirstWordToReplace(iKey.c_str(), *_Tables._pSubsts);
              record != nullptr; record = record->_pNext) {
             const std::size_t recordLength =
                 static_cast<std::size_t>(record->_WordToReplace.GetLengthInChar());
@@ -199,10 +200,10 @@ private:
 
     void CheckNewSubstKey(const TracedReplacement& iReplacement)
     {
-        const ZORKRNWordToReplace* const record = WouldSubstitute(iReplacement);
+        const std::string before = Before();
+        const ZORKRNWordToReplace* const record = WouldSubstitute(iReplacement, before);
         if (record == nullptr)
             return;
-        const std::string before = Before();
         const std::size_t entry = _Attribution.EntryOfRecord(record);
         Add(Check::NewSubstKey, Quoted(before) + " after 'new' stays " + Quoted(before) +
                                     ": the word after 'new' is left to the new rule, so " +

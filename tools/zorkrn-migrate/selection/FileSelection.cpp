@@ -58,14 +58,18 @@ public:
     // an empty string, or the message when its repository cannot be read.
     std::string ScopeAt(const std::string& iPath, IgnoreScope& oScope) const
     {
-        return ScopeOf(IgnoreScope(), iPath, nullptr, oScope);
+        std::string problem;
+        oScope = _Options._NoIgnore ? IgnoreScope() : _GitIgnore.ScopeAt(iPath, problem);
+        return ScopeProblem(iPath, problem);
     }
 
     // The same for the sub-folder iName (at iPath) of a folder of scope iParent.
     std::string ScopeInside(const IgnoreScope& iParent, const std::string& iPath, const std::string& iName,
                             IgnoreScope& oScope) const
     {
-        return ScopeOf(iParent, iPath, &iName, oScope);
+        std::string problem;
+        oScope = _Options._NoIgnore ? IgnoreScope() : _GitIgnore.ScopeInside(iParent, iPath, iName, problem);
+        return ScopeProblem(iPath, problem);
     }
 
     bool EntersFolder(const IgnoreScope& iScope, const std::string& iPath, const std::string& iName) const
@@ -80,18 +84,11 @@ public:
     }
 
 private:
-    std::string ScopeOf(const IgnoreScope& iParent, const std::string& iPath, const std::string* iName,
-                        IgnoreScope& oScope) const
+    static std::string ScopeProblem(const std::string& iPath, const std::string& iProblem)
     {
-        oScope = IgnoreScope();
-        if (_Options._NoIgnore)
+        if (iProblem.empty())
             return "";
-        std::string problem;
-        oScope = iName ? _GitIgnore.ScopeInside(iParent, iPath, *iName, problem)
-                       : _GitIgnore.ScopeAt(iPath, problem);
-        if (problem.empty())
-            return "";
-        return MessageLine("cannot read the git ignore rules of " + iPath + ": " + problem +
+        return MessageLine("cannot read the git ignore rules of " + iPath + ": " + iProblem +
                            " (--no-ignore walks it without them)");
     }
 
