@@ -210,8 +210,8 @@ std::string WriteOverPlace(int iFolderFd, const std::string& iName, const std::s
 
 OutputTree::OutputTree(std::string iOutputDir) : _OutputDir(std::move(iOutputDir)), _Id(NewTreeId()) {}
 
-int OutputTree::FolderFdOf(const std::string& iRelativePath, const std::vector<std::string>& iComponents,
-                           const std::string& iTarget, std::string& oMessage) const
+int OutputTree::FolderFdOf(const std::string& iRelativePath, const std::string& iTarget,
+                           std::string& oMessage) const
 {
     const std::size_t lastSlash = iRelativePath.find_last_of('/');
     const std::string relativeFolder =
@@ -224,11 +224,12 @@ int OutputTree::FolderFdOf(const std::string& iRelativePath, const std::vector<s
         oMessage = SystemFailure("write", iTarget, errno);
         return -1;
     }
+    const std::vector<std::string> components = Components(iRelativePath);
     std::string shown = _OutputDir;
-    for (std::size_t index = 0; index + 1 < iComponents.size(); ++index) {
-        shown = Joined(shown, iComponents[index]);
+    for (std::size_t index = 0; index + 1 < components.size(); ++index) {
+        shown = Joined(shown, components[index]);
         std::string problem;
-        const int subfolderFd = OpenSubfolder(folderFd, iComponents[index], shown, problem);
+        const int subfolderFd = OpenSubfolder(folderFd, components[index], shown, problem);
         const int failure = errno;
         close(folderFd);
         if (subfolderFd < 0) {
@@ -250,12 +251,11 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
                               std::size_t iSize) const
 {
     const std::string target = Joined(_OutputDir, iRelativePath);
-    const std::vector<std::string> components = Components(iRelativePath);
     std::string message;
-    const int folderFd = FolderFdOf(iRelativePath, components, target, message);
+    const int folderFd = FolderFdOf(iRelativePath, target, message);
     if (folderFd < 0)
         return message;
-    const std::string& name = components.back();
+    const std::string name = BaseNameOf(iRelativePath);
     // A place still free (the usual case of a new output tree) takes the text
     // without a temporary name; anything found there goes the checked way.
     struct stat status;

@@ -59,11 +59,10 @@ public:
                       std::size_t iSize) const;
 
 private:
-    // The folder of the output iRelativePath (split in iComponents), opened
-    // link by link and kept open for this thread's next output there; -1
-    // with the message in oMessage when it cannot be reached.
-    int FolderFdOf(const std::string& iRelativePath, const std::vector<std::string>& iComponents,
-                   const std::string& iTarget, std::string& oMessage) const;
+    // The folder of the output iRelativePath, opened link by link and kept
+    // open for this thread's next output there; -1 with the message in
+    // oMessage when it cannot be reached.
+    int FolderFdOf(const std::string& iRelativePath, const std::string& iTarget, std::string& oMessage) const;
 
     const std::string _OutputDir;
     // Tells this tree from any other of the process, also one of the same
