@@ -61,17 +61,16 @@ void MigrationRun::Scan()
         const WordIndex::WordProbe probe = index.Probe(word, wordEnd);
         if (!probe._MayStartReplacement)
             continue;
-        const char* const resume = ApplyRules(word, wordEnd, probe);
+        const char* const resume = ApplyRules(word, wordEnd, probe._MayBeKey);
         if (resume != wordEnd)
             words.ResumeAt(resume);
     }
 }
 
 // The rules in their order, for a word that the index did not rule out;
-// gives the position where the scan goes on. iProbe is the index's probe of
-// the word.
-const char* MigrationRun::ApplyRules(const char* iWord, const char* iWordEnd,
-                                     const WordIndex::WordProbe& iProbe)
+// gives the position where the scan goes on. iMayBeKey is the index's answer
+// for the word.
+const char* MigrationRun::ApplyRules(const char* iWord, const char* iWordEnd, bool iMayBeKey)
 {
     const std::size_t length = static_cast<std::size_t>(iWordEnd - iWord);
     if (IsNewBeforeBlank(iWord, length))
@@ -79,8 +78,8 @@ const char* MigrationRun::ApplyRules(const char* iWord, const char* iWordEnd,
     // No key and no cut name is that long: nothing to look up.
     if (length >= kWordBufferSize)
         return iWordEnd;
-    if (iProbe._MayBeKey)
-        if (const char* const replacedEnd = ApplySubstitutionRule(*this, iWord, length, iProbe))
+    if (iMayBeKey)
+        if (const char* const replacedEnd = ApplySubstitutionRule(*this, iWord, length))
             return replacedEnd;
     if (MayNameALetter(*iWord))
         ApplyLetterRule(*this, iWord, length);
@@ -96,6 +95,11 @@ void MigrationRun::HandOverRest(bool iAlways)
 const char* MigrationRun::TagPiece(const ZORKRNLetterAndItf& iLetter) const
 {
     return (_ProtectedMode || iLetter._Public == 0) ? kVrnPiece : kKrnPiece;
+}
+
+ZORKRNWordToReplace* MigrationRun::FindChain(const char* iWord, std::size_t iLength)
+{
+    return _Index.FindKey(iWord, iWord + iLength, _pText);
 }
 
 // The letters come from the index, which has already asked the

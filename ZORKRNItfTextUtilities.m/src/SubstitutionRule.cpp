@@ -37,10 +37,9 @@ const ZORKRNWordToReplace* FindWinner(const ZORKRNWordToReplace* iHead, const ch
 
 }  // namespace
 
-const char* ApplySubstitutionRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength,
-                                  const WordIndex::WordProbe& iProbe)
+const char* ApplySubstitutionRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength)
 {
-    const ZORKRNWordToReplace* const head = ioRun.FindChain(iProbe, iWord);
+    const ZORKRNWordToReplace* const head = ioRun.FindChain(iWord, iLength);
     if (head == nullptr)
         return nullptr;
     const ZORKRNWordToReplace* const winner = FindWinner(head, iWord, iLength, ioRun.ProtectedMode());

@@ -49,14 +49,6 @@ namespace zorkrn {
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the fingerprint masks assume little-endian loads");
 
 class WordIndex {
-    // A text's first 8 and last 8 characters (of a shorter text: all of it,
-    // zero-padded) and its length, loaded without a branch on the length.
-    struct Loaded {
-        std::uint64_t _First;  // from the first character on, in the low bytes
-        std::uint64_t _Last;   // up to the last character, in the low bytes
-        std::size_t _Length;
-    };
-
 public:
     // Keeps an index alive while it is used. An index lives as long as the
     // list of recent indexes in For or any holder keeps it.
@@ -119,7 +111,8 @@ public:
     ZORKRNWordToReplace* FindKey(const char* iBegin, const char* iEnd, const char* iTextStart) const
     {
         const Loaded text = Load(iBegin, iEnd, iTextStart);
-        return FindKeyOf(text, Fingerprint(text), iBegin);
+        ZORKRNWordToReplace* const* const found = _KeySlots.Find(text, Fingerprint(text), iBegin);
+        return found != nullptr ? *found : nullptr;
     }
 
     // False when the word iBegin..iEnd (not empty) surely starts no
@@ -136,8 +129,6 @@ public:
     struct WordProbe {
         bool _MayBeKey;             // as MayBeKey
         bool _MayStartReplacement;  // as MayStartReplacement
-        Loaded _Word;               // kept for FindKey, which needs no second load
-        std::uint64_t _Print;
     };
     WordProbe ProbeWord(const char* iBegin, const char* iEnd, const char* iTextStart) const
     {
@@ -151,9 +142,8 @@ public:
         WordProbe Probe(const char* iBegin, const char* iEnd) const
         {
             const Loaded word = Load(iBegin, iEnd, _pTextStart);
-            const std::uint64_t print = Fingerprint(word);
-            const bool mayBeKey = Filter::MayHold(_pWords, _Shift, print);
-            return WordProbe{mayBeKey, mayBeKey || BeginsWithLandmarkOrIsNew(word._First), word, print};
+            const bool mayBeKey = Filter::MayHold(_pWords, _Shift, Fingerprint(word));
+            return WordProbe{mayBeKey, mayBeKey || BeginsWithLandmarkOrIsNew(word._First)};
         }
 
     private:
@@ -170,12 +160,6 @@ public:
     WordProber ProberFor(const char* iTextStart) const
     {
         return WordProber(_Keys._Words.data(), _Keys._Shift, iTextStart);
-    }
-
-    // FindKey for the word iBegin.. that iProbe was made of.
-    ZORKRNWordToReplace* FindKey(const WordProbe& iProbe, const char* iBegin) const
-    {
-        return FindKeyOf(iProbe._Word, iProbe._Print, iBegin);
     }
 
 private:
@@ -198,11 +182,6 @@ private:
         return _SubstStamp == iSubstHTab.GetStamp() && _LetterStamp == iLetterHTab.GetStamp() &&
                _NoSubstStamp == iNoSubstHTab.GetStamp();
     }
-    ZORKRNWordToReplace* FindKeyOf(const Loaded& iText, std::uint64_t iPrint, const char* iBegin) const
-    {
-        ZORKRNWordToReplace* const* const found = _KeySlots.Find(iText, iPrint, iBegin);
-        return found != nullptr ? *found : nullptr;
-    }
     void AddKey(ZORKRNWordToReplace* iRecord);
     void AddLetter(ZORKRNLetterAndItf* iLetter, bool iNotToSubst);
 
@@ -221,6 +200,14 @@ private:
         }
         return bytes;
     }
+
+    // A text's first 8 and last 8 characters (of a shorter text: all of it,
+    // zero-padded) and its length, loaded without a branch on the length.
+    struct Loaded {
+        std::uint64_t _First;  // from the first character on, in the low bytes
+        std::uint64_t _Last;   // up to the last character, in the low bytes
+        std::size_t _Length;
+    };
 
     static Loaded Load(const char* iBegin, const char* iEnd, const char* iTextStart)
     {

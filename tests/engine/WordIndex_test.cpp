@@ -185,17 +185,6 @@ TEST(WordIndexTest, FindsExactlyTheLetterOfEachCutName)
     EXPECT_EQ(FindLetter(*withEmpty, "")->_pLetter, zor);
 }
 
-// The record of iBegin..iEnd, found both from the text and from the scan's
-// probe of it; the two must agree.
-ZORKRNWordToReplace* FindKeyBothWays(const WordIndex& iIndex, const char* iBegin, const char* iEnd,
-                                     const char* iTextStart)
-{
-    ZORKRNWordToReplace* const byText = iIndex.FindKey(iBegin, iEnd, iTextStart);
-    EXPECT_EQ(iIndex.FindKey(iIndex.ProbeWord(iBegin, iEnd, iTextStart), iBegin), byText)
-        << std::string(iBegin, iEnd);
-    return byText;
-}
-
 // The same texts as keys, each also behind other characters of its buffer.
 TEST(WordIndexTest, FindsExactlyTheRecordOfEachKey)
 {
@@ -207,14 +196,13 @@ TEST(WordIndexTest, FindsExactlyTheRecordOfEachKey)
         for (const std::string before : {"", "(", "x = a->"}) {
             const std::string buffer = before + kCloseTexts[which] + "()";
             const char* const key = buffer.c_str() + before.size();
-            EXPECT_EQ(FindKeyBothWays(*index, key, key + kCloseTexts[which].size(), buffer.c_str()),
+            EXPECT_EQ(index->FindKey(key, key + kCloseTexts[which].size(), buffer.c_str()),
                       tables._Records[which].get())
                 << buffer;
         }
     }
     for (const std::string& text : kNearTexts)
-        EXPECT_EQ(FindKeyBothWays(*index, text.c_str(), text.c_str() + text.size(), text.c_str()), nullptr)
-            << text;
+        EXPECT_EQ(index->FindKey(text.c_str(), text.c_str() + text.size(), text.c_str()), nullptr) << text;
 }
 
 // Every change of any of the tables renews its stamp, and with it the index.
