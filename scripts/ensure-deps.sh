@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   pkg-config git patch perl python3 valgrind bc time libgit2-dev
   pre-commit help2man man-db dpkg-dev file
-  python3-jsonschema nlohmann-json3-dev clang-format
+  python3-jsonschema nlohmann-json3-dev clang-format strace
 )
 
 missing=()

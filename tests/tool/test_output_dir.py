@@ -171,6 +171,33 @@ class WithoutUnnamedFilesTest(OutputFolderTestCase):
         self.assertSourcesUntouched()
 
 
+class LinkingRefusedTest(OutputFolderTestCase):
+    """A kernel that refuses to link a descriptor itself (AT_EMPTY_PATH without
+    a capability): the first refusal is injected, and the run links through
+    /proc from then on."""
+
+    def test_a_refused_link_falls_back_to_proc(self):
+        if shutil.which("strace") is None:
+            self.skipTest("needs strace to inject the refusal")
+        for error in ("ENOENT", "EPERM"):
+            with self.subTest(error=error):
+                shutil.rmtree(self.path("out"), ignore_errors=True)
+                log = self.path("linkat.log")
+                result = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e", "trace=linkat",
+                                         "-e", "inject=linkat:error=%s:when=1" % error,
+                                         TOOL, "-p", self.params, "-j", "1", "-o", "out", "src"],
+                                        cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                self.assertStatus(result, 0)
+                self.assertEqual(read_tree(self.path("out")), OUTPUTS)
+                self.assertNoTemporaryFiles(self.path("out"))
+                with open(log) as trace:
+                    calls = [line for line in trace if "linkat(" in line]
+                self.assertIn("AT_EMPTY_PATH", calls[0])
+                self.assertIn("(INJECTED)", calls[0])
+                self.assertEqual(len(calls), 1 + len(OUTPUTS), calls)
+                self.assertTrue(all("/proc/self/fd/" in call for call in calls[1:]), calls)
+
+
 class FullDiskTest(OutputFolderTestCase):
     """A full disk, on a small tmpfs where the machine lets the test mount one."""
 

@@ -48,9 +48,11 @@ std::string TargetProblem(const std::string& iShown, const struct stat& iStatus)
     return "";
 }
 
-// Makes the output folder itself (the user's path, links followed) and opens it.
-int OpenOutputRoot(const std::string& iOutputDir)
+// Makes the output folder itself (the user's path, links followed) and opens
+// it; oMade tells whether this call made it.
+int OpenOutputRoot(const std::string& iOutputDir, bool& oMade)
 {
+    oMade = false;
     int fd = open(iOutputDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0 || errno != ENOENT)
         return fd;
@@ -61,14 +63,18 @@ int OpenOutputRoot(const std::string& iOutputDir)
         errno = failure.value();
         return -1;
     }
+    oMade = !failure;
     return open(iOutputDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 // Opens the folder iName in iParentFd, making it if it is missing, without
-// following a link; -1 with oProblem (or errno) when it cannot.
-int OpenSubfolder(int iParentFd, const std::string& iName, const std::string& iShown, std::string& oProblem)
+// following a link; -1 with oProblem (or errno) when it cannot. oMade tells
+// whether this call made it.
+int OpenSubfolder(int iParentFd, const std::string& iName, const std::string& iShown, std::string& oProblem,
+                  bool& oMade)
 {
     const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    oMade = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int fd = openat(iParentFd, iName.c_str(), flags);
         if (fd >= 0)
@@ -76,7 +82,9 @@ int OpenSubfolder(int iParentFd, const std::string& iName, const std::string& iS
         if (errno != ENOENT)
             break;
         // Another writer may make the same folder at the same time.
-        if (mkdirat(iParentFd, iName.c_str(), 0777) != 0 && errno != EEXIST)
+        if (mkdirat(iParentFd, iName.c_str(), 0777) == 0)
+            oMade = true;
+        else if (errno != EEXIST)
             return -1;
     }
     const int failure = errno;
@@ -169,6 +177,7 @@ struct LastFolder {
     unsigned long long _TreeId = 0;
     std::string _RelativeFolder;
     int _Fd = -1;
+    bool _MadeByTree = false;
     ~LastFolder()
     {
         if (_Fd >= 0)
@@ -210,16 +219,19 @@ std::string WriteOverPlace(int iFolderFd, const std::string& iName, const std::s
 
 OutputTree::OutputTree(std::string iOutputDir) : _OutputDir(std::move(iOutputDir)), _Id(NewTreeId()) {}
 
-int OutputTree::FolderFdOf(const std::string& iRelativePath, const std::string& iTarget,
+int OutputTree::FolderFdOf(const std::string& iRelativePath, const std::string& iTarget, bool& oMadeByTree,
                            std::string& oMessage) const
 {
     const std::size_t lastSlash = iRelativePath.find_last_of('/');
     const std::string relativeFolder =
         lastSlash == std::string::npos ? "" : iRelativePath.substr(0, lastSlash);
     LastFolder& last = tLastFolder;
-    if (last._Fd >= 0 && last._TreeId == _Id && last._RelativeFolder == relativeFolder)
+    if (last._Fd >= 0 && last._TreeId == _Id && last._RelativeFolder == relativeFolder) {
+        oMadeByTree = last._MadeByTree;
         return last._Fd;
-    int folderFd = OpenOutputRoot(_OutputDir);
+    }
+    bool made = false;
+    int folderFd = OpenOutputRoot(_OutputDir, made);
     if (folderFd < 0) {
         oMessage = SystemFailure("write", iTarget, errno);
         return -1;
@@ -229,7 +241,7 @@ int OutputTree::FolderFdOf(const std::string& iRelativePath, const std::string& 
     for (std::size_t index = 0; index + 1 < components.size(); ++index) {
         shown = Joined(shown, components[index]);
         std::string problem;
-        const int subfolderFd = OpenSubfolder(folderFd, components[index], shown, problem);
+        const int subfolderFd = OpenSubfolder(folderFd, components[index], shown, problem, made);
         const int failure = errno;
         close(folderFd);
         if (subfolderFd < 0) {
@@ -244,7 +256,17 @@ int OutputTree::FolderFdOf(const std::string& iRelativePath, const std::string& 
     last._TreeId = _Id;
     last._RelativeFolder = relativeFolder;
     last._Fd = folderFd;
+    last._MadeByTree = MadeByTree(relativeFolder, made);
+    oMadeByTree = last._MadeByTree;
     return folderFd;
+}
+
+bool OutputTree::MadeByTree(const std::string& iRelativeFolder, bool iMadeNow) const
+{
+    std::lock_guard<std::mutex> lock(_MadeMutex);
+    if (iMadeNow)
+        _MadeFolders.insert(iRelativeFolder);
+    return iMadeNow || _MadeFolders.count(iRelativeFolder) > 0;
 }
 
 std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
@@ -252,14 +274,18 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
 {
     const std::string target = Joined(_OutputDir, iRelativePath);
     std::string message;
-    const int folderFd = FolderFdOf(iRelativePath, target, message);
+    bool folderMadeByTree = false;
+    const int folderFd = FolderFdOf(iRelativePath, target, folderMadeByTree, message);
     if (folderFd < 0)
         return message;
     const std::string name = BaseNameOf(iRelativePath);
     // A place still free (the usual case of a new output tree) takes the text
-    // without a temporary name; anything found there goes the checked way.
+    // without a temporary name; anything found there goes the checked way. In
+    // a folder this run made, the places are free but for what another
+    // process may have put there since, which the link then refuses.
     struct stat status;
-    if (fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+    if (folderMadeByTree ||
+        (fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)) {
         int failure = 0;
         switch (WriteNewFile(folderFd, name, iMode, iBytes, iSize, failure)) {
             case NewFileOutcome::Written:

@@ -7,9 +7,11 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zorkrn_migrate {
@@ -61,13 +63,19 @@ public:
 private:
     // The folder of the output iRelativePath, opened link by link and kept
     // open for this thread's next output there; -1 with the message in
-    // oMessage when it cannot be reached.
-    int FolderFdOf(const std::string& iRelativePath, const std::string& iTarget, std::string& oMessage) const;
+    // oMessage when it cannot be reached. oMadeByTree tells whether this tree
+    // made the folder.
+    int FolderFdOf(const std::string& iRelativePath, const std::string& iTarget, bool& oMadeByTree,
+                   std::string& oMessage) const;
+    // Records iRelativeFolder as made by this tree when iMadeNow; whether it is.
+    bool MadeByTree(const std::string& iRelativeFolder, bool iMadeNow) const;
 
     const std::string _OutputDir;
     // Tells this tree from any other of the process, also one of the same
     // name made later (the folder may have been renamed and made again).
     const unsigned long long _Id;
+    mutable std::mutex _MadeMutex;
+    mutable std::unordered_set<std::string> _MadeFolders;  // by relative folder
 };
 
 }  // namespace zorkrn_migrate

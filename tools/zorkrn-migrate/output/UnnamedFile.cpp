@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -39,10 +40,22 @@ private:
     int _Fd;
 };
 
-// Names the unnamed file iFd. The descriptor's entry in /proc is the one way
-// an unprivileged process can link it (AT_EMPTY_PATH needs a capability).
+// Whether the kernel refused to link a descriptor itself (AT_EMPTY_PATH);
+// only a speed-up is lost if another cause of the failure is taken for it.
+std::atomic<bool> gEmptyPathRefused{false};
+
+// Names the unnamed file iFd. Newer kernels let a process link a file it
+// opened itself; older ones ask a capability for AT_EMPTY_PATH (ENOENT or
+// EPERM), and the descriptor's entry in /proc is then the way.
 int LinkUnder(int iFd, int iFolderFd, const std::string& iName)
 {
+    if (!gEmptyPathRefused.load(std::memory_order_relaxed)) {
+        if (linkat(iFd, "", iFolderFd, iName.c_str(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return errno;
+        gEmptyPathRefused.store(true, std::memory_order_relaxed);
+    }
     char procPath[40];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", iFd);
     return linkat(AT_FDCWD, procPath, iFolderFd, iName.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
