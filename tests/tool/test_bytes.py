@@ -108,12 +108,15 @@ class DeterminismTest(ToolTestCase):
                 # The summary's last line holds the time: compare what comes before.
                 self.assertEqual(runs[0].stderr.rsplit(b" in ", 1)[0],
                                  runs[1].stderr.rsplit(b" in ", 1)[0])
+        # Job counts whose writers and migration threads wait for each other
+        # in different ways (one writer; more writers than files in flight).
         trees = []
-        for jobs in ("1", "8"):
+        for jobs in ("1", "3", "8", "16"):
             self.assertStatus(self.run_tool("-q", "-o", "out" + jobs, "-j", jobs, "tree"), 0)
             trees.append(read_tree(self.path("out" + jobs)))
-        self.assertEqual(trees[0], trees[1])
         self.assertEqual(len(trees[0]), len(files))
+        for tree in trees[1:]:
+            self.assertEqual(tree, trees[0])
 
 
 class CheckAgreesWithOutputTest(ToolTestCase):

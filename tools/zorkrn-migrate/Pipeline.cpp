@@ -115,6 +115,14 @@ unsigned WriterCount(const Options& iOptions)
     return 0;
 }
 
+// Files read and not yet written: each thread of a stage has one at hand and
+// one waiting, and two more, so that when half of them are free and the
+// waiting migration threads are woken, the writers still have work queued.
+std::size_t BufferCount(unsigned iJobs, unsigned iWriters)
+{
+    return 2 * iJobs + 2 * iWriters + 2;
+}
+
 class Run {
 public:
     Run(const Options& iOptions, FileFeed& ioFiles, RunAudit& ioAudit)
@@ -122,7 +130,7 @@ public:
           _Audit(ioAudit),
           _Files(ioFiles),
           _Writers(WriterCount(iOptions)),
-          _Buffers(2 * iOptions._Jobs + _Writers),
+          _Buffers(BufferCount(iOptions._Jobs, _Writers)),
           _Window((iOptions._Mode == Mode::Preview ? kDiffWindowPerJob : kWindowPerJob) * iOptions._Jobs +
                   _Buffers.Capacity()),
           _ToWrite(iOptions._Jobs),

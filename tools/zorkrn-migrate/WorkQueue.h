@@ -2,6 +2,7 @@
 #ifndef ZORKRN_MIGRATE_WORKQUEUE_H
 #define ZORKRN_MIGRATE_WORKQUEUE_H
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -74,15 +75,19 @@ public:
         --_Free;
     }
 
+    // Waiters are woken once half the places are free, not at each place
+    // freed: a wake-up for every file costs the releasing thread (a writer
+    // that keeps the pace of -o) and the waiter a switch each.
     void Release()
     {
-        bool wake;
+        std::size_t wake = 0;
         {
             std::lock_guard<std::mutex> lock(_Mutex);
             ++_Free;
-            wake = _Waiting > 0;
+            if (2 * _Free >= _Capacity)
+                wake = std::min(_Waiting, _Free);
         }
-        if (wake)
+        for (; wake > 0; --wake)
             _Released.notify_one();
     }
 
