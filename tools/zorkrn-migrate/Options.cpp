@@ -24,11 +24,15 @@ const std::vector<std::string> kDefaultExtensions = {".h",   ".hh", ".hpp", ".hx
 const std::map<std::string, ColourChoice> kColourChoices = {
     {"auto", ColourChoice::Auto}, {"always", ColourChoice::Always}, {"never", ColourChoice::Never}};
 
+}  // namespace
+
 unsigned DefaultJobs()
 {
     const unsigned threads = std::thread::hardware_concurrency();
     return threads == 0 ? 1 : threads;
 }
+
+namespace {
 
 ParseOutcome UsageError(const std::string& iMessage)
 {

@@ -66,6 +66,9 @@ struct ParseOutcome {
 
 ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions);
 
+// The threads this machine runs at once (-j's default).
+unsigned DefaultJobs();
+
 // The one-line usage summary printed with every usage error.
 extern const char* const kUsageLine;
 

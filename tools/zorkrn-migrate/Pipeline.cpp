@@ -101,6 +101,8 @@ private:
     int _Fd = -1;
 };
 
+}  // namespace
+
 // Threads that write the results, apart from the migration threads. In-place
 // writes wait for fsync, so many run at once. Output-folder writes are bound
 // by the file system's work of making files, which gains from parallel
@@ -115,13 +117,12 @@ unsigned WriterCount(const Options& iOptions)
     return 0;
 }
 
+namespace {
+
 // Files read and not yet written: each thread of a stage has one at hand and
 // one waiting, and two more, so that when half of them are free and the
 // waiting migration threads are woken, the writers still have work queued.
-std::size_t BufferCount(unsigned iJobs, unsigned iWriters)
-{
-    return 2 * iJobs + 2 * iWriters + 2;
-}
+std::size_t BufferCount(unsigned iJobs, unsigned iWriters) { return 2 * iJobs + 2 * iWriters + 2; }
 
 class Run {
 public:

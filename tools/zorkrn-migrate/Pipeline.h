@@ -19,6 +19,9 @@
 
 namespace zorkrn_migrate {
 
+// The threads that write the results (-i, -o), beside the migration threads.
+unsigned WriterCount(const Options& iOptions);
+
 // The files are migrated with the audit's tables. iWalk runs on the calling
 // thread while the migration threads take the files it adds to ioFiles; it
 // closes ioFiles at its end (it may also find them all closed already).

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -80,7 +81,10 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Selection& oSel
     // before it reads a file; the other modes migrate while the walk goes on.
     const bool walksFirst = iOptions._Mode == Mode::OutputDir;
     if (walksFirst) {
-        SelectFiles(iOptions, selection);
+        // The run's threads are not started yet: their cores list folders,
+        // as many as this machine has, but never more threads than the run.
+        const unsigned runThreads = iOptions._Jobs + WriterCount(iOptions);
+        SelectFiles(iOptions, std::min(runThreads, std::max(iOptions._Jobs, DefaultJobs())), selection);
         const std::string problem = CheckOutputTargets(iOptions, selection);
         if (!problem.empty()) {
             PrintError(problem);
@@ -91,8 +95,8 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Selection& oSel
     RunCounts counts = RunPipeline(
         iOptions, selection._Files,
         [&] {
-            if (!walksFirst)
-                SelectFiles(iOptions, selection);
+            if (!walksFirst)  // beside the migration threads
+                SelectFiles(iOptions, iOptions._Jobs, selection);
         },
         progress, ioAudit);
     counts._Skipped += selection._Skipped;

@@ -175,17 +175,26 @@ public:
         return root;
     }
 
-    // Returns once ioFolder is listed.
+    // Returns once ioFolder is listed. While a helper lists it, the taker
+    // lists a folder that comes later instead of waiting: the helpers also
+    // work nearest the front, so with one helper the two would otherwise take
+    // turns.
     void AwaitListed(FolderNode& ioFolder)
     {
         std::unique_lock<std::mutex> lock(_Mutex);
-        if (ioFolder._State == FolderNode::State::Unlisted) {
-            ListClaimed(ioFolder, lock);
-            return;
+        while (ioFolder._State != FolderNode::State::Listed) {
+            if (ioFolder._State == FolderNode::State::Unlisted) {
+                ListClaimed(ioFolder, lock);
+                return;
+            }
+            if (FolderNode* other = TakePendingUnlisted()) {
+                ListClaimed(*other, lock);
+                continue;
+            }
+            _pAwaited = &ioFolder;
+            _Listed.wait(lock, [&ioFolder] { return ioFolder._State == FolderNode::State::Listed; });
+            _pAwaited = nullptr;
         }
-        _pAwaited = &ioFolder;
-        _Listed.wait(lock, [&ioFolder] { return ioFolder._State == FolderNode::State::Listed; });
-        _pAwaited = nullptr;
     }
 
 private:
@@ -211,11 +220,22 @@ private:
             }
             if (_Pending.empty())
                 return;
-            FolderNode& folder = *_Pending.back();
-            _Pending.pop_back();
-            if (folder._State == FolderNode::State::Unlisted)  // else the taker came first
-                ListClaimed(folder, lock);
+            if (FolderNode* folder = TakePendingUnlisted())
+                ListClaimed(*folder, lock);
         }
+    }
+
+    // The pending folder nearest the front that nobody lists yet, or null;
+    // with the lock held. Those the taker came to first are dropped.
+    FolderNode* TakePendingUnlisted()
+    {
+        while (!_Pending.empty()) {
+            FolderNode* folder = _Pending.back();
+            _Pending.pop_back();
+            if (folder->_State == FolderNode::State::Unlisted)
+                return folder;
+        }
+        return nullptr;
     }
 
     // Lists ioFolder, which nobody lists yet, with ioLock held on entry and
@@ -315,8 +335,8 @@ private:
 
 class Walker {
 public:
-    Walker(const Options& iOptions, Selection& ioSelection)
-        : _Options(iOptions), _Filter(iOptions, _GitIgnore), _Selection(ioSelection)
+    Walker(const Options& iOptions, unsigned iThreads, Selection& ioSelection)
+        : _Options(iOptions), _Threads(iThreads), _Filter(iOptions, _GitIgnore), _Selection(ioSelection)
     {
     }
 
@@ -339,7 +359,7 @@ public:
                 Fail(problem);
                 return;
             }
-            TreeLister lister(_Filter, _Options._Jobs);
+            TreeLister lister(_Filter, _Threads);
             Take(lister, lister.Start(path, iFromList ? Joined(path, "") : std::string(), scope));
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path, kNotRegularFile);
@@ -414,7 +434,8 @@ private:
     }
 
     const Options& _Options;
-    GitIgnore _GitIgnore;  // before _Filter, which refers to it
+    const unsigned _Threads;  // that list folders, the calling one among them
+    GitIgnore _GitIgnore;     // before _Filter, which refers to it
     const EntryFilter _Filter;
     Selection& _Selection;
     struct FileId {
@@ -600,7 +621,7 @@ void FileFeed::AwaitClosed()
     _Ended.wait(lock, [this] { return _Closed.load(); });
 }
 
-void SelectFiles(const Options& iOptions, Selection& ioSelection)
+void SelectFiles(const Options& iOptions, unsigned iThreads, Selection& ioSelection)
 {
     // Whatever ends the walk, nothing waits for more files.
     struct Closer {
@@ -612,7 +633,7 @@ void SelectFiles(const Options& iOptions, Selection& ioSelection)
     const bool readsList = !iOptions._FilesFrom.empty();
     if (readsList)
         ioSelection._Files.Hold();
-    Walker walker(iOptions, ioSelection);
+    Walker walker(iOptions, iThreads, ioSelection);
     for (const std::string& path : iOptions._Paths)
         walker.TakeNamed(path, false);
     if (readsList) {

@@ -78,10 +78,11 @@ struct Selection {
 };
 
 // Walks the PATHs and the --files-from list into ioSelection, and closes its
-// feed at the end. Problems with single paths are printed on standard error
-// as they are met (the files are taken on one thread, in order, so their
-// order is fixed) and counted in ioSelection.
-void SelectFiles(const Options& iOptions, Selection& ioSelection);
+// feed at the end; iThreads list the folders (the calling one among them).
+// Problems with single paths are printed on standard error as they are met
+// (the files are taken on one thread, in order, so their order is fixed) and
+// counted in ioSelection.
+void SelectFiles(const Options& iOptions, unsigned iThreads, Selection& ioSelection);
 
 // An empty string when the output folder may receive the selection; else the
 // reason it may not (it lies inside a source folder, a file would be written
