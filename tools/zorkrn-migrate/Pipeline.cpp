@@ -31,6 +31,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 namespace zorkrn_migrate {
 
@@ -44,6 +45,8 @@ struct FileJob {
     MigrationOutcome _Outcome = MigrationOutcome::Unchanged;
     bool _Failed = false;
     bool _Skipped = false;  // found not to be a regular file when opened
+    bool _Read = false;
+    FileId _Id{};  // of the file read
     std::size_t _Bytes = 0;
     std::string _Output;       // for standard output
     std::string _Messages;     // for standard error
@@ -136,7 +139,8 @@ public:
                   _Buffers.Capacity()),
           _ToWrite(iOptions._Jobs),
           _ColourDiff(UsesColour(iOptions._Colour, STDOUT_FILENO)),
-          _Output(iOptions._OutputDir)
+          _Output(iOptions._OutputDir),
+          _WalkIdentifies(WalkIdentifiesFiles(iOptions))
     {
     }
 
@@ -158,6 +162,11 @@ public:
         }
         for (std::size_t index = 0; index < total; ++index) {
             JobPointer job = AwaitFinished(index, counts, ioProgress);
+            if (IsLaterName(*job)) {
+                job.reset();
+                _Window.Release();
+                continue;
+            }
             if (!job->_Messages.empty())
                 ioProgress.Erase();
             Report(*job, counts);
@@ -250,6 +259,8 @@ private:
             return false;
         }
         ioJob._Bytes = ioJob._Text._Size;
+        ioJob._Read = true;
+        ioJob._Id = {ioJob._Text._Status.st_dev, ioJob._Text._Status.st_ino};
         return true;
     }
 
@@ -396,6 +407,13 @@ private:
         return std::move(_Finished[iIndex]);
     }
 
+    // A file the walk did not tell apart, reached again by another name or
+    // path: only its first name is reported.
+    bool IsLaterName(const FileJob& iJob)
+    {
+        return !_WalkIdentifies && iJob._Read && !_Reported.insert(iJob._Id).second;
+    }
+
     void Report(const FileJob& iJob, RunCounts& ioCounts) const
     {
         ++ioCounts._Scanned;
@@ -436,6 +454,8 @@ private:
     std::set<std::string> _RenamedInto;
     const bool _ColourDiff;
     const OutputTree _Output;
+    const bool _WalkIdentifies;
+    std::unordered_set<FileId, FileIdHash> _Reported;  // by the reporting thread
 };
 
 }  // namespace

@@ -146,8 +146,9 @@ struct FolderNode {
 // lists itself (so the walk also goes without helpers).
 class TreeLister {
 public:
-    TreeLister(const EntryFilter& iFilter, unsigned iThreads)
-        : _Filter(iFilter), _Helpers(std::max(1u, iThreads) - 1)
+    // iIdentifies: each file taken is looked at (stat) for its device and inode.
+    TreeLister(const EntryFilter& iFilter, unsigned iThreads, bool iIdentifies)
+        : _Filter(iFilter), _Helpers(std::max(1u, iThreads) - 1), _Identifies(iIdentifies)
     {
     }
     TreeLister(const TreeLister&) = delete;
@@ -295,6 +296,12 @@ private:
                 continue;
             FolderNode::Entry entry;
             entry._Name = name;
+            if (type == DT_REG && !_Identifies) {
+                entry._Path = std::move(path);
+                entry._RelativePath = ioFolder._RelativeBase + name;
+                ioFolder._Entries.push_back(std::move(entry));
+                continue;
+            }
             struct stat status;
             if (type == DT_DIR) {
                 status.st_mode = S_IFDIR;
@@ -322,6 +329,7 @@ private:
 
     const EntryFilter& _Filter;
     const unsigned _Helpers;
+    const bool _Identifies;
     std::vector<std::thread> _Threads;
     std::mutex _Mutex;
     std::condition_variable _PendingAdded;  // for the helpers
@@ -359,7 +367,7 @@ public:
                 Fail(problem);
                 return;
             }
-            TreeLister lister(_Filter, _Threads);
+            TreeLister lister(_Filter, _Threads, WalkIdentifiesFiles(_Options));
             Take(lister, lister.Start(path, iFromList ? Joined(path, "") : std::string(), scope));
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path, kNotRegularFile);
@@ -393,6 +401,10 @@ private:
     void Add(std::string iPath, std::string iRelativePath, dev_t iDevice, ino_t iInode)
     {
         FileFeed& files = _Selection._Files;
+        if (!WalkIdentifiesFiles(_Options)) {  // the run leaves out the later names
+            files.Add({std::move(iPath), std::move(iRelativePath), iDevice, iInode, {}});
+            return;
+        }
         const auto seen = _Seen.emplace(FileId{iDevice, iInode}, files.AddedCount());
         if (seen.second) {
             if (IsInShard(iRelativePath))
@@ -438,20 +450,6 @@ private:
     GitIgnore _GitIgnore;     // before _Filter, which refers to it
     const EntryFilter _Filter;
     Selection& _Selection;
-    struct FileId {
-        dev_t _Device;
-        ino_t _Inode;
-        bool operator==(const FileId& iOther) const
-        {
-            return _Device == iOther._Device && _Inode == iOther._Inode;
-        }
-    };
-    struct FileIdHash {
-        std::size_t operator()(const FileId& iId) const
-        {
-            return std::hash<ino_t>()(iId._Inode) ^ (std::hash<dev_t>()(iId._Device) * 0x9e3779b97f4a7c15ULL);
-        }
-    };
     static constexpr std::size_t kOutsideShard = SIZE_MAX;
     std::unordered_map<FileId, std::size_t, FileIdHash> _Seen;  // file -> its index, or kOutsideShard
 };

@@ -2,7 +2,7 @@
 //
 // Folders are walked in sorted order; hidden names, symbolic links and files
 // of other extensions found there are passed over. Each physical file is
-// taken once (by device and inode), and --shard keeps one slice of the rest.
+// migrated once (by device and inode), and --shard keeps one slice of the rest.
 #ifndef ZORKRN_MIGRATE_FILESELECTION_H
 #define ZORKRN_MIGRATE_FILESELECTION_H
 
@@ -14,16 +14,44 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace zorkrn_migrate {
 
+// A physical file, as stat tells it.
+struct FileId {
+    dev_t _Device;
+    ino_t _Inode;
+    bool operator==(const FileId& iOther) const
+    {
+        return _Device == iOther._Device && _Inode == iOther._Inode;
+    }
+};
+
+struct FileIdHash {
+    std::size_t operator()(const FileId& iId) const
+    {
+        return std::hash<ino_t>()(iId._Inode) ^ (std::hash<dev_t>()(iId._Device) * 0x9e3779b97f4a7c15ULL);
+    }
+};
+
+// Whether the walk tells the files apart itself, with a stat of each: the
+// writing modes need every name of a file before anything is written, and
+// --shard gives a file the slice of its first name. The other modes take
+// every name and leave out a file's later names when they report it, by the
+// status of the file they read.
+inline bool WalkIdentifiesFiles(const Options& iOptions)
+{
+    return iOptions._Mode == Mode::OutputDir || iOptions._Mode == Mode::InPlace || iOptions._ShardCount > 1;
+}
+
 struct SelectedFile {
     std::string _Path;          // to open; also printed and used in diffs
     std::string _RelativePath;  // its place under the output folder
-    dev_t _Device;
+    dev_t _Device;              // both 0 for a file the walk did not tell apart
     ino_t _Inode;
     // With -o, the places of the file's other names (hard links) under the
     // PATHs: the file is migrated once and written to each of them.
