@@ -740,6 +740,10 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
     std::string problem = SourceFolderProblem(iOptions, iSelection, output);
     if (!problem.empty())
         return problem;
+    // No source lies inside an output folder that is not there yet: a fresh
+    // output tree spares resolving every source folder.
+    struct stat status;
+    const bool outputExists = stat(output.c_str(), &status) == 0 || errno != ENOENT;
     ResolvedFolders resolvedFolders;
     OutputNames names(iOptions._OutputDir, iSelection._Files.Files().size());
     std::string folder;
@@ -747,12 +751,12 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
     for (const SelectedFile& file : iSelection._Files.Files()) {
         // A folder's files follow one another.
         const std::size_t slash = file._Path.find_last_of('/');
-        if (resolvedFolder == nullptr || slash != folder.size() ||
-            file._Path.compare(0, slash, folder) != 0) {
+        if (outputExists && (resolvedFolder == nullptr || slash != folder.size() ||
+                             file._Path.compare(0, slash, folder) != 0)) {
             folder = FolderOf(file._Path);
             resolvedFolder = &resolvedFolders.Of(folder);
         }
-        if (LiesInside(*resolvedFolder, output))
+        if (outputExists && LiesInside(*resolvedFolder, output))
             return "the source " + file._Path + " lies inside the output folder " + iOptions._OutputDir;
         problem = names.Add(file, file._RelativePath);
         for (std::size_t other = 0; problem.empty() && other < file._OtherRelativePaths.size(); ++other)
