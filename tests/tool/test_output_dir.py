@@ -171,6 +171,23 @@ class WithoutUnnamedFilesTest(OutputFolderTestCase):
         self.assertSourcesUntouched()
 
 
+class WaysThroughTheTreeTest(ToolTestCase):
+    """A writer keeps the folders on the way to its last output open and opens
+    only where the next output's way parts from it: down, up, across and back
+    to the top, every output lands at its own place."""
+
+    def test_outputs_at_every_depth_land_in_their_own_folders(self):
+        names = ["a/b/c/d/deep.cpp", "a/b/c/mid.cpp", "a/b/c2/side.cpp", "a/b/up.cpp", "a/x.cpp",
+                 "a2/b/c/other.cpp", "a2/top.cpp", "root.cpp", "z/b/c/d/e/far.cpp"]
+        tree = {"src/" + name: b"ZORBody %s;\n" % name.encode() for name in names}
+        make_tree(self.dir, tree)
+        for jobs in ("1", "4"):
+            with self.subTest(jobs=jobs):
+                out = "out" + jobs
+                self.assertStatus(self.run_tool("-q", "-j", jobs, "-o", out, "src"), 0)
+                self.assertEqual(read_tree(self.path(out)), {name: migrated(tree["src/" + name]) for name in names})
+
+
 class LinkingRefusedTest(OutputFolderTestCase):
     """A kernel that refuses to link a descriptor itself (AT_EMPTY_PATH without
     a capability): the first refusal is injected, and the run links through

@@ -169,23 +169,52 @@ bool FindFileOnTheWay(const std::vector<std::string_view>& iRelativePaths, std::
 
 namespace {
 
-// The folder a thread wrote its last output in, kept open for the outputs
-// that follow in the same folder (a thread's files mostly follow one another
-// there): reached link by link like any other, once. It belongs to one
-// tree: another tree of the same name need not lead to the same folder.
-struct LastFolder {
+// The way a thread took to the folder of its last output: one open folder
+// for each step down from the output folder, kept for the outputs that
+// follow, so that the next folder opens only the steps where its way parts
+// from this one (a thread's files mostly follow one another through the
+// tree). Each step was reached without following a link, once. The way
+// belongs to one tree: another tree of the same name need not lead to the
+// same folders.
+struct KeptWay {
     unsigned long long _TreeId = 0;
-    std::string _RelativeFolder;
-    int _Fd = -1;
-    bool _MadeByTree = false;
-    ~LastFolder()
+    std::vector<std::string> _Steps;  // the folders beneath the output folder, in order
+    std::vector<int> _Fds;            // the output folder's, then one for each step
+    bool _LeadsToLast = false;        // to the folder of _LastRelativeFolder
+    std::string _LastRelativeFolder;  // as the last output named it
+    bool _MadeByTree = false;         // the last output's folder
+
+    // Closes the folders past the output folder's and its first iSteps steps.
+    void KeepSteps(std::size_t iSteps)
     {
-        if (_Fd >= 0)
-            close(_Fd);
+        while (_Fds.size() > iSteps + 1) {
+            close(_Fds.back());
+            _Fds.pop_back();
+        }
+        _Steps.resize(_Fds.empty() ? 0 : _Fds.size() - 1);
     }
+    void Leave()
+    {
+        for (const int fd : _Fds)
+            close(fd);
+        _Fds.clear();
+        _Steps.clear();
+        _LeadsToLast = false;
+    }
+    ~KeptWay() { Leave(); }
 };
 
-thread_local LastFolder tLastFolder;
+thread_local KeptWay tKeptWay;
+
+// The relative folder of the first iCount steps of iSteps, as the tree
+// records the folders it made.
+std::string StepsPath(const std::vector<std::string>& iSteps, std::size_t iCount)
+{
+    std::string path;
+    for (std::size_t index = 0; index < iCount; ++index)
+        path += (index == 0 ? "" : "/") + iSteps[index];
+    return path;
+}
 
 unsigned long long NewTreeId()
 {
@@ -225,40 +254,57 @@ int OutputTree::FolderFdOf(const std::string& iRelativePath, const std::string& 
     const std::size_t lastSlash = iRelativePath.find_last_of('/');
     const std::string relativeFolder =
         lastSlash == std::string::npos ? "" : iRelativePath.substr(0, lastSlash);
-    LastFolder& last = tLastFolder;
-    if (last._Fd >= 0 && last._TreeId == _Id && last._RelativeFolder == relativeFolder) {
-        oMadeByTree = last._MadeByTree;
-        return last._Fd;
+    KeptWay& way = tKeptWay;
+    if (way._TreeId == _Id && way._LeadsToLast && way._LastRelativeFolder == relativeFolder) {
+        oMadeByTree = way._MadeByTree;
+        return way._Fds.back();
     }
+    if (way._TreeId != _Id)
+        way.Leave();
+    way._TreeId = _Id;
+    way._LeadsToLast = false;
+    std::vector<std::string> steps = Components(iRelativePath);
+    if (!steps.empty())
+        steps.pop_back();  // the file's own name
+    std::size_t shared = 0;
+    while (!way._Fds.empty() && shared < steps.size() && shared < way._Steps.size() &&
+           steps[shared] == way._Steps[shared])
+        ++shared;
+    way.KeepSteps(shared);
     bool made = false;
-    int folderFd = OpenOutputRoot(_OutputDir, made);
-    if (folderFd < 0) {
-        oMessage = SystemFailure("write", iTarget, errno);
-        return -1;
+    if (way._Fds.empty()) {
+        const int rootFd = OpenOutputRoot(_OutputDir, made);
+        if (rootFd < 0) {
+            oMessage = SystemFailure("write", iTarget, errno);
+            return -1;
+        }
+        way._Fds.push_back(rootFd);
+        if (made)
+            MadeByTree("", true);
     }
-    const std::vector<std::string> components = Components(iRelativePath);
     std::string shown = _OutputDir;
-    for (std::size_t index = 0; index + 1 < components.size(); ++index) {
-        shown = Joined(shown, components[index]);
+    for (std::size_t index = 0; index < steps.size(); ++index) {
+        shown = Joined(shown, steps[index]);
+        if (index < shared)
+            continue;
         std::string problem;
-        const int subfolderFd = OpenSubfolder(folderFd, components[index], shown, problem, made);
+        const int fd = OpenSubfolder(way._Fds.back(), steps[index], shown, problem, made);
         const int failure = errno;
-        close(folderFd);
-        if (subfolderFd < 0) {
+        if (fd < 0) {
             oMessage = problem.empty() ? SystemFailure("write", iTarget, failure)
                                        : MessageLine("cannot write " + iTarget + ": " + problem);
             return -1;
         }
-        folderFd = subfolderFd;
+        way._Fds.push_back(fd);
+        way._Steps.push_back(steps[index]);
+        if (made)
+            MadeByTree(StepsPath(steps, index + 1), true);
     }
-    if (last._Fd >= 0)
-        close(last._Fd);
-    last._TreeId = _Id;
-    last._RelativeFolder = relativeFolder;
-    last._Fd = folderFd;
-    last._MadeByTree = MadeByTree(relativeFolder, made);
-    oMadeByTree = last._MadeByTree;
-    return folderFd;
+    way._LeadsToLast = true;
+    way._LastRelativeFolder = relativeFolder;
+    way._MadeByTree = MadeByTree(StepsPath(steps, steps.size()), false);
+    oMadeByTree = way._MadeByTree;
+    return way._Fds.back();
 }
 
 bool OutputTree::MadeByTree(const std::string& iRelativeFolder, bool iMadeNow) const
