@@ -99,17 +99,22 @@ int OpenSubfolder(int iParentFd, const std::string& iName, const std::string& iS
 
 std::string OutputPlaces::ProblemOf(const std::string& iRelativePath)
 {
-    // The outputs of one folder share the way to it.
+    // The outputs of one folder share the way to it, and mostly follow one
+    // another.
     const std::size_t slash = iRelativePath.find_last_of('/');
     if (slash != std::string::npos) {
-        const std::string relativeFolder = iRelativePath.substr(0, slash);
-        auto way = _Ways.find(relativeFolder);
-        if (way == _Ways.end())
-            way = _Ways.emplace(relativeFolder, WayTo(relativeFolder)).first;
-        if (way->second._Missing)
+        const std::string_view relativeFolder(iRelativePath.data(), slash);
+        if (_pLastWay == nullptr || relativeFolder != _LastWayFolder) {
+            _LastWayFolder.assign(relativeFolder);
+            auto way = _Ways.find(_LastWayFolder);
+            if (way == _Ways.end())
+                way = _Ways.emplace(_LastWayFolder, WayTo(_LastWayFolder)).first;
+            _pLastWay = &way->second;  // elements stay where they are as the map grows
+        }
+        if (_pLastWay->_Missing)
             return "";  // made when written
-        if (!way->second._Problem.empty())
-            return way->second._Problem;
+        if (!_pLastWay->_Problem.empty())
+            return _pLastWay->_Problem;
     }
     const std::vector<std::string> components = Components(iRelativePath);
     if (components.empty())
@@ -152,8 +157,16 @@ bool FindFileOnTheWay(const std::vector<std::string_view>& iRelativePaths, std::
     files.reserve(iRelativePaths.size());
     for (std::size_t index = 0; index < iRelativePaths.size(); ++index)
         files.emplace(iRelativePaths[index], index);
+    // Paths of one folder, which mostly follow one another, have the same
+    // folders on their way: the first of them was looked at.
+    std::string_view lastFolder;
     for (std::size_t index = 0; index < iRelativePaths.size(); ++index) {
         const std::string_view path = iRelativePaths[index];
+        const std::size_t lastSlash = path.find_last_of('/');
+        const std::string_view folder = lastSlash == std::string_view::npos ? "" : path.substr(0, lastSlash);
+        if (index > 0 && folder == lastFolder)
+            continue;
+        lastFolder = folder;
         for (std::size_t slash = path.find('/'); slash != std::string_view::npos;
              slash = path.find('/', slash + 1)) {
             const auto file = files.find(path.substr(0, slash));

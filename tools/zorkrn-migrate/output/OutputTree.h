@@ -41,6 +41,8 @@ private:
     const std::string _OutputDir;
     std::unordered_map<std::string, Folder> _Folders;  // by the path shown
     std::unordered_map<std::string, Folder> _Ways;     // by the relative folder as given
+    std::string _LastWayFolder;                        // the folder of the last output looked at
+    const Folder* _pLastWay = nullptr;                 // its way
 };
 
 // Whether one of iRelativePaths lies beneath another one (oBeneath beneath
