@@ -171,6 +171,40 @@ class WithoutUnnamedFilesTest(OutputFolderTestCase):
         self.assertSourcesUntouched()
 
 
+class SameOutputsTest(OutputFolderTestCase):
+    """A run over an earlier run's outputs leaves an output alone that already
+    is the file it would write (bytes, permission bits, owner, one name), so
+    its times stay and a build does not redo what depends on it; any other
+    output is written again."""
+
+    def test_only_outputs_that_differ_are_written_again(self):
+        self.assertStatus(self.run_tool("-o", "out", "src"), 0)
+        umask = os.umask(0)
+        os.umask(umask)
+        written_bits = os.stat(self.path("src/sub/b.cpp")).st_mode & 0o777 & ~umask
+        os.chmod(self.path("out/sub/b.cpp"), written_bits ^ 0o100)
+        os.link(self.path("out/sub/c.h"), self.path("second-name.h"))
+        with open(self.path("out/a.cpp"), "r+b") as output:
+            output.write(b"#")  # other bytes of the same length
+        before = {name: os.stat(self.path("out", name)) for name in OUTPUTS}
+        self.assertStatus(self.run_tool("-o", "out", "src"), 0)
+        self.assertEqual(read_tree(self.path("out")), OUTPUTS)
+        after = {name: os.stat(self.path("out", name)) for name in OUTPUTS}
+        # Other bytes, other bits, a second name: each written again.
+        for name in OUTPUTS:
+            with self.subTest(output=name):
+                self.assertNotEqual(after[name].st_ino, before[name].st_ino)
+        self.assertEqual(after["sub/b.cpp"].st_mode & 0o777, written_bits)
+        self.assertEqual(os.stat(self.path("second-name.h")).st_ino, before["sub/c.h"].st_ino)
+        # Now each output is what a run writes: a third run leaves all of them.
+        self.assertStatus(self.run_tool("-o", "out", "src"), 0)
+        for name in OUTPUTS:
+            with self.subTest(output=name):
+                self.assertEqual(os.stat(self.path("out", name)).st_ino, after[name].st_ino)
+                self.assertEqual(os.stat(self.path("out", name)).st_mtime_ns, after[name].st_mtime_ns)
+        self.assertNoTemporaryFiles(self.path("out"))
+
+
 class WaysThroughTheTreeTest(ToolTestCase):
     """A writer keeps the folders on the way to its last output open and opens
     only where the next output's way parts from it: down, up, across and back

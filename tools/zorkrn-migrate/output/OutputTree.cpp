@@ -3,6 +3,7 @@
 
 #include "Messages.h"
 #include "PathNames.h"
+#include "SameOutput.h"
 #include "TemporaryFile.h"
 #include "UnnamedFile.h"
 
@@ -235,6 +236,17 @@ unsigned long long NewTreeId()
     return sLastId.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+// 0 when something stands at the place iName of the folder iFolderFd (oStatus
+// tells what), ENOENT when it is free, else the errno. In a folder this run
+// made, the places are free but for what another process may have put there
+// since, which the link of a new output then refuses.
+int LookAtPlace(int iFolderFd, const std::string& iName, bool iFolderMadeByTree, struct stat& oStatus)
+{
+    if (iFolderMadeByTree)
+        return ENOENT;
+    return fstatat(iFolderFd, iName.c_str(), &oStatus, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
 // Writes to a temporary file in the folder iFolderFd, renamed over iName:
 // for a place that is taken, or where no unnamed file can be made.
 std::string WriteOverPlace(int iFolderFd, const std::string& iName, const std::string& iTarget, mode_t iMode,
@@ -259,7 +271,10 @@ std::string WriteOverPlace(int iFolderFd, const std::string& iName, const std::s
 
 }  // namespace
 
-OutputTree::OutputTree(std::string iOutputDir) : _OutputDir(std::move(iOutputDir)), _Id(NewTreeId()) {}
+OutputTree::OutputTree(std::string iOutputDir)
+    : _OutputDir(std::move(iOutputDir)), _Id(NewTreeId()), _KnowsUmask(ReadUmask(_Umask))
+{
+}
 
 int OutputTree::FolderFdOf(const std::string& iRelativePath, const std::string& iTarget, bool& oMadeByTree,
                            std::string& oMessage) const
@@ -339,12 +354,10 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
         return message;
     const std::string name = BaseNameOf(iRelativePath);
     // A place still free (the usual case of a new output tree) takes the text
-    // without a temporary name; anything found there goes the checked way. In
-    // a folder this run made, the places are free but for what another
-    // process may have put there since, which the link then refuses.
+    // without a temporary name; anything found there goes the checked way.
     struct stat status;
-    if (folderMadeByTree ||
-        (fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)) {
+    const int looked = LookAtPlace(folderFd, name, folderMadeByTree, status);
+    if (looked == ENOENT) {
         int failure = 0;
         switch (WriteNewFile(folderFd, name, iMode, iBytes, iSize, failure)) {
             case NewFileOutcome::Written:
@@ -354,6 +367,11 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
             case NewFileOutcome::NotPossible:
                 break;
         }
+    } else if (looked == 0 && _KnowsUmask &&
+               HoldsSameOutput(folderFd, name, status, iMode & 0777 & ~_Umask, iBytes, iSize)) {
+        // An earlier run's output that is just what would be written: left
+        // as it is, times and all.
+        return "";
     }
     return WriteOverPlace(folderFd, name, target, iMode, iBytes, iSize);
 }

@@ -58,7 +58,9 @@ public:
     // the folders on the way. A free place gets an unnamed file, named once
     // whole; an existing output gets a temporary file in its folder, renamed
     // over it, so it is never cut and a hard link in DIR is replaced, not
-    // written through. Returns an empty string or the message.
+    // written through, unless it already is the file this would make (the
+    // same bytes, permission bits and owner, one name): that one is left as
+    // it is. Returns an empty string or the message.
     std::string Write(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
                       std::size_t iSize) const;
 
@@ -76,6 +78,8 @@ private:
     // Tells this tree from any other of the process, also one of the same
     // name made later (the folder may have been renamed and made again).
     const unsigned long long _Id;
+    mode_t _Umask = 0;
+    const bool _KnowsUmask;  // else every output there is written again
     mutable std::mutex _MadeMutex;
     mutable std::unordered_set<std::string> _MadeFolders;  // by relative folder
 };
