@@ -230,6 +230,10 @@ class LinkingRefusedTest(OutputFolderTestCase):
     def test_a_refused_link_falls_back_to_proc(self):
         if shutil.which("strace") is None:
             self.skipTest("needs strace to inject the refusal")
+        env = dict(os.environ)
+        if sanitizer_of_tool() == "address":
+            # LeakSanitizer cannot stop the threads of a traced process.
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         for error in ("ENOENT", "EPERM"):
             with self.subTest(error=error):
                 shutil.rmtree(self.path("out"), ignore_errors=True)
@@ -237,7 +241,7 @@ class LinkingRefusedTest(OutputFolderTestCase):
                 result = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e", "trace=linkat",
                                          "-e", "inject=linkat:error=%s:when=1" % error,
                                          TOOL, "-p", self.params, "-j", "1", "-o", "out", "src"],
-                                        cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                        cwd=self.dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 self.assertStatus(result, 0)
                 self.assertEqual(read_tree(self.path("out")), OUTPUTS)
                 self.assertNoTemporaryFiles(self.path("out"))
