@@ -205,6 +205,39 @@ class SameOutputsTest(OutputFolderTestCase):
         self.assertNoTemporaryFiles(self.path("out"))
 
 
+class OutputsMadeByTheMigrationThreadTest(ToolTestCase):
+    """When the writers fall behind, a migration thread makes a new output's
+    unnamed file and writes it, and the writer only names it. Under strace
+    every system call is slow, so one writer falls behind one job; the trace
+    shows which thread made each file."""
+
+    def test_outputs_made_by_either_thread_land_whole(self):
+        if shutil.which("strace") is None:
+            self.skipTest("needs strace to see which thread made each file")
+        tree = {"src/d%02d/f%03d.cpp" % (i % 10, i): b"ZORBody v%d;\n" % i for i in range(300)}
+        make_tree(self.dir, tree)
+        env = dict(os.environ)
+        if sanitizer_of_tool() == "address":
+            # LeakSanitizer cannot stop the threads of a traced process.
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        log = self.path("trace.log")
+        result = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e", "trace=openat,linkat",
+                                 TOOL, "-p", self.params, "-q", "-j", "1", "-o", "out", "src"],
+                                cwd=self.dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertStatus(result, 0)
+        self.assertEqual(read_tree(self.path("out")), {k[4:]: migrated(v) for k, v in tree.items()})
+        makers, namers = set(), set()
+        with open(log) as trace:
+            for line in trace:
+                if "O_TMPFILE" in line:
+                    makers.add(line.split()[0])
+                elif "linkat(" in line:
+                    namers.add(line.split()[0])
+        self.assertEqual(len(namers), 1, namers)  # the one writer
+        if not makers - namers:
+            self.skipTest("the writer kept up with the migration in this run")
+
+
 class WaysThroughTheTreeTest(ToolTestCase):
     """A writer keeps the folders on the way to its last output open and opens
     only where the next output's way parts from it: down, up, across and back

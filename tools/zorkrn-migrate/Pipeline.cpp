@@ -48,9 +48,10 @@ struct FileJob {
     bool _Read = false;
     FileId _Id{};  // of the file read
     std::size_t _Bytes = 0;
-    std::string _Output;       // for standard output
-    std::string _Messages;     // for standard error
-    mutable FileAudit _Audit;  // moved into the report by the reporting thread
+    std::string _Output;            // for standard output
+    std::string _Messages;          // for standard error
+    mutable FileAudit _Audit;       // moved into the report by the reporting thread
+    mutable UnnamedText _Prepared;  // -o: the output's text, made by the migration thread
 };
 
 using JobPointer = std::unique_ptr<FileJob>;
@@ -280,10 +281,12 @@ private:
             Finish(std::move(ioJob));
             return;
         }
-        if (NeedsWriting(*ioJob))
+        if (NeedsWriting(*ioJob)) {
+            PrepareOutputWhileWritersAreBehind(*ioJob);
             _ToWrite.Push(std::move(ioJob));
-        else
+        } else {
             Finish(std::move(ioJob));
+        }
     }
 
     void PrepareReport(FileJob& ioJob) const
@@ -307,6 +310,22 @@ private:
                               _ColourDiff, ioJob._Output);
         } else if (_Options._Mode == Mode::Check)
             ioJob._Output = path + "\n";
+    }
+
+    // When half the file buffers wait for a writer, the writers are the
+    // bottleneck (many small files: making a file costs the file system more
+    // than migrating it), and the migration thread makes the file of a new
+    // output and writes it; the writer only names it. With fewer waiting,
+    // the migration threads are as slow as the writers, and keep to theirs.
+    void PrepareOutputWhileWritersAreBehind(FileJob& ioJob)
+    {
+        if (_Options._Mode != Mode::OutputDir || 2 * _ToWrite.Queued() < _Buffers.Capacity())
+            return;
+        const bool changed = ioJob._Outcome == MigrationOutcome::Changed;
+        ioJob._Prepared =
+            _Output.PrepareNewOutput(ioJob._pFile->_RelativePath, ioJob._Text._Status.st_mode,
+                                     changed ? ioJob._Migrated.data() : ioJob._Text._Bytes.get(),
+                                     changed ? ioJob._Migrated.size() : ioJob._Text._Size);
     }
 
     bool NeedsWriting(const FileJob& iJob) const
@@ -349,8 +368,8 @@ private:
         const char* bytes = changed ? iJob._Migrated.data() : iJob._Text._Bytes.get();
         const std::size_t size = changed ? iJob._Migrated.size() : iJob._Text._Size;
         if (_Options._Mode == Mode::OutputDir) {
-            std::string failures =
-                _Output.Write(iJob._pFile->_RelativePath, iJob._Text._Status.st_mode, bytes, size);
+            std::string failures = _Output.Write(iJob._pFile->_RelativePath, iJob._Text._Status.st_mode,
+                                                 bytes, size, &iJob._Prepared);
             for (const std::string& other : iJob._pFile->_OtherRelativePaths)
                 failures += _Output.Write(other, iJob._Text._Status.st_mode, bytes, size);
             return failures;
@@ -377,6 +396,7 @@ private:
     void Finish(JobPointer ioJob)
     {
         ioJob->_Text = FileText();  // the buffers are not needed for the report
+        ioJob->_Prepared = UnnamedText();
         std::string().swap(ioJob->_Migrated);
         _Buffers.Release();
         const std::size_t index = ioJob->_Index;

@@ -38,6 +38,13 @@ public:
         _Ready.notify_all();
     }
 
+    // The items pushed and not yet popped.
+    std::size_t Queued()
+    {
+        std::lock_guard<std::mutex> lock(_Mutex);
+        return _Items.size();
+    }
+
     bool Pop(Item& oItem)
     {
         std::unique_lock<std::mutex> lock(_Mutex);

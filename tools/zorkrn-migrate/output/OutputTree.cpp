@@ -343,8 +343,21 @@ bool OutputTree::MadeByTree(const std::string& iRelativeFolder, bool iMadeNow) c
     return iMadeNow || _MadeFolders.count(iRelativeFolder) > 0;
 }
 
+UnnamedText OutputTree::PrepareNewOutput(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
+                                         std::size_t iSize) const
+{
+    std::string message;  // the writer finds the same problems and tells them
+    bool folderMadeByTree = false;
+    const int folderFd = FolderFdOf(iRelativePath, _OutputDir, folderMadeByTree, message);
+    struct stat status;
+    int failure = 0;
+    if (folderFd < 0 || LookAtPlace(folderFd, BaseNameOf(iRelativePath), folderMadeByTree, status) != ENOENT)
+        return UnnamedText();
+    return UnnamedText::Write(folderFd, iMode, iBytes, iSize, failure);
+}
+
 std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
-                              std::size_t iSize) const
+                              std::size_t iSize, UnnamedText* ioPrepared) const
 {
     const std::string target = Joined(_OutputDir, iRelativePath);
     std::string message;
@@ -353,6 +366,17 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
     if (folderFd < 0)
         return message;
     const std::string name = BaseNameOf(iRelativePath);
+    if (ioPrepared != nullptr && ioPrepared->Holds()) {
+        int failure = 0;
+        switch (ioPrepared->Name(folderFd, name, failure)) {
+            case NewFileOutcome::Written:
+                return "";
+            case NewFileOutcome::Failed:
+                return SystemFailure("write", target, failure);
+            case NewFileOutcome::NotPossible:
+                break;  // the place was taken meanwhile
+        }
+    }
     // A place still free (the usual case of a new output tree) takes the text
     // without a temporary name; anything found there goes the checked way.
     struct stat status;

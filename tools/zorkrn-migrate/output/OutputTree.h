@@ -4,6 +4,8 @@
 #ifndef ZORKRN_MIGRATE_OUTPUTTREE_H
 #define ZORKRN_MIGRATE_OUTPUTTREE_H
 
+#include "UnnamedFile.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
@@ -61,8 +63,17 @@ public:
     // written through, unless it already is the file this would make (the
     // same bytes, permission bits and owner, one name): that one is left as
     // it is. Returns an empty string or the message.
-    std::string Write(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
-                      std::size_t iSize) const;
+    // ioPrepared: the text already in an unnamed file (PrepareNewOutput), or
+    // none; named if the place is still free, else the text is written again.
+    std::string Write(const std::string& iRelativePath, mode_t iMode, const char* iBytes, std::size_t iSize,
+                      UnnamedText* ioPrepared = nullptr) const;
+
+    // The first half of writing a new output, for another thread than the
+    // writer's: the text in an unnamed file in the output's folder (made if
+    // missing), when the place is free and such files can be made; else
+    // none, and Write does it all.
+    UnnamedText PrepareNewOutput(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
+                                 std::size_t iSize) const;
 
 private:
     // The folder of the output iRelativePath, opened link by link and kept

@@ -14,32 +14,6 @@ namespace zorkrn_migrate {
 
 namespace {
 
-// Closes the file on every path not closed by Close(); an unnamed file then
-// vanishes.
-class ClosedAtEnd {
-public:
-    explicit ClosedAtEnd(int iFd) : _Fd(iFd) {}
-    ~ClosedAtEnd()
-    {
-        if (_Fd >= 0)
-            close(_Fd);
-    }
-    ClosedAtEnd(const ClosedAtEnd&) = delete;
-    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
-
-    // 0 or the errno: a write may first fail at the close (quotas, network
-    // file systems).
-    int Close()
-    {
-        const int failure = close(_Fd) == 0 ? 0 : errno;
-        _Fd = -1;
-        return failure;
-    }
-
-private:
-    int _Fd;
-};
-
 // Whether the kernel refused to link a descriptor itself (AT_EMPTY_PATH);
 // only a speed-up is lost if another cause of the failure is taken for it.
 std::atomic<bool> gEmptyPathRefused{false};
@@ -63,29 +37,65 @@ int LinkUnder(int iFd, int iFolderFd, const std::string& iName)
 
 }  // namespace
 
-NewFileOutcome WriteNewFile(int iFolderFd, const std::string& iName, mode_t iMode, const char* iBytes,
-                            std::size_t iSize, int& oFailure)
+UnnamedText::~UnnamedText()
 {
+    if (_Fd >= 0)
+        close(_Fd);
+}
+
+UnnamedText& UnnamedText::operator=(UnnamedText&& ioOther) noexcept
+{
+    if (this != &ioOther) {
+        if (_Fd >= 0)
+            close(_Fd);
+        _Fd = ioOther._Fd;
+        ioOther._Fd = -1;
+    }
+    return *this;
+}
+
+UnnamedText UnnamedText::Write(int iFolderFd, mode_t iMode, const char* iBytes, std::size_t iSize,
+                               int& oFailure)
+{
+    UnnamedText text;
+    oFailure = 0;
     // A file system without unnamed files refuses the flag (EOPNOTSUPP, or
     // EISDIR from kernels that do not know it).
-    const int fd = openat(iFolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, iMode & 0777);
-    if (fd < 0)
-        return NewFileOutcome::NotPossible;
-    ClosedAtEnd closed(fd);
-    oFailure = WriteAllBytes(fd, iBytes, iSize);
+    text._Fd = openat(iFolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, iMode & 0777);
+    if (text._Fd >= 0)
+        oFailure = WriteAllBytes(text._Fd, iBytes, iSize);
     if (oFailure != 0)
-        return NewFileOutcome::Failed;
+        text = UnnamedText();
+    return text;
+}
+
+NewFileOutcome UnnamedText::Name(int iFolderFd, const std::string& iName, int& oFailure)
+{
+    oFailure = 0;
     // linkat never replaces: a name taken since it was looked at (EEXIST),
     // or /proc not mounted, leaves the work to a temporary file.
-    if (LinkUnder(fd, iFolderFd, iName) != 0)
+    if (LinkUnder(_Fd, iFolderFd, iName) != 0) {
+        *this = UnnamedText();
         return NewFileOutcome::NotPossible;
+    }
     // The name is ours (the place was free): a text that failed at the close
-    // is not left under it.
-    oFailure = closed.Close();
+    // is not left under it. A write may first fail at the close (quotas,
+    // network file systems).
+    oFailure = close(_Fd) == 0 ? 0 : errno;
+    _Fd = -1;
     if (oFailure == 0)
         return NewFileOutcome::Written;
     unlinkat(iFolderFd, iName.c_str(), 0);
     return NewFileOutcome::Failed;
+}
+
+NewFileOutcome WriteNewFile(int iFolderFd, const std::string& iName, mode_t iMode, const char* iBytes,
+                            std::size_t iSize, int& oFailure)
+{
+    UnnamedText text = UnnamedText::Write(iFolderFd, iMode, iBytes, iSize, oFailure);
+    if (!text.Holds())
+        return oFailure != 0 ? NewFileOutcome::Failed : NewFileOutcome::NotPossible;
+    return text.Name(iFolderFd, iName, oFailure);
 }
 
 }  // namespace zorkrn_migrate

@@ -20,9 +20,36 @@ enum class NewFileOutcome {
     NotPossible  // no unnamed file here, or iName was taken meanwhile: use a temporary file
 };
 
+// A new file's text, whole, in a file without a name that is not named yet;
+// dropped by the kernel when it is destroyed unnamed.
+class UnnamedText {
+public:
+    UnnamedText() = default;
+    ~UnnamedText();
+    UnnamedText(UnnamedText&& ioOther) noexcept : _Fd(ioOther._Fd) { ioOther._Fd = -1; }
+    UnnamedText& operator=(UnnamedText&& ioOther) noexcept;
+    UnnamedText(const UnnamedText&) = delete;
+    UnnamedText& operator=(const UnnamedText&) = delete;
+
+    // Writes iSize bytes to a new unnamed file in the folder iFolderFd, with
+    // the permission bits iMode. None is held when the file system has no
+    // such files (oFailure 0) or the write failed (oFailure its errno).
+    static UnnamedText Write(int iFolderFd, mode_t iMode, const char* iBytes, std::size_t iSize,
+                             int& oFailure);
+
+    bool Holds() const { return _Fd >= 0; }
+
+    // Names the text iName in the folder iFolderFd (on the file system it was
+    // made on) and closes it; it is held no more. Never replaces what has
+    // that name: a name taken since it was looked at gives NotPossible.
+    NewFileOutcome Name(int iFolderFd, const std::string& iName, int& oFailure);
+
+private:
+    int _Fd = -1;
+};
+
 // Writes iSize bytes to a new file named iName in the folder iFolderFd, with
-// the permission bits iMode. Never replaces what has that name: a name taken
-// since it was looked at gives NotPossible.
+// the permission bits iMode: an UnnamedText, named once whole.
 NewFileOutcome WriteNewFile(int iFolderFd, const std::string& iName, mode_t iMode, const char* iBytes,
                             std::size_t iSize, int& oFailure);
 
