@@ -2,6 +2,7 @@
 goes on with those it got, with none it stops with a message and status 3;
 no temporary file is left behind."""
 import os
+import resource
 import signal
 import subprocess
 import time
@@ -52,6 +53,31 @@ class ThreadLimitTest(ToolTestCase):
         self.assertIn(b"30 files scanned, 30 changed", result.stderr)
         self.assertEqual(read_tree(self.path("src")), {k[4:]: migrated(v) for k, v in TREE.items()})
         self.assertNoTemporaryFiles()
+
+
+class DescriptorLimitTest(ToolTestCase):
+    """Each thread keeps a few folders and files open. Under a low soft limit
+    of descriptors, the tool raises it as far as its threads may need (the
+    hard limit allowing); under a low hard limit, its writers keep fewer
+    folders open."""
+
+    DEEP = {"src/a%d/b/c/d/e/f/f%02d.cpp" % (i % 9, i): b"ZORBody a;\n" for i in range(90)}
+
+    def run_with_descriptors(self, soft, hard, *args):
+        def apply():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+        return self.run_tool(*args, preexec_fn=apply)
+
+    def test_many_jobs_under_low_descriptor_limits_write_every_output(self):
+        make_tree(self.dir, self.DEEP)
+        _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        expected = {name[4:]: migrated(text) for name, text in self.DEEP.items()}
+        for soft, hard_limit in ((64, hard), (256, 256)):
+            with self.subTest(soft=soft, hard=hard_limit):
+                out = "out%d" % soft
+                result = self.run_with_descriptors(soft, hard_limit, "-q", "-j", "64", "-o", out, "src")
+                self.assertStatus(result, 0)
+                self.assertEqual(read_tree(self.path(out)), expected)
 
 
 class EndedBySignalTest(ToolTestCase):

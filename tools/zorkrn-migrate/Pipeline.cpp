@@ -14,9 +14,11 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -52,6 +54,7 @@ struct FileJob {
     std::string _Messages;          // for standard error
     mutable FileAudit _Audit;       // moved into the report by the reporting thread
     mutable UnnamedText _Prepared;  // -o: the output's text, made by the migration thread
+    bool _CountedPrepared = false;  // among the run's prepared texts
 };
 
 using JobPointer = std::unique_ptr<FileJob>;
@@ -66,6 +69,8 @@ constexpr std::size_t kDiffWindowPerJob = 32;
 // all are finished), not for every file: a wake-up costs more than a report.
 // It looks by itself every 100 ms for the progress line anyway.
 constexpr std::size_t kReportBatch = 16;
+// The most outputs that migration threads have made and writers not yet named.
+constexpr std::size_t kMostPreparedTexts = 64;
 
 // The folder of the files a migration thread reads, kept open while its
 // files follow one another (a thread's files mostly share a folder), so
@@ -123,6 +128,30 @@ unsigned WriterCount(const Options& iOptions)
 
 namespace {
 
+// The folders that each writer, and each migration thread that makes
+// outputs for the writers, keeps open on the way to its last output (up to
+// 4), as the descriptor limit leaves room beside the migration threads' two
+// each (a folder and a file) and the prepared texts. Where the room does not
+// take both, only the writers keep ways and make files.
+struct FolderBudget {
+    std::size_t _StepsKeptOpen;
+    bool _MigratorsMakeOutputs;
+};
+
+FolderBudget FolderBudgetFor(unsigned iJobs, unsigned iWriters)
+{
+    struct rlimit limit;
+    if (iWriters == 0 || getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return {4, true};
+    const std::size_t others = 64 + 2 * std::size_t{iJobs} + kMostPreparedTexts;
+    const std::size_t room = limit.rlim_cur > others ? limit.rlim_cur - others : 0;
+    // A way holds the output folder and its steps: twice that, for margin.
+    const std::size_t all = room / (2 * (std::size_t{iWriters} + iJobs));
+    if (all >= 2)
+        return {std::min<std::size_t>(4, all - 1), true};
+    return {std::min<std::size_t>(4, std::max<std::size_t>(1, room / (2 * std::size_t{iWriters}))), false};
+}
+
 // Files read and not yet written: each thread of a stage has one at hand and
 // one waiting, and two more, so that when half of them are free and the
 // waiting migration threads are woken, the writers still have work queued.
@@ -140,7 +169,8 @@ public:
                   _Buffers.Capacity()),
           _ToWrite(iOptions._Jobs),
           _ColourDiff(UsesColour(iOptions._Colour, STDOUT_FILENO)),
-          _Output(iOptions._OutputDir),
+          _FolderBudget(FolderBudgetFor(iOptions._Jobs, _Writers)),
+          _Output(iOptions._OutputDir, _FolderBudget._StepsKeptOpen),
           _WalkIdentifies(WalkIdentifiesFiles(iOptions))
     {
     }
@@ -317,10 +347,18 @@ private:
     // than migrating it), and the migration thread makes the file of a new
     // output and writes it; the writer only names it. With fewer waiting,
     // the migration threads are as slow as the writers, and keep to theirs.
+    // Each prepared text holds a descriptor until a writer names it: so
+    // many at most, whatever -j.
     void PrepareOutputWhileWritersAreBehind(FileJob& ioJob)
     {
-        if (_Options._Mode != Mode::OutputDir || 2 * _ToWrite.Queued() < _Buffers.Capacity())
+        if (_Options._Mode != Mode::OutputDir || !_FolderBudget._MigratorsMakeOutputs ||
+            2 * _ToWrite.Queued() < _Buffers.Capacity())
             return;
+        if (_PreparedTexts.fetch_add(1) >= std::min<std::size_t>(4 * _Writers, kMostPreparedTexts)) {
+            --_PreparedTexts;
+            return;
+        }
+        ioJob._CountedPrepared = true;
         const bool changed = ioJob._Outcome == MigrationOutcome::Changed;
         ioJob._Prepared =
             _Output.PrepareNewOutput(ioJob._pFile->_RelativePath, ioJob._Text._Status.st_mode,
@@ -397,6 +435,8 @@ private:
     {
         ioJob->_Text = FileText();  // the buffers are not needed for the report
         ioJob->_Prepared = UnnamedText();
+        if (ioJob->_CountedPrepared)
+            --_PreparedTexts;
         std::string().swap(ioJob->_Migrated);
         _Buffers.Release();
         const std::size_t index = ioJob->_Index;
@@ -473,8 +513,10 @@ private:
     std::size_t _FinishedCount = 0;     // files finished, reported or not
     std::set<std::string> _RenamedInto;
     const bool _ColourDiff;
+    const FolderBudget _FolderBudget;
     const OutputTree _Output;
     const bool _WalkIdentifies;
+    std::atomic<std::size_t> _PreparedTexts{0};        // jobs that may hold a prepared text
     std::unordered_set<FileId, FileIdHash> _Reported;  // by the reporting thread
 };
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -183,34 +184,49 @@ bool FindFileOnTheWay(const std::vector<std::string_view>& iRelativePaths, std::
 
 namespace {
 
-// The way a thread took to the folder of its last output: one open folder
-// for each step down from the output folder, kept for the outputs that
-// follow, so that the next folder opens only the steps where its way parts
-// from this one (a thread's files mostly follow one another through the
-// tree). Each step was reached without following a link, once. The way
-// belongs to one tree: another tree of the same name need not lead to the
-// same folders.
+// The way a thread took to the folder of its last output: the output folder
+// and the nearest steps down to it open, kept for the outputs that follow,
+// so that the next folder opens only the steps where its way parts from this
+// one (a thread's files mostly follow one another through the tree). Each
+// step was reached without following a link, once. Only the last few steps
+// stay open (OutputTree's _StepsKeptOpen), so that the writers' descriptors
+// stay few whatever the depth. The way belongs to one tree: another tree of
+// the same name need not lead to the same folders.
+
 struct KeptWay {
     unsigned long long _TreeId = 0;
     std::vector<std::string> _Steps;  // the folders beneath the output folder, in order
-    std::vector<int> _Fds;            // the output folder's, then one for each step
+    std::vector<int> _Fds;            // the output folder's, then one for each step (-1: closed)
     bool _LeadsToLast = false;        // to the folder of _LastRelativeFolder
     std::string _LastRelativeFolder;  // as the last output named it
     bool _MadeByTree = false;         // the last output's folder
 
-    // Closes the folders past the output folder's and its first iSteps steps.
-    void KeepSteps(std::size_t iSteps)
+    // Keeps the output folder and its first iSteps steps, as far as they are
+    // open, and goes back to the deepest of them that is; how many are left.
+    std::size_t KeepSteps(std::size_t iSteps)
     {
-        while (_Fds.size() > iSteps + 1) {
-            close(_Fds.back());
+        while (!_Fds.empty() && (_Fds.size() > iSteps + 1 || (_Fds.size() > 1 && _Fds.back() < 0))) {
+            if (_Fds.back() >= 0)
+                close(_Fds.back());
             _Fds.pop_back();
         }
         _Steps.resize(_Fds.empty() ? 0 : _Fds.size() - 1);
+        return _Steps.size();
+    }
+    // Closes the steps before the last iKept.
+    void CloseFarSteps(std::size_t iKept)
+    {
+        for (std::size_t step = 1; step + iKept < _Fds.size(); ++step)
+            if (_Fds[step] >= 0) {
+                close(_Fds[step]);
+                _Fds[step] = -1;
+            }
     }
     void Leave()
     {
         for (const int fd : _Fds)
-            close(fd);
+            if (fd >= 0)
+                close(fd);
         _Fds.clear();
         _Steps.clear();
         _LeadsToLast = false;
@@ -271,8 +287,11 @@ std::string WriteOverPlace(int iFolderFd, const std::string& iName, const std::s
 
 }  // namespace
 
-OutputTree::OutputTree(std::string iOutputDir)
-    : _OutputDir(std::move(iOutputDir)), _Id(NewTreeId()), _KnowsUmask(ReadUmask(_Umask))
+OutputTree::OutputTree(std::string iOutputDir, std::size_t iStepsKeptOpen)
+    : _OutputDir(std::move(iOutputDir)),
+      _Id(NewTreeId()),
+      _StepsKeptOpen(std::max<std::size_t>(1, iStepsKeptOpen)),
+      _KnowsUmask(ReadUmask(_Umask))
 {
 }
 
@@ -298,7 +317,7 @@ int OutputTree::FolderFdOf(const std::string& iRelativePath, const std::string& 
     while (!way._Fds.empty() && shared < steps.size() && shared < way._Steps.size() &&
            steps[shared] == way._Steps[shared])
         ++shared;
-    way.KeepSteps(shared);
+    shared = way.KeepSteps(shared);
     bool made = false;
     if (way._Fds.empty()) {
         const int rootFd = OpenOutputRoot(_OutputDir, made);
@@ -328,6 +347,7 @@ int OutputTree::FolderFdOf(const std::string& iRelativePath, const std::string& 
         if (made)
             MadeByTree(StepsPath(steps, index + 1), true);
     }
+    way.CloseFarSteps(_StepsKeptOpen);
     way._LeadsToLast = true;
     way._LastRelativeFolder = relativeFolder;
     way._MadeByTree = MadeByTree(StepsPath(steps, steps.size()), false);

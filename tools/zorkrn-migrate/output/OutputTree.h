@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -54,7 +55,11 @@ bool FindFileOnTheWay(const std::vector<std::string_view>& iRelativePaths, std::
 
 class OutputTree {
 public:
-    explicit OutputTree(std::string iOutputDir);
+    // iStepsKeptOpen: how many folders on the way to its last output each
+    // writing thread keeps open (at least the folder itself).
+    OutputTree(std::string iOutputDir, std::size_t iStepsKeptOpen);
+    OutputTree(const OutputTree&) = delete;
+    OutputTree& operator=(const OutputTree&) = delete;
 
     // Writes iSize bytes to iRelativePath beneath the output folder, creating
     // the folders on the way. A free place gets an unnamed file, named once
@@ -71,7 +76,8 @@ public:
     // The first half of writing a new output, for another thread than the
     // writer's: the text in an unnamed file in the output's folder (made if
     // missing), when the place is free and such files can be made; else
-    // none, and Write does it all.
+    // none, and Write does it all. The thread keeps its way open as a
+    // writer does.
     UnnamedText PrepareNewOutput(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
                                  std::size_t iSize) const;
 
@@ -89,6 +95,7 @@ private:
     // Tells this tree from any other of the process, also one of the same
     // name made later (the folder may have been renamed and made again).
     const unsigned long long _Id;
+    const std::size_t _StepsKeptOpen;
     mode_t _Umask = 0;
     const bool _KnowsUmask;  // else every output there is written again
     mutable std::mutex _MadeMutex;
