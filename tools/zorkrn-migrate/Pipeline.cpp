@@ -59,6 +59,14 @@ struct FileJob {
 
 using JobPointer = std::unique_ptr<FileJob>;
 
+// What is written for a file: its migrated text if it changed, else its own.
+std::string_view WrittenText(const FileJob& iJob)
+{
+    if (iJob._Outcome == MigrationOutcome::Changed)
+        return iJob._Migrated;
+    return std::string_view(iJob._Text._Bytes.get(), iJob._Text._Size);
+}
+
 // Finished files waiting for their report hold only what is printed: a path
 // or a few messages, so many may wait behind a large file while the other
 // jobs go on (a window of 32 per job stalled them behind every file of a
@@ -128,11 +136,24 @@ unsigned WriterCount(const Options& iOptions)
 
 namespace {
 
-// The folders that each writer, and each migration thread that makes
-// outputs for the writers, keeps open on the way to its last output (up to
-// 4), as the descriptor limit leaves room beside the migration threads' two
-// each (a folder and a file) and the prepared texts. Where the room does not
-// take both, only the writers keep ways and make files.
+// Descriptors: each migration thread holds a folder and a file open while it
+// reads, at most kMostPreparedTexts prepared outputs wait, and the program
+// has some of its own; beside those, each writer, and each migration thread
+// that makes outputs for the writers, keeps its way down the output tree
+// open: the output folder and up to kMostStepsKeptOpen steps.
+constexpr std::size_t kMostStepsKeptOpen = 4;
+
+std::size_t DescriptorsBesideWays(unsigned iJobs) { return 64 + kMostPreparedTexts + 2 * std::size_t{iJobs}; }
+
+// A way's descriptors, twice for margin.
+std::size_t DescriptorsOfWays(std::size_t iThreads, std::size_t iSteps)
+{
+    return 2 * (iSteps + 1) * iThreads;
+}
+
+// How many steps the ways keep open as the descriptor limit leaves room;
+// where it does not take the migration threads' ways too, only the writers
+// keep ways and make files.
 struct FolderBudget {
     std::size_t _StepsKeptOpen;
     bool _MigratorsMakeOutputs;
@@ -142,14 +163,16 @@ FolderBudget FolderBudgetFor(unsigned iJobs, unsigned iWriters)
 {
     struct rlimit limit;
     if (iWriters == 0 || getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return {4, true};
-    const std::size_t others = 64 + 2 * std::size_t{iJobs} + kMostPreparedTexts;
+        return {kMostStepsKeptOpen, true};
+    const std::size_t others = DescriptorsBesideWays(iJobs);
     const std::size_t room = limit.rlim_cur > others ? limit.rlim_cur - others : 0;
-    // A way holds the output folder and its steps: twice that, for margin.
-    const std::size_t all = room / (2 * (std::size_t{iWriters} + iJobs));
-    if (all >= 2)
-        return {std::min<std::size_t>(4, all - 1), true};
-    return {std::min<std::size_t>(4, std::max<std::size_t>(1, room / (2 * std::size_t{iWriters}))), false};
+    for (std::size_t steps = kMostStepsKeptOpen; steps >= 1; --steps)
+        if (DescriptorsOfWays(std::size_t{iWriters} + iJobs, steps) <= room)
+            return {steps, true};
+    for (std::size_t steps = kMostStepsKeptOpen; steps > 1; --steps)
+        if (DescriptorsOfWays(iWriters, steps) <= room)
+            return {steps, false};
+    return {1, false};
 }
 
 // Files read and not yet written: each thread of a stage has one at hand and
@@ -359,11 +382,9 @@ private:
             return;
         }
         ioJob._CountedPrepared = true;
-        const bool changed = ioJob._Outcome == MigrationOutcome::Changed;
-        ioJob._Prepared =
-            _Output.PrepareNewOutput(ioJob._pFile->_RelativePath, ioJob._Text._Status.st_mode,
-                                     changed ? ioJob._Migrated.data() : ioJob._Text._Bytes.get(),
-                                     changed ? ioJob._Migrated.size() : ioJob._Text._Size);
+        const std::string_view text = WrittenText(ioJob);
+        ioJob._Prepared = _Output.PrepareNewOutput(ioJob._pFile->_RelativePath, ioJob._Text._Status.st_mode,
+                                                   text.data(), text.size());
     }
 
     bool NeedsWriting(const FileJob& iJob) const
@@ -402,9 +423,9 @@ private:
 
     std::string Write(const FileJob& iJob)
     {
-        const bool changed = iJob._Outcome == MigrationOutcome::Changed;
-        const char* bytes = changed ? iJob._Migrated.data() : iJob._Text._Bytes.get();
-        const std::size_t size = changed ? iJob._Migrated.size() : iJob._Text._Size;
+        const std::string_view text = WrittenText(iJob);
+        const char* bytes = text.data();
+        const std::size_t size = text.size();
         if (_Options._Mode == Mode::OutputDir) {
             std::string failures = _Output.Write(iJob._pFile->_RelativePath, iJob._Text._Status.st_mode,
                                                  bytes, size, &iJob._Prepared);
@@ -521,6 +542,18 @@ private:
 };
 
 }  // namespace
+
+void RaiseDescriptorLimitFor(const Options& iOptions)
+{
+    const unsigned writers = WriterCount(iOptions);
+    const std::size_t wanted = DescriptorsBesideWays(iOptions._Jobs) +
+                               DescriptorsOfWays(iOptions._Jobs + writers, kMostStepsKeptOpen);
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < wanted) {
+        limit.rlim_cur = std::min<rlim_t>(wanted, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 
 RunCounts RunPipeline(const Options& iOptions, FileFeed& ioFiles, const std::function<void()>& iWalk,
                       Progress& ioProgress, RunAudit& ioAudit)

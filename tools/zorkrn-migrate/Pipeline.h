@@ -24,6 +24,12 @@ namespace zorkrn_migrate {
 // The threads that write the results (-i, -o), beside the migration threads.
 unsigned WriterCount(const Options& iOptions);
 
+// Raises the soft limit of open files as far as the run's threads may need
+// (the hard limit allowing). The usual soft limit of 1,024 is kept low for
+// programs that use select(), which this one does not; where the limit
+// stays low, the writers keep fewer folders open.
+void RaiseDescriptorLimitFor(const Options& iOptions);
+
 // The files are migrated with the audit's tables. iWalk runs on the calling
 // thread while the migration threads take the files it adds to ioFiles; it
 // closes ioFiles at its end (it may also find them all closed already).

@@ -12,7 +12,6 @@
 #include "RunAudit.h"
 #include "TemporaryFile.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,21 +133,6 @@ WarningChoice ChecksToRun(const Options& iOptions)
     if (iOptions._Quiet && !choice._Strict && iOptions._ReportPath.empty() && !iOptions._Explain)
         choice._Enabled.reset();
     return choice;
-}
-
-// Each migration thread and writer keeps a few folders and files open (a
-// writer its way down the tree), so that many jobs need more descriptors
-// than the usual soft limit of 1,024 gives. That limit is kept low for
-// programs that use select(); the hard limit is the system's real one. The
-// soft limit is raised only as far as the run's threads may need.
-void RaiseDescriptorLimitFor(const Options& iOptions)
-{
-    const rlim_t wanted = 256 + 8 * static_cast<rlim_t>(iOptions._Jobs + WriterCount(iOptions));
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < wanted) {
-        limit.rlim_cur = std::min(wanted, limit.rlim_max);
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
 }
 
 }  // namespace

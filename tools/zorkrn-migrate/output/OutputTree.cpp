@@ -192,7 +192,6 @@ namespace {
 // stay open (OutputTree's _StepsKeptOpen), so that the writers' descriptors
 // stay few whatever the depth. The way belongs to one tree: another tree of
 // the same name need not lead to the same folders.
-
 struct KeptWay {
     unsigned long long _TreeId = 0;
     std::vector<std::string> _Steps;  // the folders beneath the output folder, in order
