@@ -246,12 +246,10 @@ private:
             const std::uint64_t bits = BitsOf(iPrint);
             return (iWords[iPrint >> iShift] & bits) == bits;
         }
+        // 16 bits for each text, in 64-bit words.
         static std::size_t WordCountFor(std::size_t iTexts)
         {
-            std::size_t words = 64;
-            while (words * 64 < iTexts * 16)
-                words *= 2;
-            return words;
+            return PowerOfTwoAtLeast(64, (iTexts * 16 + 63) / 64);
         }
 
         std::vector<std::uint64_t> _Words;  // a power of two of them
@@ -370,12 +368,14 @@ private:
     };
 
     // At most half full, so that a miss ends soon.
-    static std::size_t SlotCountFor(std::size_t iTexts)
+    static std::size_t SlotCountFor(std::size_t iTexts) { return PowerOfTwoAtLeast(16, 2 * iTexts); }
+    // The least power of two, iLeast or more, that is at least iCount.
+    static std::size_t PowerOfTwoAtLeast(std::size_t iLeast, std::size_t iCount)
     {
-        std::size_t slots = 16;
-        while (slots < 2 * iTexts)
-            slots *= 2;
-        return slots;
+        std::size_t power = iLeast;
+        while (power < iCount)
+            power *= 2;
+        return power;
     }
     // 64 less the bits of an index into iCount (a power of two) entries.
     static unsigned ShiftFor(std::size_t iCount)
