@@ -393,7 +393,9 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
             case NewFileOutcome::Failed:
                 return SystemFailure("write", target, failure);
             case NewFileOutcome::NotPossible:
-                break;  // the place was taken meanwhile
+                // Taken meanwhile, or the text cannot be named here: the
+                // checked way, rather than another unnamed file.
+                return WriteOverPlace(folderFd, name, target, iMode, iBytes, iSize);
         }
     }
     // A place still free (the usual case of a new output tree) takes the text
