@@ -148,8 +148,9 @@ class AtomicOutputTest(OutputFolderTestCase):
 
 
 class WithoutUnnamedFilesTest(OutputFolderTestCase):
-    """New outputs are made without a name and linked in through /proc; where
-    that cannot be done they go through a temporary file like existing ones."""
+    """New outputs are made without a name and linked in by their descriptor
+    (through /proc where the kernel refuses that); with no /proc they are
+    still written whole."""
 
     def test_new_outputs_are_written_without_proc(self):
         if os.geteuid() != 0 or shutil.which("unshare") is None:
@@ -284,6 +285,25 @@ class LinkingRefusedTest(OutputFolderTestCase):
                 self.assertIn("(INJECTED)", calls[0])
                 self.assertEqual(len(calls), 1 + len(OUTPUTS), calls)
                 self.assertTrue(all("/proc/self/fd/" in call for call in calls[1:]), calls)
+
+    def test_outputs_that_cannot_be_linked_go_through_a_temporary_file(self):
+        if shutil.which("strace") is None:
+            self.skipTest("needs strace to inject the refusals")
+        env = dict(os.environ)
+        if sanitizer_of_tool() == "address":
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        log = self.path("trace.log")
+        # Every link refused, by descriptor and through /proc alike.
+        result = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e", "trace=linkat,rename,renameat,renameat2",
+                                 "-e", "inject=linkat:error=EPERM",
+                                 TOOL, "-p", self.params, "-j", "1", "-o", "out", "src"],
+                                cwd=self.dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertStatus(result, 0)
+        self.assertEqual(read_tree(self.path("out")), OUTPUTS)
+        self.assertNoTemporaryFiles(self.path("out"))
+        with open(log) as trace:
+            renames = [line for line in trace if "rename" in line and ".zorkrn-" in line and "resumed" not in line]
+        self.assertEqual(len(renames), len(OUTPUTS), renames)
 
 
 class FullDiskTest(OutputFolderTestCase):
