@@ -10,7 +10,8 @@
 // equal what the plain reference migration gives; text pieces come in text
 // order and never overlap; the probe-key pointers are null during every
 // output call and after the migration; with no rule able to apply, the
-// output is nothing or the text itself.
+// output is nothing or the text itself; MigrationChangesText says whether
+// the migrated text differs from the text.
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"
 #include "ZORKRNWordToReplace.h"
@@ -194,8 +195,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* iData, std::size_t iSi
 
             Require(engine._Joined == reference._Joined);
             Require(engine._Calls == reference._Calls);
-            if (always != 0)
+            if (always != 0) {
                 Require(engine._Calls > 0);
+                Require((MigrationChangesText(chars, text.size(), noSubst, subst._Table, protectedMode) !=
+                         0) == (reference._Joined != text));
+                Require(ProbesAreNull());
+            }
             if (noRuleCanApply)
                 Require(always != 0 ? engine._Joined == text && engine._Calls == 1 : engine._Calls == 0);
         }

@@ -24,6 +24,8 @@
 // is exported from the shared library.
 #include "ZORKRNItfTextUtilitiesExport.h"
 
+#include <cstddef>
+
 class ZORSysSimpleHashTable;
 class ZORKRNParamReader;
 class ZORKRNLetterAndItf;
@@ -148,6 +150,16 @@ ZORKRN_API void MigrateToItfWithTrace(const char* iText, const ZORSysSimpleHashT
                                       void (*iOutput)(const char*, int), unsigned char iProtectedMode,
                                       unsigned char iAlwaysOutput, ZORKRNTraceFunction iTrace,
                                       void* ioContext);
+
+// Whether MigrateToItf would change the NUL-terminated iText, which holds
+// iLength characters before its NUL: 1 when the migrated text differs from
+// iText, else 0. The scan stops at the first replacement that makes the two
+// texts differ, so a text that changes near its beginning costs little more
+// than its first replacement.
+ZORKRN_API unsigned char MigrationChangesText(const char* iText, std::size_t iLength,
+                                              const ZORSysSimpleHashTable& iNoSubstHTab,
+                                              const ZORSysSimpleHashTable& iSubstHTab,
+                                              unsigned char iProtectedMode);
 
 // ---------------------------------------------------------------------------
 // Module marker

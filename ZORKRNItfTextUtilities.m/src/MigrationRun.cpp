@@ -62,6 +62,8 @@ void MigrationRun::Scan()
         if (!probe._MayStartReplacement)
             continue;
         const char* const resume = ApplyRules(word, wordEnd, probe._MayBeKey);
+        if (_pStop != nullptr && *_pStop)
+            return;
         if (resume != wordEnd)
             words.ResumeAt(resume);
     }

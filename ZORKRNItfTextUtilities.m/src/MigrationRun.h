@@ -50,6 +50,10 @@ public:
         _pTraceContext = ioContext;
     }
 
+    // Scan returns after the rule at which iStop became true, before the
+    // rest of the text.
+    void StopOnceSet(const bool& iStop) { _pStop = &iStop; }
+
     // Walks the text word by word and hands every replacement over.
     void Scan();
     // The end call: the rest from the flush position, when anything was
@@ -97,6 +101,7 @@ private:
     const std::size_t _LongestPiece;
     ZORKRNTraceFunction _pTrace = nullptr;
     void* _pTraceContext = nullptr;
+    const bool* _pStop = nullptr;
     // Held for the run: which words may be a key, and the letters.
     const WordIndex::Holder _IndexHolder;
     const WordIndex& _Index;

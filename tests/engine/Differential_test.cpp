@@ -60,6 +60,7 @@ TEST(DifferentialTest, EngineHandsOverWhatThePlainMigrationDoes)
     tables.AddSubst("Alpha::Beta::Gamma", "Delta");
     tables.AddSubst("new", "NEW");
     tables.AddSubst("ZORBody::", "Corpus::");
+    tables.AddSubst("Gamma", "Gamma");  // a change that changes nothing
 
     std::mt19937 random(20261222);
     for (int round = 0; round < 3000; ++round) {
@@ -75,6 +76,12 @@ TEST(DifferentialTest, EngineHandsOverWhatThePlainMigrationDoes)
                 ExpectSamePieces(engine, reference, text);
                 if (HasFatalFailure())
                     return;
+                if (always == 1) {
+                    ASSERT_EQ(MigrationChangesText(text.c_str(), text.size(), tables._NoSubst, tables._Subst,
+                                                   protectedMode) != 0,
+                              reference.Joined() != text)
+                        << text;
+                }
             }
     }
 }

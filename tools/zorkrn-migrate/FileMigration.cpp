@@ -25,31 +25,6 @@ void AppendPiece(const char* iPiece, int iLength)
     tMigratedText->append(iPiece, iLength < 0 ? std::strlen(iPiece) : static_cast<std::size_t>(iLength));
 }
 
-// The migrated text compared piece by piece with the original, never stored.
-struct Comparison {
-    const char* _pOriginal;
-    std::size_t _Size;
-    std::size_t _Offset = 0;
-    bool _Called = false;
-    bool _Differs = false;
-};
-
-thread_local Comparison* tComparison = nullptr;
-
-void ComparePiece(const char* iPiece, int iLength)
-{
-    Comparison& comparison = *tComparison;
-    comparison._Called = true;
-    if (comparison._Differs)
-        return;
-    const std::size_t length = iLength < 0 ? std::strlen(iPiece) : static_cast<std::size_t>(iLength);
-    if (length > comparison._Size - comparison._Offset ||
-        std::memcmp(comparison._pOriginal + comparison._Offset, iPiece, length) != 0)
-        comparison._Differs = true;
-    else
-        comparison._Offset += length;
-}
-
 struct TraceRecorder {
     const char* _pSource;
     const std::string* _pMigrated;
@@ -211,13 +186,8 @@ MigrationOutcome CheckText(const FileText& iText, const MigrationTables& iTables
 {
     if (std::memchr(iText._Bytes.get(), '\0', iText._Size))
         return MigrationOutcome::HoldsNul;
-    Comparison comparison{iText._Bytes.get(), iText._Size};
-    tComparison = &comparison;
-    MigrateToItf(iText._Bytes.get(), *iTables._pNoSubsts, *iTables._pSubsts, &ComparePiece,
-                 iTables._ProtectedMode, 0);
-    tComparison = nullptr;
-    // Once called, the output function receives the whole migrated text.
-    const bool changed = comparison._Called && (comparison._Differs || comparison._Offset != iText._Size);
+    const bool changed = MigrationChangesText(iText._Bytes.get(), iText._Size, *iTables._pNoSubsts,
+                                              *iTables._pSubsts, iTables._ProtectedMode) != 0;
     return changed ? MigrationOutcome::Changed : MigrationOutcome::Unchanged;
 }
 

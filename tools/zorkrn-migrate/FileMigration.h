@@ -76,7 +76,7 @@ MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTabl
                              ReplacementTrace* oTrace = nullptr);
 
 // The outcome MigrateText would give, found without building the migrated
-// text (for --check).
+// text and without scanning past the first change (for --check).
 MigrationOutcome CheckText(const FileText& iText, const MigrationTables& iTables);
 
 }  // namespace zorkrn_migrate
