@@ -87,9 +87,11 @@ std::string RunAudit::WarningLines(const std::string& iPath, FileAudit& ioAudit)
 
 void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, FileAudit& ioAudit)
 {
-    const std::size_t fileIndex = _Report._Files.size();
-    _Report._Files.push_back(
-        ReportFile{iPath, iOutcome == MigrationOutcome::Changed, ioAudit._EntryOfReplacement.size()});
+    const std::size_t fileIndex = _Report._FilesScanned;
+    // The list of files is the report's alone.
+    if (!_ReportPath.empty())
+        _Report._Files.push_back(
+            ReportFile{iPath, iOutcome == MigrationOutcome::Changed, ioAudit._EntryOfReplacement.size()});
     ++_Report._FilesScanned;
     if (iOutcome == MigrationOutcome::Changed)
         ++_Report._FilesChanged;
