@@ -549,9 +549,10 @@ void FileFeed::Add(SelectedFile iFile)
     {
         std::lock_guard<std::mutex> lock(_Mutex);
         _Files.push_back(std::move(iFile));
-        // One wake-up for each file, and only for a taker not woken yet: one
-        // woken takes a while to run, and the walk goes on meanwhile.
-        if (!_Held && _Waiting > _Woken) {
+        // One wake-up at a time from the walk: the taker it wakes passes it on
+        // while files are left (TakeNext), so that the walk, which is what the
+        // takers wait for, does not spend itself on a wake-up for each file.
+        if (!_Held && _Waiting > 0 && _Woken == 0) {
             ++_Woken;
             wake = true;
         }
@@ -602,7 +603,14 @@ const SelectedFile* FileFeed::TakeNext(std::size_t& oIndex)
         } while (!ready());
         --_Waiting;
     }
-    return Taken(_Taken.fetch_add(1), oIndex);
+    const SelectedFile* const file = Taken(_Taken.fetch_add(1), oIndex);
+    const bool passOn = !_Held && _Taken < _Files.size() && _Waiting > _Woken;
+    if (passOn)
+        ++_Woken;
+    lock.unlock();
+    if (passOn)
+        _Changed.notify_one();
+    return file;
 }
 
 const SelectedFile* FileFeed::Taken(std::size_t iIndex, std::size_t& oIndex)
