@@ -13,6 +13,7 @@
 #include "WorkQueue.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -559,6 +560,13 @@ void RaiseDescriptorLimitFor(const Options& iOptions)
         limit.rlim_cur = std::min<rlim_t>(wanted, limit.rlim_max);
         setrlimit(RLIMIT_NOFILE, &limit);
     }
+}
+
+void KeepHeapMarginForBuffers()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the most the allocator takes
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_TOP_PAD, 1 << 20);
 }
 
 RunCounts RunPipeline(const Options& iOptions, FileFeed& ioFiles, const std::function<void()>& iWalk,

@@ -30,6 +30,13 @@ unsigned WriterCount(const Options& iOptions);
 // stays low, the writers keep fewer folders open.
 void RaiseDescriptorLimitFor(const Options& iOptions);
 
+// Each file's buffer is as large as the file. Left to itself, the allocator
+// maps and unmaps the large ones and shrinks and grows each thread's heap
+// from file to file; each such change of the memory map holds up every
+// thread that touches a new page. Here buffers of up to 32 MB come from the
+// heaps, which grow by 1 MB at least and keep up to 32 MB free at their top.
+void KeepHeapMarginForBuffers();
+
 // The files are migrated with the audit's tables. iWalk runs on the calling
 // thread while the migration threads take the files it adds to ioFiles; it
 // closes ioFiles at its end (it may also find them all closed already).

@@ -149,6 +149,7 @@ int main(int argc, char** argv)
     if (!parsed._Run)
         return parsed._ExitStatus;
     RaiseDescriptorLimitFor(options);
+    KeepHeapMarginForBuffers();
     // Reads reports only: no parameter file, no source.
     if (options._MergeReports)
         return MergeReports(options._Paths);
