@@ -213,18 +213,10 @@ class OutputsMadeByTheMigrationThreadTest(ToolTestCase):
     shows which thread made each file."""
 
     def test_outputs_made_by_either_thread_land_whole(self):
-        if shutil.which("strace") is None:
-            self.skipTest("needs strace to see which thread made each file")
         tree = {"src/d%02d/f%03d.cpp" % (i % 10, i): b"ZORBody v%d;\n" % i for i in range(300)}
         make_tree(self.dir, tree)
-        env = dict(os.environ)
-        if sanitizer_of_tool() == "address":
-            # LeakSanitizer cannot stop the threads of a traced process.
-            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         log = self.path("trace.log")
-        result = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e", "trace=openat,linkat",
-                                 TOOL, "-p", self.params, "-q", "-j", "1", "-o", "out", "src"],
-                                cwd=self.dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        result = self.run_tool_traced(log, ["-e", "trace=openat,linkat"], "-q", "-j", "1", "-o", "out", "src")
         self.assertStatus(result, 0)
         self.assertEqual(read_tree(self.path("out")), {k[4:]: migrated(v) for k, v in tree.items()})
         makers, namers = set(), set()
@@ -262,20 +254,13 @@ class LinkingRefusedTest(OutputFolderTestCase):
     /proc from then on."""
 
     def test_a_refused_link_falls_back_to_proc(self):
-        if shutil.which("strace") is None:
-            self.skipTest("needs strace to inject the refusal")
-        env = dict(os.environ)
-        if sanitizer_of_tool() == "address":
-            # LeakSanitizer cannot stop the threads of a traced process.
-            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         for error in ("ENOENT", "EPERM"):
             with self.subTest(error=error):
                 shutil.rmtree(self.path("out"), ignore_errors=True)
                 log = self.path("linkat.log")
-                result = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e", "trace=linkat",
-                                         "-e", "inject=linkat:error=%s:when=1" % error,
-                                         TOOL, "-p", self.params, "-j", "1", "-o", "out", "src"],
-                                        cwd=self.dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                result = self.run_tool_traced(
+                    log, ["-e", "trace=linkat", "-e", "inject=linkat:error=%s:when=1" % error],
+                    "-j", "1", "-o", "out", "src")
                 self.assertStatus(result, 0)
                 self.assertEqual(read_tree(self.path("out")), OUTPUTS)
                 self.assertNoTemporaryFiles(self.path("out"))
@@ -287,17 +272,11 @@ class LinkingRefusedTest(OutputFolderTestCase):
                 self.assertTrue(all("/proc/self/fd/" in call for call in calls[1:]), calls)
 
     def test_outputs_that_cannot_be_linked_go_through_a_temporary_file(self):
-        if shutil.which("strace") is None:
-            self.skipTest("needs strace to inject the refusals")
-        env = dict(os.environ)
-        if sanitizer_of_tool() == "address":
-            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         log = self.path("trace.log")
         # Every link refused, by descriptor and through /proc alike.
-        result = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e", "trace=linkat,rename,renameat,renameat2",
-                                 "-e", "inject=linkat:error=EPERM",
-                                 TOOL, "-p", self.params, "-j", "1", "-o", "out", "src"],
-                                cwd=self.dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        result = self.run_tool_traced(
+            log, ["-e", "trace=linkat,rename,renameat,renameat2", "-e", "inject=linkat:error=EPERM"],
+            "-j", "1", "-o", "out", "src")
         self.assertStatus(result, 0)
         self.assertEqual(read_tree(self.path("out")), OUTPUTS)
         self.assertNoTemporaryFiles(self.path("out"))

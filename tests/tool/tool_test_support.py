@@ -167,6 +167,16 @@ class ToolTestCase(unittest.TestCase):
                               stdout=stdout, stderr=subprocess.PIPE,
                               timeout=60, **kwargs)
 
+    def run_tool_traced(self, log, strace_options, *args):
+        """run_tool under strace -f, its trace in log; skips the test where
+        strace is missing. LeakSanitizer cannot stop the threads of a traced
+        process."""
+        if shutil.which("strace") is None:
+            self.skipTest("needs strace")
+        command = ["strace", "-f", "-qq", "-o", log] + list(strace_options) + [TOOL, "-p", self.params]
+        return subprocess.run(command + list(args), cwd=self.dir, env=without_leak_check(),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+
     def assertStatus(self, result, status):
         self.assertEqual(result.returncode, status,
                          "stdout:\n%s\nstderr:\n%s" % (result.stdout.decode(errors="replace"),
