@@ -364,7 +364,8 @@ private:
             AppendUnifiedDiff(DiffPathOf(path, ioJob._pFile->_RelativePath),
                               std::string_view(ioJob._Text._Bytes.get(), ioJob._Text._Size), ioJob._Migrated,
                               _ColourDiff, ioJob._Output);
-        }
+        } else if (_Options._Mode == Mode::Check)
+            ioJob._Output = path + "\n";
     }
 
     // When half the file buffers wait for a writer, the writers are the
@@ -511,11 +512,6 @@ private:
             _Audit.AddFile(iJob._pFile->_Path, iJob._Outcome, iJob._Audit);
         if (!iJob._Output.empty())
             std::fwrite(iJob._Output.data(), 1, iJob._Output.size(), stdout);
-        // --check lists the path itself: no copy of it goes from thread to thread.
-        if (_Options._Mode == Mode::Check && iJob._Outcome == MigrationOutcome::Changed) {
-            std::fputs(iJob._pFile->_Path.c_str(), stdout);
-            std::fputc('\n', stdout);
-        }
         if (!iJob._Messages.empty()) {
             std::fflush(stdout);
             std::fputs(iJob._Messages.c_str(), stderr);

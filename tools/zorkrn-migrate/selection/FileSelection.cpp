@@ -757,15 +757,17 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
     std::string folder;
     const std::string* resolvedFolder = nullptr;
     for (const SelectedFile& file : iSelection._Files.Files()) {
-        // A folder's files follow one another.
-        const std::size_t slash = file._Path.find_last_of('/');
-        if (outputExists && (resolvedFolder == nullptr || slash != folder.size() ||
-                             file._Path.compare(0, slash, folder) != 0)) {
-            folder = FolderOf(file._Path);
-            resolvedFolder = &resolvedFolders.Of(folder);
+        if (outputExists) {
+            // A folder's files follow one another.
+            const std::size_t slash = file._Path.find_last_of('/');
+            if (resolvedFolder == nullptr || slash != folder.size() ||
+                file._Path.compare(0, slash, folder) != 0) {
+                folder = FolderOf(file._Path);
+                resolvedFolder = &resolvedFolders.Of(folder);
+            }
+            if (LiesInside(*resolvedFolder, output))
+                return "the source " + file._Path + " lies inside the output folder " + iOptions._OutputDir;
         }
-        if (outputExists && LiesInside(*resolvedFolder, output))
-            return "the source " + file._Path + " lies inside the output folder " + iOptions._OutputDir;
         problem = names.Add(file, file._RelativePath);
         for (std::size_t other = 0; problem.empty() && other < file._OtherRelativePaths.size(); ++other)
             problem = names.Add(file, file._OtherRelativePaths[other]);
