@@ -54,17 +54,15 @@ TEST(ChangesTextTest, TellsWhetherTheMigratedTextDiffers)
     EXPECT_FALSE(ChangesText("Gamma " + unchangedRun + " Gamma", tables, 0));
 }
 
-TEST(ChangesTextTest, TheLengthGivenBoundsTheComparison)
+TEST(ChangesTextTest, TheTextIsComparedOverTheLengthGiven)
 {
     Tables tables;
     FillExampleTables(tables);
-    // The migrated text "ZORIKRNBody" is longer than any prefix of the text
-    // given: a length shorter than the text's makes it differ all the more,
-    // never read behind the text.
-    const std::string text = "ZORBody";
-    EXPECT_TRUE(MigrationChangesText(text.c_str(), 3, tables._NoSubst, tables._Subst, 0));
-    const std::string same = "Gamma";
-    EXPECT_FALSE(MigrationChangesText(same.c_str(), same.size(), tables._NoSubst, tables._Subst, 0));
+    tables.AddSubst("Gamma", "Gamma");  // hands the text over, and gives back the same words
+    const std::string text = "Gamma Gamma";
+    EXPECT_FALSE(MigrationChangesText(text.c_str(), text.size(), tables._NoSubst, tables._Subst, 0));
+    // Told that the text ends sooner, the same migrated text is longer than it.
+    EXPECT_TRUE(MigrationChangesText(text.c_str(), 5, tables._NoSubst, tables._Subst, 0));
 }
 
 // Set by the output function at its first call.
