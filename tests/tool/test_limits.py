@@ -1,7 +1,9 @@
 """Resource limits end cleanly: with fewer threads than asked for the run
 goes on with those it got, with none it stops with a message and status 3;
-no temporary file is left behind."""
+no temporary file is left behind. The threads' stacks are guarded and kept."""
+import glob
 import os
+import re
 import resource
 import signal
 import subprocess
@@ -53,6 +55,46 @@ class ThreadLimitTest(ToolTestCase):
         self.assertIn(b"30 files scanned, 30 changed", result.stderr)
         self.assertEqual(read_tree(self.path("src")), {k[4:]: migrated(v) for k, v in TREE.items()})
         self.assertNoTemporaryFiles()
+
+
+class ThreadStackTest(ToolTestCase):
+    """Each thread's stack is mapped once, with a guard page below it, and
+    kept: no thread gives its stack back, and threads started after others
+    have ended run on their stacks."""
+
+    def test_stacks_are_guarded_and_kept_for_the_next_threads(self):
+        make_tree(self.dir, TREE)
+        log = self.path("trace")
+        # With -o, the walk's helpers end before the migration and writer threads start.
+        result = self.run_tool_traced(
+            log, ["-ff", "-ttt", "-e", "trace=clone,clone3,mmap,mprotect,munmap,madvise"],
+            "-q", "-j", "4", "-o", "out", "src")
+        self.assertStatus(result, 0)
+        self.assertEqual(read_tree(self.path("out")), {k[4:]: migrated(v) for k, v in TREE.items()})
+        calls = []  # (time, call); -ff: one log per thread, so no call is split
+        for name in glob.glob(log + ".*"):
+            with open(name) as trace:
+                calls += [(float(line.split(" ", 1)[0]), line.split(" ", 1)[1]) for line in trace]
+        calls.sort()
+        started = [call for _, call in calls if call.startswith(("clone(", "clone3(")) and "CLONE_THREAD" in call]
+        stacks, guards, given_back = {}, set(), []  # stacks: start -> end
+        for _, call in calls:
+            mapped = re.match(r"mmap\(NULL, (\d+), .*MAP_STACK.*\) = (0x[0-9a-f]+)$", call)
+            guard = re.match(r"mprotect\((0x[0-9a-f]+), \d+, PROT_NONE\) = 0$", call)
+            freed = re.match(r"(munmap|madvise)\((0x[0-9a-f]+), (\d+)", call)
+            if mapped:
+                start = int(mapped.group(2), 16)
+                stacks[start] = start + int(mapped.group(1))
+            elif guard:
+                guards.add(int(guard.group(1), 16))
+            elif freed:  # part of a stack mapped before it
+                start, size = int(freed.group(2), 16), int(freed.group(3))
+                if any(start < end and bottom < start + size for bottom, end in stacks.items()):
+                    given_back.append(call)
+        self.assertGreater(len(stacks), 1, calls)
+        self.assertGreater(len(started), len(stacks))
+        self.assertEqual(sorted(set(stacks) - guards), [])
+        self.assertEqual(given_back, [])
 
 
 class DescriptorLimitTest(ToolTestCase):

@@ -9,6 +9,7 @@
 #include "PathNames.h"
 #include "RunAudit.h"
 #include "SafeWrite.h"
+#include "Thread.h"
 #include "UnifiedDiff.h"
 #include "WorkQueue.h"
 
@@ -33,7 +34,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <unordered_set>
 
 namespace zorkrn_migrate {
@@ -51,11 +51,13 @@ struct FileJob {
     bool _Read = false;
     FileId _Id{};  // of the file read
     std::size_t _Bytes = 0;
-    std::string _Output;            // for standard output
-    std::string _Messages;          // for standard error
-    mutable FileAudit _Audit;       // moved into the report by the reporting thread
-    mutable UnnamedText _Prepared;  // -o: the output's text, made by the migration thread
-    bool _CountedPrepared = false;  // among the run's prepared texts
+    std::string _Output;                        // for standard output
+    std::string _Messages;                      // for standard error
+    mutable FileAudit _Audit;                   // moved into the report by the reporting thread
+    mutable UnnamedText _Prepared;              // -o: the output's text, made by the migration thread
+    bool _CountedPrepared = false;              // among the run's prepared texts
+    ReturnedItems<FileJob>* _pMaker = nullptr;  // of the migration thread that made it
+    FileJob* _pNextReturned = nullptr;          // once given back, in its maker's list
 };
 
 using JobPointer = std::unique_ptr<FileJob>;
@@ -201,7 +203,7 @@ public:
 
     RunCounts Execute(const std::function<void()>& iWalk, Progress& ioProgress)
     {
-        std::vector<std::thread> threads;
+        std::vector<Thread> threads;
         std::string threadProblem;
         const bool started = StartThreads(threads, threadProblem);
         iWalk();
@@ -212,27 +214,27 @@ public:
         std::fputs(threadProblem.c_str(), stderr);
         RunCounts counts;
         if (!started) {
-            for (std::thread& thread : threads)
-                thread.join();
+            for (Thread& thread : threads)
+                thread.Join();
             counts._Failed = total;
             return counts;
         }
         for (std::size_t index = 0; index < total; ++index) {
             JobPointer job = AwaitFinished(index, counts, ioProgress);
             if (IsLaterName(*job)) {
-                job.reset();
+                GiveBack(std::move(job));
                 _Window.Release();
                 continue;
             }
             if (!job->_Messages.empty())
                 ioProgress.Erase();
             Report(*job, counts);
-            job.reset();
+            GiveBack(std::move(job));
             _Window.Release();
             ioProgress.Update(counts);
         }
-        for (std::thread& thread : threads)
-            thread.join();
+        for (Thread& thread : threads)
+            thread.Join();
         for (const std::string& folder : _RenamedInto)
             SyncFolder(folder);
         return counts;
@@ -246,14 +248,14 @@ private:
     // of the queue it would have filled. False when some stage got no
     // thread: the threads started then end once the walk has. oProblem is the
     // message, printed after the walk's own.
-    bool StartThreads(std::vector<std::thread>& ioThreads, std::string& oProblem)
+    bool StartThreads(std::vector<Thread>& ioThreads, std::string& oProblem)
     {
         unsigned migrators = 0, writers = 0;
         std::string failure;
         const auto start = [&](unsigned& ioStarted, unsigned iWanted, void (Run::*iWork)()) {
             while (failure.empty() && ioStarted < iWanted) {
                 try {
-                    ioThreads.emplace_back(iWork, this);
+                    ioThreads.emplace_back([this, iWork] { (this->*iWork)(); });
                     ++ioStarted;
                 } catch (const std::system_error& error) {
                     failure = error.code().message();
@@ -284,6 +286,7 @@ private:
     void MigrateFiles()
     {
         pthread_setname_np(pthread_self(), "zorkrn-migrate");
+        ReturnedItems<FileJob>& reportedJobs = _ReportedJobs[_MigratorsStarted++];
         ReadFolder folder;
         for (;;) {
             _Window.Acquire();
@@ -294,7 +297,9 @@ private:
                 break;
             }
             _Buffers.Acquire();
+            reportedJobs.FreeAll();
             JobPointer job(new FileJob);
+            job->_pMaker = &reportedJobs;
             job->_Index = index;
             job->_pFile = file;
             if (Read(*job, folder))
@@ -478,6 +483,16 @@ private:
             _FinishedChanged.notify_one();
     }
 
+    // A job reported goes back to the migration thread that made it, which
+    // frees it before its next file: freed here, each job would wait for
+    // the lock of that thread's heap, which the thread takes for its own
+    // allocations all the time, and the reports would fall behind.
+    static void GiveBack(JobPointer ioJob)
+    {
+        ReturnedItems<FileJob>* const maker = ioJob->_pMaker;
+        maker->Give(std::move(ioJob));
+    }
+
     JobPointer AwaitFinished(std::size_t iIndex, const RunCounts& iCounts, Progress& ioProgress)
     {
         std::unique_lock<std::mutex> lock(_FinishedMutex);
@@ -531,6 +546,11 @@ private:
 
     std::mutex _FinishedMutex;
     std::condition_variable _FinishedChanged;
+    // The jobs reported, one list for each migration thread (GiveBack).
+    const std::unique_ptr<ReturnedItems<FileJob>[]> _ReportedJobs {
+        std::make_unique<ReturnedItems<FileJob>[]>(_Options._Jobs)
+    };
+    std::atomic<unsigned> _MigratorsStarted{0};
     std::vector<JobPointer> _Finished;  // by index; it grows while the walk goes on
     std::size_t _Total = SIZE_MAX;      // the number of files, once the walk has ended
     std::size_t _Awaited = 0;           // the file the reporting thread waits for

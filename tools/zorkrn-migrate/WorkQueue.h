@@ -3,9 +3,11 @@
 #define ZORKRN_MIGRATE_WORKQUEUE_H
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace zorkrn_migrate {
@@ -104,6 +106,40 @@ private:
     const std::size_t _Capacity;
     std::size_t _Free;
     std::size_t _Waiting = 0;
+};
+
+// Items handed back to the thread that allocated them, for it to free: an
+// item freed by another thread goes back to its maker's heap under that
+// heap's lock, which the maker takes for each allocation of its own. Any
+// thread gives; the maker alone frees. Item has an Item* _pNextReturned.
+template <typename Item>
+class ReturnedItems {
+public:
+    ReturnedItems() = default;
+    ReturnedItems(const ReturnedItems&) = delete;
+    ReturnedItems& operator=(const ReturnedItems&) = delete;
+    ~ReturnedItems() { FreeAll(); }
+
+    void Give(std::unique_ptr<Item> iItem)
+    {
+        Item* const item = iItem.release();
+        item->_pNextReturned = _pFirst.load(std::memory_order_relaxed);
+        while (!_pFirst.compare_exchange_weak(item->_pNextReturned, item, std::memory_order_release,
+                                              std::memory_order_relaxed)) {
+        }
+    }
+
+    void FreeAll()
+    {
+        for (Item* item = _pFirst.exchange(nullptr, std::memory_order_acquire); item != nullptr;) {
+            Item* const next = item->_pNextReturned;
+            delete item;
+            item = next;
+        }
+    }
+
+private:
+    std::atomic<Item*> _pFirst{nullptr};
 };
 
 }  // namespace zorkrn_migrate

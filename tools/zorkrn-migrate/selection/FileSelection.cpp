@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "OutputTree.h"
 #include "PathNames.h"
+#include "Thread.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,7 +25,6 @@
 #include <mutex>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -158,8 +158,8 @@ public:
     // the whole tree waits for.
     ~TreeLister()
     {
-        for (std::thread& helper : _Threads)
-            helper.join();
+        for (Thread& helper : _Threads)
+            helper.Join();
     }
 
     FolderNode& Start(const std::string& iFolder, const std::string& iRelativeBase, const IgnoreScope& iScope)
@@ -169,7 +169,7 @@ public:
         _Unfinished = 1;
         try {
             for (unsigned i = 0; i < _Helpers; ++i)
-                _Threads.emplace_back(&TreeLister::ListFolders, this);
+                _Threads.emplace_back([this] { ListFolders(); });
         } catch (const std::system_error&) {
             // Fewer helpers (or none): the taker lists what they leave.
         }
@@ -330,7 +330,7 @@ private:
     const EntryFilter& _Filter;
     const unsigned _Helpers;
     const bool _Identifies;
-    std::vector<std::thread> _Threads;
+    std::vector<Thread> _Threads;
     std::mutex _Mutex;
     std::condition_variable _PendingAdded;  // for the helpers
     std::condition_variable _Listed;        // for the taker
