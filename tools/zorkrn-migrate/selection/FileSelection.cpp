@@ -287,6 +287,7 @@ private:
             if (entry->d_name[0] != '.')
                 names.emplace_back(entry->d_name, entry->d_type);
         std::sort(names.begin(), names.end());
+        ioFolder._Entries.reserve(names.size());
         for (const auto& [name, type] : names) {
             if (type == DT_LNK)
                 continue;
