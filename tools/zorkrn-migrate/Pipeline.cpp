@@ -214,8 +214,7 @@ public:
         std::fputs(threadProblem.c_str(), stderr);
         RunCounts counts;
         if (!started) {
-            for (Thread& thread : threads)
-                thread.Join();
+            EndReports(threads);
             counts._Failed = total;
             return counts;
         }
@@ -233,8 +232,7 @@ public:
             _Window.Release();
             ioProgress.Update(counts);
         }
-        for (Thread& thread : threads)
-            thread.Join();
+        EndReports(threads);
         for (const std::string& folder : _RenamedInto)
             SyncFolder(folder);
         return counts;
@@ -308,6 +306,11 @@ private:
                 Finish(std::move(job));
         }
         _ToWrite.ProducerDone();
+        // The jobs reported after this thread's last file are its to free too.
+        std::unique_lock<std::mutex> lock(_FinishedMutex);
+        _ReportsEnded.wait(lock, [this] { return _NoMoreReports; });
+        lock.unlock();
+        reportedJobs.FreeAll();
     }
 
     bool Read(FileJob& ioJob, ReadFolder& ioFolder) const
@@ -483,6 +486,19 @@ private:
             _FinishedChanged.notify_one();
     }
 
+    // Lets the migration threads free the last jobs given back to them, and
+    // joins every thread.
+    void EndReports(std::vector<Thread>& ioThreads)
+    {
+        {
+            std::lock_guard<std::mutex> lock(_FinishedMutex);
+            _NoMoreReports = true;
+        }
+        _ReportsEnded.notify_all();
+        for (Thread& thread : ioThreads)
+            thread.Join();
+    }
+
     // A job reported goes back to the migration thread that made it, which
     // frees it before its next file: freed here, each job would wait for
     // the lock of that thread's heap, which the thread takes for its own
@@ -546,6 +562,8 @@ private:
 
     std::mutex _FinishedMutex;
     std::condition_variable _FinishedChanged;
+    std::condition_variable _ReportsEnded;  // for the migration threads, at their end
+    bool _NoMoreReports = false;
     // The jobs reported, one list for each migration thread (GiveBack).
     const std::unique_ptr<ReturnedItems<FileJob>[]> _ReportedJobs {
         std::make_unique<ReturnedItems<FileJob>[]>(_Options._Jobs)
