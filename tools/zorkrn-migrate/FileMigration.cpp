@@ -122,16 +122,13 @@ int ReadAll(int iFd, FileText& oText)
     return ReadDescribed(iFd, oText);
 }
 
-int ReadFileText(const char* iPath, FileText& oText) { return ReadFileTextAt(AT_FDCWD, iPath, oText); }
-
-int ReadFileTextAt(int iFolderFd, const char* iName, FileText& oText)
+int ReadFileText(const char* iPath, FileText& oText)
 {
-    const int fd = openat(iFolderFd, iName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = open(iPath, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int failure = errno;
         struct stat status;
-        if (failure == ELOOP && fstatat(iFolderFd, iName, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(status.st_mode))
+        if (failure == ELOOP && lstat(iPath, &status) == 0 && S_ISLNK(status.st_mode))
             return kSymbolicLink;
         return failure;
     }

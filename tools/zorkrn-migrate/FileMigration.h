@@ -37,8 +37,6 @@ constexpr int kSymbolicLink = -2;
 // put there since the walk would block), and reads it whole if the open file
 // is a regular file.
 int ReadFileText(const char* iPath, FileText& oText);
-// The same for the file iName in the folder open as iFolderFd (or AT_FDCWD).
-int ReadFileTextAt(int iFolderFd, const char* iName, FileText& oText);
 
 // Whether a ReadFileText result is a file passed over rather than a failure.
 inline bool IsSkippedFile(int iReadResult) { return iReadResult < 0; }

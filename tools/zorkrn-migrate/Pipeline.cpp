@@ -83,44 +83,6 @@ constexpr std::size_t kReportBatch = 16;
 // The most outputs that migration threads have made and writers not yet named.
 constexpr std::size_t kMostPreparedTexts = 64;
 
-// The folder of the files a migration thread reads, kept open while its
-// files follow one another (a thread's files mostly share a folder), so
-// each file is opened by its name in the folder instead of by its path.
-class ReadFolder {
-public:
-    ReadFolder() = default;
-    ReadFolder(const ReadFolder&) = delete;
-    ReadFolder& operator=(const ReadFolder&) = delete;
-    ~ReadFolder() { Close(); }
-
-    int Read(const std::string& iPath, FileText& oText)
-    {
-        const std::size_t slash = iPath.find_last_of('/');
-        if (slash == std::string::npos || slash == 0)
-            return ReadFileText(iPath.c_str(), oText);
-        if (_Fd < 0 || _Folder.size() != slash || iPath.compare(0, slash, _Folder) != 0) {
-            Close();
-            _Folder.assign(iPath, 0, slash);
-            _Fd = open(_Folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        }
-        // A folder that cannot be opened gets the path's own failure.
-        if (_Fd < 0)
-            return ReadFileText(iPath.c_str(), oText);
-        return ReadFileTextAt(_Fd, iPath.c_str() + slash + 1, oText);
-    }
-
-private:
-    void Close()
-    {
-        if (_Fd >= 0)
-            close(_Fd);
-        _Fd = -1;
-    }
-
-    std::string _Folder;
-    int _Fd = -1;
-};
-
 }  // namespace
 
 // Threads that write the results, apart from the migration threads. In-place
@@ -139,9 +101,9 @@ unsigned WriterCount(const Options& iOptions)
 
 namespace {
 
-// Descriptors: each migration thread holds a folder and a file open while it
-// reads, at most kMostPreparedTexts prepared outputs wait, and the program
-// has some of its own; beside those, each writer, and each migration thread
+// Descriptors: each migration thread holds a file open while it reads (two
+// are counted for it), at most kMostPreparedTexts prepared outputs wait, and
+// the program has some of its own; beside those, each writer, and each migration thread
 // that makes outputs for the writers, keeps its way down the output tree
 // open: the output folder and up to kMostStepsKeptOpen steps.
 constexpr std::size_t kMostStepsKeptOpen = 4;
@@ -285,7 +247,6 @@ private:
     {
         pthread_setname_np(pthread_self(), "zorkrn-migrate");
         ReturnedItems<FileJob>& reportedJobs = _ReportedJobs[_MigratorsStarted++];
-        ReadFolder folder;
         for (;;) {
             _Window.Acquire();
             std::size_t index = 0;
@@ -300,7 +261,7 @@ private:
             job->_pMaker = &reportedJobs;
             job->_Index = index;
             job->_pFile = file;
-            if (Read(*job, folder))
+            if (Read(*job))
                 Migrate(std::move(job));
             else
                 Finish(std::move(job));
@@ -313,9 +274,9 @@ private:
         reportedJobs.FreeAll();
     }
 
-    bool Read(FileJob& ioJob, ReadFolder& ioFolder) const
+    bool Read(FileJob& ioJob) const
     {
-        const int failure = ioFolder.Read(ioJob._pFile->_Path, ioJob._Text);
+        const int failure = ReadFileText(ioJob._pFile->_Path.c_str(), ioJob._Text);
         if (failure != 0) {
             ioJob._Skipped = IsSkippedFile(failure);
             ioJob._Failed = !ioJob._Skipped;
