@@ -103,9 +103,9 @@ namespace {
 
 // Descriptors: each migration thread holds a file open while it reads (two
 // are counted for it), at most kMostPreparedTexts prepared outputs wait, and
-// the program has some of its own; beside those, each writer, and each migration thread
-// that makes outputs for the writers, keeps its way down the output tree
-// open: the output folder and up to kMostStepsKeptOpen steps.
+// the program has some of its own; beside those, each writer, and each
+// migration thread that makes outputs for the writers, keeps its way down
+// the output tree open: the output folder and up to kMostStepsKeptOpen steps.
 constexpr std::size_t kMostStepsKeptOpen = 4;
 
 std::size_t DescriptorsBesideWays(unsigned iJobs) { return 64 + kMostPreparedTexts + 2 * std::size_t{iJobs}; }
