@@ -77,9 +77,11 @@ class ThreadStackTest(ToolTestCase):
                 calls += [(float(line.split(" ", 1)[0]), line.split(" ", 1)[1]) for line in trace]
         calls.sort()
         started = [call for _, call in calls if call.startswith(("clone(", "clone3(")) and "CLONE_THREAD" in call]
-        stacks, guards, given_back = {}, set(), []  # stacks: start -> end
+        # stacks: start -> end of the run's own (mapped writable; a sanitizer's
+        # thread of its own comes on one the C library mapped, PROT_NONE first)
+        stacks, guards, given_back = {}, set(), []
         for _, call in calls:
-            mapped = re.match(r"mmap\(NULL, (\d+), .*MAP_STACK.*\) = (0x[0-9a-f]+)$", call)
+            mapped = re.match(r"mmap\(NULL, (\d+), PROT_READ\|PROT_WRITE, .*MAP_STACK.*\) = (0x[0-9a-f]+)$", call)
             guard = re.match(r"mprotect\((0x[0-9a-f]+), \d+, PROT_NONE\) = 0$", call)
             freed = re.match(r"(munmap|madvise)\((0x[0-9a-f]+), (\d+)", call)
             if mapped:
