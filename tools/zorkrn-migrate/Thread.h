@@ -1,11 +1,11 @@
 // Thread.h - a thread of the run, on a stack kept for the threads after it.
 //
-// The run starts a thread per job and per walk helper, and ends them all at
-// once. Left to the C library, each start maps a fresh stack and each end
-// unmaps it (beyond a small cache) or gives its pages back, and every such
-// change of the memory map interrupts all the other cores that run the
-// program. Here a stack, once mapped, is kept: an ended thread's stack
-// serves the next thread started.
+// The run starts a thread for each job, writer and helper of the walk, and
+// ends them close together. Left to the C library, each start maps a fresh
+// stack and each end unmaps it (beyond a small cache) or gives its pages
+// back, and every such change of the memory map interrupts all the other
+// cores that run the program. Here a stack, once mapped, is kept: an ended
+// thread's stack serves the next thread started.
 #ifndef ZORKRN_MIGRATE_THREAD_H
 #define ZORKRN_MIGRATE_THREAD_H
 

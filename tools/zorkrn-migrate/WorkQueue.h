@@ -111,7 +111,8 @@ private:
 // Items handed back to the thread that allocated them, for it to free: an
 // item freed by another thread goes back to its maker's heap under that
 // heap's lock, which the maker takes for each allocation of its own. Any
-// thread gives; the maker alone frees. Item has an Item* _pNextReturned.
+// thread gives; the maker frees them, and the list's end what is left.
+// Item has an Item* _pNextReturned.
 template <typename Item>
 class ReturnedItems {
 public:
