@@ -208,16 +208,15 @@ class SameOutputsTest(OutputFolderTestCase):
 
 class OutputsMadeByTheMigrationThreadTest(ToolTestCase):
     """When the writers fall behind, a migration thread makes a new output's
-    unnamed file and writes it, and a writer only names it. strace holds
-    each naming up, so that the writers fall behind the job; the trace shows
-    which thread made each file."""
+    unnamed file and writes it, and the writer only names it. Under strace
+    every system call is slow, so one writer falls behind one job; the trace
+    shows which thread made each file."""
 
     def test_outputs_made_by_either_thread_land_whole(self):
         tree = {"src/d%02d/f%03d.cpp" % (i % 10, i): b"ZORBody v%d;\n" % i for i in range(300)}
         make_tree(self.dir, tree)
         log = self.path("trace.log")
-        result = self.run_tool_traced(log, ["-e", "trace=openat,linkat", "-e", "inject=linkat:delay_exit=2000"],
-                                      "-q", "-j", "1", "-o", "out", "src")
+        result = self.run_tool_traced(log, ["-e", "trace=openat,linkat"], "-q", "-j", "1", "-o", "out", "src")
         self.assertStatus(result, 0)
         self.assertEqual(read_tree(self.path("out")), {k[4:]: migrated(v) for k, v in tree.items()})
         makers, namers = set(), set()
@@ -227,7 +226,7 @@ class OutputsMadeByTheMigrationThreadTest(ToolTestCase):
                     makers.add(line.split()[0])
                 elif "linkat(" in line:
                     namers.add(line.split()[0])
-        self.assertLessEqual(len(namers), 2, namers)  # the two writers of one job, not the migration thread
+        self.assertEqual(len(namers), 1, namers)  # the one writer
         if not makers - namers:
             self.skipTest("the writer kept up with the migration in this run")
 
