@@ -109,7 +109,8 @@ class DeterminismTest(ToolTestCase):
                 self.assertEqual(runs[0].stderr.rsplit(b" in ", 1)[0],
                                  runs[1].stderr.rsplit(b" in ", 1)[0])
         # Job counts whose writers and migration threads wait for each other
-        # in different ways (one writer; more writers than files in flight).
+        # in different ways (more writers than jobs; more writers than files
+        # in flight).
         trees = []
         for jobs in ("1", "3", "8", "16"):
             self.assertStatus(self.run_tool("-q", "-o", "out" + jobs, "-j", jobs, "tree"), 0)

@@ -66,15 +66,14 @@ class ThreadStackTest(ToolTestCase):
         make_tree(self.dir, TREE)
         log = self.path("trace")
         # With -o, the walk's helpers end before the migration and writer threads start.
-        result = self.run_tool_traced(
-            log, ["-ff", "-ttt", "-e", "trace=clone,clone3,mmap,mprotect,munmap,madvise"],
+        result, traces = self.run_tool_traced_by_thread(
+            log, ["-ttt", "-e", "trace=clone,clone3,mmap,mprotect,munmap,madvise"],
             "-q", "-j", "4", "-o", "out", "src")
         self.assertStatus(result, 0)
         self.assertEqual(read_tree(self.path("out")), {k[4:]: migrated(v) for k, v in TREE.items()})
-        calls = []  # (time, call); -ff: one log per thread, so no call is split
-        for name in glob.glob(log + ".*"):
-            with open(name) as trace:
-                calls += [(float(line.split(" ", 1)[0]), line.split(" ", 1)[1]) for line in trace]
+        calls = []  # (time, call)
+        for trace in traces:
+            calls += [(float(line.split(" ", 1)[0]), line.split(" ", 1)[1]) for line in trace]
         calls.sort()
         started = [call for _, call in calls if call.startswith(("clone(", "clone3(")) and "CLONE_THREAD" in call]
         # stacks: start -> end of the run's own (mapped writable; a sanitizer's

@@ -208,15 +208,16 @@ class SameOutputsTest(OutputFolderTestCase):
 
 class OutputsMadeByTheMigrationThreadTest(ToolTestCase):
     """When the writers fall behind, a migration thread makes a new output's
-    unnamed file and writes it, and the writer only names it. Under strace
-    every system call is slow, so one writer falls behind one job; the trace
-    shows which thread made each file."""
+    unnamed file and writes it, and a writer only names it. strace holds
+    each naming up, so that the writers fall behind the job; the trace shows
+    which thread made each file."""
 
     def test_outputs_made_by_either_thread_land_whole(self):
         tree = {"src/d%02d/f%03d.cpp" % (i % 10, i): b"ZORBody v%d;\n" % i for i in range(300)}
         make_tree(self.dir, tree)
         log = self.path("trace.log")
-        result = self.run_tool_traced(log, ["-e", "trace=openat,linkat"], "-q", "-j", "1", "-o", "out", "src")
+        result = self.run_tool_traced(log, ["-e", "trace=openat,linkat", "-e", "inject=linkat:delay_exit=2000"],
+                                      "-q", "-j", "1", "-o", "out", "src")
         self.assertStatus(result, 0)
         self.assertEqual(read_tree(self.path("out")), {k[4:]: migrated(v) for k, v in tree.items()})
         makers, namers = set(), set()
@@ -226,7 +227,7 @@ class OutputsMadeByTheMigrationThreadTest(ToolTestCase):
                     makers.add(line.split()[0])
                 elif "linkat(" in line:
                     namers.add(line.split()[0])
-        self.assertEqual(len(namers), 1, namers)  # the one writer
+        self.assertLessEqual(len(namers), 2, namers)  # the two writers of one job, not the migration thread
         if not makers - namers:
             self.skipTest("the writer kept up with the migration in this run")
 
@@ -250,26 +251,38 @@ class WaysThroughTheTreeTest(ToolTestCase):
 
 class LinkingRefusedTest(OutputFolderTestCase):
     """A kernel that refuses to link a descriptor itself (AT_EMPTY_PATH without
-    a capability): the first refusal is injected, and the run links through
-    /proc from then on."""
+    a capability): the run links through /proc once it has been refused.
+    strace counts the calls of each thread, so the first link of every writer
+    is refused: the first writer's by descriptor, a later one's maybe through
+    /proc already, and that output then goes through a temporary file."""
 
     def test_a_refused_link_falls_back_to_proc(self):
         for error in ("ENOENT", "EPERM"):
             with self.subTest(error=error):
                 shutil.rmtree(self.path("out"), ignore_errors=True)
-                log = self.path("linkat.log")
-                result = self.run_tool_traced(
-                    log, ["-e", "trace=linkat", "-e", "inject=linkat:error=%s:when=1" % error],
+                result, traces = self.run_tool_traced_by_thread(
+                    self.path("trace-" + error),
+                    ["-e", "trace=linkat,rename,renameat,renameat2", "-e",
+                     "inject=linkat:error=%s:when=1" % error],
                     "-j", "1", "-o", "out", "src")
                 self.assertStatus(result, 0)
                 self.assertEqual(read_tree(self.path("out")), OUTPUTS)
                 self.assertNoTemporaryFiles(self.path("out"))
-                with open(log) as trace:
-                    calls = [line for line in trace if "linkat(" in line]
-                self.assertIn("AT_EMPTY_PATH", calls[0])
-                self.assertIn("(INJECTED)", calls[0])
-                self.assertEqual(len(calls), 1 + len(OUTPUTS), calls)
-                self.assertTrue(all("/proc/self/fd/" in call for call in calls[1:]), calls)
+                links = [[line for line in trace if line.startswith("linkat(")] for trace in traces]
+                links = [calls for calls in links if calls]
+                renames = [line for trace in traces for line in trace
+                           if line.startswith(("rename(", "renameat(", "renameat2(")) and ".zorkrn-" in line]
+                by_descriptor = [calls[0] for calls in links if "AT_EMPTY_PATH" in calls[0]]
+                self.assertTrue(by_descriptor, links)
+                for calls in links:
+                    self.assertIn("(INJECTED)", calls[0])
+                    # Refused once, a thread never links by descriptor again.
+                    later = calls[1:]
+                    self.assertEqual([call for call in later if "/proc/self/fd/" not in call or
+                                      not call.endswith(" = 0")], [], calls)
+                # Each output named once: linked through /proc or renamed.
+                linked = sum(len(calls) - 1 for calls in links)
+                self.assertEqual(linked + len(renames), len(OUTPUTS), (links, renames))
 
     def test_outputs_that_cannot_be_linked_go_through_a_temporary_file(self):
         log = self.path("trace.log")

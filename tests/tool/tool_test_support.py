@@ -1,5 +1,6 @@
 """Helpers of the end-to-end tests of zorkrn-migrate: fixture trees in a
 temporary folder and runs of the built program."""
+import glob
 import os
 import resource
 import shutil
@@ -176,6 +177,17 @@ class ToolTestCase(unittest.TestCase):
         command = ["strace", "-f", "-qq", "-o", log] + list(strace_options) + [TOOL, "-p", self.params]
         return subprocess.run(command + list(args), cwd=self.dir, env=without_leak_check(),
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+
+    def run_tool_traced_by_thread(self, log, strace_options, *args):
+        """run_tool_traced with one trace for each thread (strace -ff), so
+        that no call's line is split by another thread's. Gives the result
+        and the lines of each thread's trace."""
+        result = self.run_tool_traced(log, ["-ff"] + list(strace_options), *args)
+        traces = []
+        for name in sorted(glob.glob(log + ".*")):
+            with open(name) as trace:
+                traces.append(trace.read().splitlines())
+        return result, traces
 
     def assertStatus(self, result, status):
         self.assertEqual(result.returncode, status,

@@ -89,13 +89,15 @@ constexpr std::size_t kMostPreparedTexts = 64;
 // writes wait for fsync, so many run at once. Output-folder writes are bound
 // by the file system's work of making files, which gains from parallel
 // writers up to about half the jobs (measured on the real tree at 15 jobs:
-// 4 writers took 1.2 times as long as 8, 15 writers no less than 8).
+// 4 writers took 1.2 times as long as 8, 15 writers no less than 8), and
+// two at least: one writer made one job wait (-o -j1 on the real tree took
+// 1.25 times as long with one writer as with two).
 unsigned WriterCount(const Options& iOptions)
 {
     if (iOptions._Mode == Mode::InPlace)
         return 2 + iOptions._Jobs;
     if (iOptions._Mode == Mode::OutputDir)
-        return 1 + iOptions._Jobs / 2;
+        return std::max(2u, 1 + iOptions._Jobs / 2);
     return 0;
 }
 
