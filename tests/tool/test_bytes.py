@@ -120,6 +120,34 @@ class DeterminismTest(ToolTestCase):
             self.assertEqual(tree, trees[0])
 
 
+class GrowingTextTest(ToolTestCase):
+    """A migrated text is built in room reserved for it, an eighth more than
+    the file: texts that grow by half, with unchanged runs of every length
+    between the replacements, come out whole, whether the warnings' checks
+    trace the replacements or not."""
+
+    def test_texts_that_outgrow_their_room_come_out_whole(self):
+        files = {
+            # 8 characters become 12, for ever larger files
+            "grows%d.cpp" % count: b"ZORBody " * count for count in (1, 9, 200, 5000)
+        }
+        # runs of 1 to 40 characters between replacements, of each length of piece
+        files["runs.cpp"] = b"".join(b"ZOREdge" + b";" * run + b"Alpha" + b"(" * (41 - run) for run in range(1, 41))
+        make_tree(self.path("tree"), files)
+        expected = {name: migrated(text) for name, text in files.items()}
+        for checks in (["-q"], []):
+            with self.subTest(checks=checks):
+                out = "out%d" % len(checks)
+                self.assertStatus(self.run_tool(*checks, "-o", out, "tree"), 0)
+                written = read_tree(self.path(out))
+                # By name: a diff of the large texts would take minutes.
+                self.assertEqual(sorted(written), sorted(expected))
+                self.assertEqual([name for name in expected if written[name] != expected[name]], [])
+        piped = self.run_tool("--stdout", "-", input=files["grows5000.cpp"])
+        self.assertStatus(piped, 0)
+        self.assertTrue(piped.stdout == expected["grows5000.cpp"], "the piped text differs")
+
+
 class CheckAgreesWithOutputTest(ToolTestCase):
     """--check compares the migrated text with the file as it goes, without
     keeping it: it must name exactly the files whose output differs."""
