@@ -152,13 +152,10 @@ OutputPlaces::Folder OutputPlaces::LookAtFolder(const std::string& iShown)
     return {false, FolderProblem(iShown, status)};
 }
 
-bool FindFileOnTheWay(const std::vector<std::string_view>& iRelativePaths, std::size_t& oFile,
+bool FindFileOnTheWay(const std::vector<std::string_view>& iRelativePaths,
+                      const std::unordered_map<std::string_view, std::size_t>& iIndexes, std::size_t& oFile,
                       std::size_t& oBeneath)
 {
-    std::unordered_map<std::string_view, std::size_t> files;
-    files.reserve(iRelativePaths.size());
-    for (std::size_t index = 0; index < iRelativePaths.size(); ++index)
-        files.emplace(iRelativePaths[index], index);
     // Paths of one folder, which mostly follow one another, have the same
     // folders on their way: the first of them was looked at.
     std::string_view lastFolder;
@@ -171,8 +168,8 @@ bool FindFileOnTheWay(const std::vector<std::string_view>& iRelativePaths, std::
         lastFolder = folder;
         for (std::size_t slash = path.find('/'); slash != std::string_view::npos;
              slash = path.find('/', slash + 1)) {
-            const auto file = files.find(path.substr(0, slash));
-            if (file != files.end()) {
+            const auto file = iIndexes.find(path.substr(0, slash));
+            if (file != iIndexes.end()) {
                 oFile = file->second;
                 oBeneath = index;
                 return true;

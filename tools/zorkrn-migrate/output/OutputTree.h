@@ -48,8 +48,10 @@ private:
 };
 
 // Whether one of iRelativePaths lies beneath another one (oBeneath beneath
-// oFile), which would then have to be both a file and a folder.
-bool FindFileOnTheWay(const std::vector<std::string_view>& iRelativePaths, std::size_t& oFile,
+// oFile), which would then have to be both a file and a folder. iIndexes
+// gives each path's index in iRelativePaths.
+bool FindFileOnTheWay(const std::vector<std::string_view>& iRelativePaths,
+                      const std::unordered_map<std::string_view, std::size_t>& iIndexes, std::size_t& oFile,
                       std::size_t& oBeneath);
 
 class OutputTree {

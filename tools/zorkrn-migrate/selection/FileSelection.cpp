@@ -702,6 +702,8 @@ public:
         : _OutputDir(iOutputDir), _Places(iOutputDir)
     {
         _Targets.reserve(iFileCount);
+        _Names.reserve(iFileCount);
+        _Files.reserve(iFileCount);
     }
 
     // Empty, or why iFile may not be written to iName.
@@ -710,15 +712,15 @@ public:
         if (LeavesFolder(iName))
             return "refusing to write " + iFile._Path + " outside the output folder " +
                    "(an absolute path or one with ..)";
-        const auto target = _Targets.emplace(iName, &iFile);
+        const auto target = _Targets.emplace(iName, _Names.size());
         if (!target.second)
-            return target.first->second->_Path + " and " + iFile._Path + " would both be written to " +
+            return _Files[target.first->second]->_Path + " and " + iFile._Path + " would both be written to " +
                    Joined(_OutputDir, iName);
+        _Names.push_back(iName);
+        _Files.push_back(&iFile);
         const std::string problem = _Places.ProblemOf(iName);
         if (!problem.empty())
             return "refusing to write " + iFile._Path + " to " + Joined(_OutputDir, iName) + ": " + problem;
-        _Names.push_back(iName);
-        _Files.push_back(&iFile);
         return "";
     }
 
@@ -726,7 +728,7 @@ public:
     std::string FileOnTheWayProblem() const
     {
         std::size_t asFile = 0, beneath = 0;
-        if (!FindFileOnTheWay(_Names, asFile, beneath))
+        if (!FindFileOnTheWay(_Names, _Targets, asFile, beneath))
             return "";
         return _Files[asFile]->_Path + " and " + _Files[beneath]->_Path +
                " cannot both be written: " + Joined(_OutputDir, std::string(_Names[asFile])) +
@@ -736,9 +738,9 @@ public:
 private:
     const std::string& _OutputDir;
     OutputPlaces _Places;
-    std::unordered_map<std::string_view, const SelectedFile*> _Targets;
-    std::vector<std::string_view> _Names;     // in the order added
-    std::vector<const SelectedFile*> _Files;  // of each name
+    std::unordered_map<std::string_view, std::size_t> _Targets;  // each name's index in _Names
+    std::vector<std::string_view> _Names;                        // in the order added
+    std::vector<const SelectedFile*> _Files;                     // of each name
 };
 
 }  // namespace
