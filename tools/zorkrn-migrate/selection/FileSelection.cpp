@@ -714,8 +714,8 @@ public:
                    "(an absolute path or one with ..)";
         const auto target = _Targets.emplace(iName, _Names.size());
         if (!target.second)
-            return _Files[target.first->second]->_Path + " and " + iFile._Path + " would both be written to " +
-                   Joined(_OutputDir, iName);
+            return _Files[target.first->second]->_Path + " and " + iFile._Path +
+                   " would both be written to " + Joined(_OutputDir, iName);
         _Names.push_back(iName);
         _Files.push_back(&iFile);
         const std::string problem = _Places.ProblemOf(iName);
