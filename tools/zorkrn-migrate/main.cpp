@@ -76,7 +76,6 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Selection& oSel
     const bool printsToTerminal =
         isatty(STDOUT_FILENO) && (iOptions._Mode == Mode::Preview || iOptions._Mode == Mode::Check);
     Progress progress(!iOptions._Quiet && !printsToTerminal);
-    Selection& selection = oSelection;
     // -o checks every place it would write to, for the whole selection,
     // before it reads a file; the other modes migrate while the walk goes on.
     const bool walksFirst = iOptions._Mode == Mode::OutputDir;
@@ -84,8 +83,8 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Selection& oSel
         // The run's threads are not started yet: their cores list folders,
         // as many as this machine has, but never more threads than the run.
         const unsigned runThreads = iOptions._Jobs + WriterCount(iOptions);
-        SelectFiles(iOptions, std::min(runThreads, std::max(iOptions._Jobs, DefaultJobs())), selection);
-        const std::string problem = CheckOutputTargets(iOptions, selection);
+        SelectFiles(iOptions, std::min(runThreads, std::max(iOptions._Jobs, DefaultJobs())), oSelection);
+        const std::string problem = CheckOutputTargets(iOptions, oSelection);
         if (!problem.empty()) {
             PrintError(problem);
             std::fputs(kUsageLine, stderr);
@@ -93,14 +92,14 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Selection& oSel
         }
     }
     RunCounts counts = RunPipeline(
-        iOptions, selection._Files,
+        iOptions, oSelection._Files,
         [&] {
             if (!walksFirst)  // beside the migration threads
-                SelectFiles(iOptions, iOptions._Jobs, selection);
+                SelectFiles(iOptions, iOptions._Jobs, oSelection);
         },
         progress, ioAudit);
-    counts._Skipped += selection._Skipped;
-    counts._Failed += selection._Failed;
+    counts._Skipped += oSelection._Skipped;
+    counts._Failed += oSelection._Failed;
     progress.Erase();
     const bool outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout);
     if (outputFailed)
