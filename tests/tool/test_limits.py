@@ -1,7 +1,6 @@
 """Resource limits end cleanly: with fewer threads than asked for the run
 goes on with those it got, with none it stops with a message and status 3;
 no temporary file is left behind. The threads' stacks are guarded and kept."""
-import glob
 import os
 import re
 import resource
