@@ -55,6 +55,15 @@ class ThreadLimitTest(ToolTestCase):
         self.assertEqual(read_tree(self.path("src")), {k[4:]: migrated(v) for k, v in TREE.items()})
         self.assertNoTemporaryFiles()
 
+    def test_one_job_whose_reader_cannot_start_reads_its_own_files(self):
+        # A writer and the migration thread start; the reader (where the
+        # machine has a core for it) or else the second writer cannot.
+        result = self.run_limited(2, "-o", "out", "-j", "1", "src")
+        self.assertStatus(result, 0)
+        self.assertIn(b"zorkrn-migrate: could start only 2 of ", result.stderr)
+        self.assertEqual(read_tree(self.path("out")), {k[4:]: migrated(v) for k, v in TREE.items()})
+        self.assertNoTemporaryFiles()
+
 
 class ThreadStackTest(ToolTestCase):
     """Each thread's stack is mapped once, with a guard page below it, and

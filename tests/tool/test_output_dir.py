@@ -2,6 +2,7 @@
 sources, failed writes over the outputs of an earlier run, clashes found
 before anything is written, and files with several names."""
 import os
+import re
 import resource
 import shutil
 import subprocess
@@ -230,6 +231,53 @@ class OutputsMadeByTheMigrationThreadTest(ToolTestCase):
         self.assertLessEqual(len(namers), 2, namers)  # the two writers of one job, not the migration thread
         if not makers - namers:
             self.skipTest("the writer kept up with the migration in this run")
+
+
+class ReadAheadTest(ToolTestCase):
+    """With one job and a core to spare beside the migration thread and the
+    two writers, the files are read on a thread of their own, ahead of the
+    migration thread; without that core the migration thread reads them
+    itself. Either way every output lands whole."""
+
+    TREE = {"src/d%d/f%03d.cpp" % (i % 4, i): b"ZORBody v%d;\nint Alpha;\n" % i for i in range(120)}
+    SOURCE_OPEN = re.compile(r'openat\(AT_FDCWD, "src/d\d/f\d+\.cpp", O_RDONLY')
+
+    def sources_opened_by_thread(self, cores):
+        """The number of sources each named thread opened, in a run on cores."""
+        shutil.rmtree(self.path("out"), ignore_errors=True)
+        everywhere = os.sched_getaffinity(0)
+        os.sched_setaffinity(0, cores)
+        try:
+            result, traces = self.run_tool_traced_by_thread(
+                self.path("trace"), ["-e", "trace=prctl,openat"], "-q", "-j", "1", "-o", "out", "src")
+        finally:
+            os.sched_setaffinity(0, everywhere)
+        self.assertStatus(result, 0)
+        self.assertEqual(read_tree(self.path("out")), {k[4:]: migrated(v) for k, v in self.TREE.items()})
+        opened = {}
+        for trace in traces:
+            names = [m.group(1) for m in map(re.compile(r'prctl\(PR_SET_NAME, "([^"]+)"').search, trace) if m]
+            name = names[0] if names else "main"
+            opened[name] = opened.get(name, 0) + sum(1 for line in trace if self.SOURCE_OPEN.search(line))
+        return opened
+
+    def test_a_reader_reads_ahead_of_one_job_with_a_core_to_spare(self):
+        cores = sorted(os.sched_getaffinity(0))
+        if len(cores) < 4:
+            self.skipTest("needs four cores")
+        make_tree(self.dir, self.TREE)
+        opened = self.sources_opened_by_thread(cores)
+        self.assertEqual(opened.get("zorkrn-read"), len(self.TREE), opened)
+        self.assertEqual(opened.get("zorkrn-migrate"), 0, opened)
+
+    def test_the_migration_thread_reads_its_files_without_that_core(self):
+        cores = sorted(os.sched_getaffinity(0))
+        if len(cores) < 2:
+            self.skipTest("needs two cores")
+        make_tree(self.dir, self.TREE)
+        opened = self.sources_opened_by_thread(cores[:2])
+        self.assertNotIn("zorkrn-read", opened)
+        self.assertEqual(opened.get("zorkrn-migrate"), len(self.TREE), opened)
 
 
 class WaysThroughTheTreeTest(ToolTestCase):

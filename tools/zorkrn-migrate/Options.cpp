@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sched.h>
+
 #include <cstdio>
 #include <map>
 #include <thread>
@@ -30,6 +32,15 @@ unsigned DefaultJobs()
 {
     const unsigned threads = std::thread::hardware_concurrency();
     return threads == 0 ? 1 : threads;
+}
+
+unsigned CoresAvailable()
+{
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) != 0)
+        return DefaultJobs();
+    const int count = CPU_COUNT(&cores);
+    return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 namespace {

@@ -69,6 +69,10 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions);
 // The threads this machine runs at once (-j's default).
 unsigned DefaultJobs();
 
+// The cores this process may run on (taskset, a container's cpuset), at
+// least one.
+unsigned CoresAvailable();
+
 // The one-line usage summary printed with every usage error.
 extern const char* const kUsageLine;
 

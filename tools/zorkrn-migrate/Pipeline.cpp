@@ -1,4 +1,5 @@
-// Pipeline.cpp - migration threads that read their files, writer threads, reports in order.
+// Pipeline.cpp - migration threads that read their files (or a reader ahead
+// of one), writer threads, reports in order.
 #include "Pipeline.h"
 
 #include "DiffColour.h"
@@ -103,6 +104,22 @@ unsigned WriterCount(const Options& iOptions)
 
 namespace {
 
+// With one job, the migration thread of -o spends about a fifth of its time
+// in the opens and reads of its files (the generated tree), while the
+// writers wait for it. There a thread of its own reads the files ahead of
+// it, when the machine has a core for that thread beside the run's others.
+// Measured against the build without it, -o -j1 took 0.84 of its time on
+// the generated tree, and the same within the noise on the real one, where
+// the writers are the bottleneck. On two cores a reader took 1.16 (the
+// writers already keep both busy), and --check -j1, which stops at a file's
+// first change and so spends its time mostly reading, 1.19: the hand-over
+// only adds to the reads.
+bool ReadsAhead(const Options& iOptions)
+{
+    return iOptions._Mode == Mode::OutputDir && iOptions._Jobs == 1 &&
+           CoresAvailable() >= 1 + WriterCount(iOptions) + 1;
+}
+
 // Descriptors: each migration thread holds a file open while it reads (two
 // are counted for it), at most kMostPreparedTexts prepared outputs wait, and
 // the program has some of its own; beside those, each writer, and each
@@ -154,6 +171,8 @@ public:
           _Audit(ioAudit),
           _Files(ioFiles),
           _Writers(WriterCount(iOptions)),
+          _ReadsAhead(ReadsAhead(iOptions)),
+          _ReadFiles(_ReadsAhead ? 1 : 0),
           _Buffers(BufferCount(iOptions._Jobs, _Writers)),
           _Window((iOptions._Mode == Mode::Preview ? kDiffWindowPerJob : kWindowPerJob) * iOptions._Jobs +
                   _Buffers.Capacity()),
@@ -226,6 +245,13 @@ private:
         };
         start(writers, std::min(1u, _Writers), &Run::WriteFiles);
         start(migrators, 1, &Run::MigrateFiles);
+        if (_ReadsAhead) {
+            // Without it, the migration thread reads the files itself.
+            unsigned readers = 0;
+            start(readers, 1, &Run::ReadFiles);
+            if (readers == 0)
+                _ReadFiles.ProducerDone();
+        }
         start(writers, _Writers, &Run::WriteFiles);
         start(migrators, _Options._Jobs, &Run::MigrateFiles);
         for (unsigned missing = migrators; missing < _Options._Jobs; ++missing)
@@ -238,42 +264,71 @@ private:
         }
         if (!_Options._Quiet)
             oProblem = MessageLine("could start only " + std::to_string(ioThreads.size()) + " of " +
-                                   std::to_string(_Options._Jobs + _Writers) + " threads (" + failure +
-                                   "); going on with them");
+                                   std::to_string(_Options._Jobs + _Writers + (_ReadsAhead ? 1 : 0)) +
+                                   " threads (" + failure + "); going on with them");
         return true;
     }
 
     // --- migration threads: each reads and migrates the files it takes, in
-    // selection order ----------------------------------------------------------
+    // selection order (those the reader has read first, when it reads ahead)
+    // ------------------------------------------------------------------------
     void MigrateFiles()
     {
         pthread_setname_np(pthread_self(), "zorkrn-migrate");
+        JobPointer read;
+        while (_ReadFiles.Pop(read))
+            Migrate(std::move(read));
         ReturnedItems<FileJob>& reportedJobs = _ReportedJobs[_MigratorsStarted++];
+        while (JobPointer job = TakeAndRead(reportedJobs))
+            Migrate(std::move(job));
+        _ToWrite.ProducerDone();
+        FreeLastJobs(reportedJobs);
+    }
+
+    // The reader: reads the files ahead of the one migration thread, as far
+    // as the buffers go.
+    void ReadFiles()
+    {
+        pthread_setname_np(pthread_self(), "zorkrn-read");
+        ReturnedItems<FileJob>& reportedJobs = _ReportedJobs[_Options._Jobs];
+        while (JobPointer job = TakeAndRead(reportedJobs))
+            _ReadFiles.Push(std::move(job));
+        _ReadFiles.ProducerDone();
+        FreeLastJobs(reportedJobs);
+    }
+
+    // The next file, read, as a job made by this thread (ioMadeJobs lists
+    // the ones given back); null once every file is taken. A file that
+    // cannot be read is finished here.
+    JobPointer TakeAndRead(ReturnedItems<FileJob>& ioMadeJobs)
+    {
         for (;;) {
             _Window.Acquire();
             std::size_t index = 0;
             const SelectedFile* file = _Files.TakeNext(index);
             if (!file) {
                 _Window.Release();
-                break;
+                return nullptr;
             }
             _Buffers.Acquire();
-            reportedJobs.FreeAll();
+            ioMadeJobs.FreeAll();
             JobPointer job(new FileJob);
-            job->_pMaker = &reportedJobs;
+            job->_pMaker = &ioMadeJobs;
             job->_Index = index;
             job->_pFile = file;
             if (Read(*job))
-                Migrate(std::move(job));
-            else
-                Finish(std::move(job));
+                return job;
+            Finish(std::move(job));
         }
-        _ToWrite.ProducerDone();
-        // The jobs reported after this thread's last file are its to free too.
+    }
+
+    // The jobs reported after a thread's last file are its to free too.
+    void FreeLastJobs(ReturnedItems<FileJob>& ioMadeJobs)
+    {
         std::unique_lock<std::mutex> lock(_FinishedMutex);
         _ReportsEnded.wait(lock, [this] { return _NoMoreReports; });
         lock.unlock();
-        reportedJobs.FreeAll();
+        ioMadeJobs.FreeAll();
     }
 
     bool Read(FileJob& ioJob) const
@@ -516,6 +571,8 @@ private:
     RunAudit& _Audit;
     FileFeed& _Files;
     const unsigned _Writers;
+    const bool _ReadsAhead;
+    WorkQueue<JobPointer> _ReadFiles;  // from the reader to the migration thread
     // Files read and not yet finished: they hold their text.
     InFlightLimit _Buffers;
     // Files taken and not yet reported, so a slow file holds up the others
@@ -527,9 +584,10 @@ private:
     std::condition_variable _FinishedChanged;
     std::condition_variable _ReportsEnded;  // for the migration threads, at their end
     bool _NoMoreReports = false;
-    // The jobs reported, one list for each migration thread (GiveBack).
+    // The jobs reported, one list for each migration thread and the reader
+    // (GiveBack).
     const std::unique_ptr<ReturnedItems<FileJob>[]> _ReportedJobs {
-        std::make_unique<ReturnedItems<FileJob>[]>(_Options._Jobs)
+        std::make_unique<ReturnedItems<FileJob>[]>(_Options._Jobs + 1)
     };
     std::atomic<unsigned> _MigratorsStarted{0};
     std::vector<JobPointer> _Finished;  // by index; it grows while the walk goes on

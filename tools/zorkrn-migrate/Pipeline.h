@@ -1,13 +1,14 @@
 // Pipeline.h - the migration of a whole selection.
 //
 // The migration threads (-j) take the files in selection order as the walk
-// adds them; each reads the file it took, migrates it, builds what is printed
-// and hands what is to be written to the writer threads (-i, -o), which write
-// nothing before the walk has ended (with -o, while the writers are behind,
-// a migration thread also puts a new output's text in an unnamed file, which
-// a writer names). The calling thread walks, then prints each file's report
-// in selection order, so the output is the same for any -j, and the walk's
-// own messages come before every report.
+// adds them; each reads the file it took (with -o, one job and a core to
+// spare, a reader thread reads them ahead of it), migrates it, builds what
+// is printed and hands what is to be written to the writer threads (-i,
+// -o), which write nothing before the walk has ended (with -o, while the
+// writers are behind, a migration thread also puts a new output's text in
+// an unnamed file, which a writer names). The calling thread walks, then
+// prints each file's report in selection order, so the output is the same
+// for any -j, and the walk's own messages come before every report.
 #ifndef ZORKRN_MIGRATE_PIPELINE_H
 #define ZORKRN_MIGRATE_PIPELINE_H
 
