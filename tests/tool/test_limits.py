@@ -106,6 +106,26 @@ class ThreadStackTest(ToolTestCase):
         self.assertEqual(given_back, [])
 
 
+class DefaultJobsTest(ToolTestCase):
+    """Without -j, the run has one migration thread for each core it may run
+    on (its CPU affinity, as taskset or a cpuset set it), not for each core
+    of the machine."""
+
+    def test_the_default_follows_the_cores_allowed(self):
+        make_tree(self.dir, TREE)
+        allowed = sorted(os.sched_getaffinity(0))[:2]
+        everywhere = os.sched_getaffinity(0)
+        os.sched_setaffinity(0, allowed)
+        try:
+            result, traces = self.run_tool_traced_by_thread(self.path("trace"), ["-e", "trace=prctl"],
+                                                            "-q", "--check", "src")
+        finally:
+            os.sched_setaffinity(0, everywhere)
+        self.assertStatus(result, 1)
+        migrators = [t for t in traces if any('PR_SET_NAME, "zorkrn-migrate"' in line for line in t)]
+        self.assertEqual(len(migrators), len(allowed))
+
+
 class DescriptorLimitTest(ToolTestCase):
     """Each thread keeps a few folders and files open. Under a low soft limit
     of descriptors, the tool raises it as far as its threads may need (the

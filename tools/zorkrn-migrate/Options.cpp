@@ -30,17 +30,11 @@ const std::map<std::string, ColourChoice> kColourChoices = {
 
 unsigned DefaultJobs()
 {
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0 && CPU_COUNT(&cores) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&cores));
     const unsigned threads = std::thread::hardware_concurrency();
     return threads == 0 ? 1 : threads;
-}
-
-unsigned CoresAvailable()
-{
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof(cores), &cores) != 0)
-        return DefaultJobs();
-    const int count = CPU_COUNT(&cores);
-    return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 namespace {
@@ -214,7 +208,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
     app.add_option("--shard", shard, "Take only the K-th of N deterministic slices of the files")
         ->type_name("K/N");
     oOptions._Jobs = DefaultJobs();
-    app.add_option("-j,--jobs", oOptions._Jobs, "Files migrated in parallel (default: all cores)")
+    app.add_option("-j,--jobs", oOptions._Jobs, "Files migrated in parallel (default: all cores allowed)")
         ->check(CLI::Range(1u, 4096u))
         ->type_name("N");
     auto* quiet = app.add_flag("-q,--quiet", oOptions._Quiet, "No summary, progress or warnings");

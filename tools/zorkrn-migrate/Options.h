@@ -66,12 +66,9 @@ struct ParseOutcome {
 
 ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions);
 
-// The threads this machine runs at once (-j's default).
+// The cores this process may run on (-j's default): those of its CPU
+// affinity, so that taskset and a container's cpuset count; at least one.
 unsigned DefaultJobs();
-
-// The cores this process may run on (taskset, a container's cpuset), at
-// least one.
-unsigned CoresAvailable();
 
 // The one-line usage summary printed with every usage error.
 extern const char* const kUsageLine;

@@ -117,7 +117,7 @@ namespace {
 bool ReadsAhead(const Options& iOptions)
 {
     return iOptions._Mode == Mode::OutputDir && iOptions._Jobs == 1 &&
-           CoresAvailable() >= 1 + WriterCount(iOptions) + 1;
+           DefaultJobs() >= 1 + WriterCount(iOptions) + 1;
 }
 
 // Descriptors: each migration thread holds a file open while it reads (two
