@@ -107,7 +107,8 @@ namespace {
 // With one job, the migration thread of -o spends about a fifth of its time
 // in the opens and reads of its files (the generated tree), while the
 // writers wait for it. There a thread of its own reads the files ahead of
-// it, when the machine has a core for that thread beside the run's others.
+// it, when the process may run on a core for that thread beside the run's
+// others.
 // Measured against the build without it, -o -j1 took 0.84 of its time on
 // the generated tree, and the same within the noise on the real one, where
 // the writers are the bottleneck. On two cores a reader took 1.16 (the
@@ -120,11 +121,12 @@ bool ReadsAhead(const Options& iOptions)
            DefaultJobs() >= 1 + WriterCount(iOptions) + 1;
 }
 
-// Descriptors: each migration thread holds a file open while it reads (two
-// are counted for it), at most kMostPreparedTexts prepared outputs wait, and
-// the program has some of its own; beside those, each writer, and each
-// migration thread that makes outputs for the writers, keeps its way down
-// the output tree open: the output folder and up to kMostStepsKeptOpen steps.
+// Descriptors: each migration thread (or the reader ahead of it) holds a
+// file open while it reads (two are counted for it), at most
+// kMostPreparedTexts prepared outputs wait, and the program has some of its
+// own; beside those, each writer, and each migration thread that makes
+// outputs for the writers, keeps its way down the output tree open: the
+// output folder and up to kMostStepsKeptOpen steps.
 constexpr std::size_t kMostStepsKeptOpen = 4;
 
 std::size_t DescriptorsBesideWays(unsigned iJobs) { return 64 + kMostPreparedTexts + 2 * std::size_t{iJobs}; }
