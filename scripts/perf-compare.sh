@@ -124,7 +124,8 @@ compute() { "$floor_program" compute "$1"; }
 # --check ends with 1 when it finds files to change. --no-ignore: a WORKDIR
 # inside a git work tree may lie in an ignored folder.
 check() { "$tool" "${params[@]}" "${tool_args[@]}" -q --no-ignore --check -j "$1" "$tree" >/dev/null || (($? == 1)); }
-migrate() { "$tool" "${params[@]}" "${tool_args[@]}" -q --no-ignore -o "$out" -j "$1" "$tree"; }
+# Without a job count, -o runs with its default: all cores, shared with its writers.
+migrate() { "$tool" "${params[@]}" "${tool_args[@]}" -q --no-ignore -o "$out" ${1:+-j "$1"} "$tree"; }
 
 # timed LABEL COMMAND...: one run; the output folder is removed before it,
 # outside the time taken. Appends "corpus round label seconds" to $times.
@@ -167,7 +168,8 @@ for corpus in $corpora; do
     timed check_all check "$cores"
     timed copy_named_all copy_floor "$cores"
     timed copy_unnamed_all copy_unnamed_floor "$cores"
-    timed o_all migrate "$cores"
+    timed o_all migrate ""
+    timed o_jobs_all migrate "$cores"
     for jobs in "${job_counts[@]}"; do timed "check_j$jobs" check "$jobs"; done
     for jobs in "${job_counts[@]}"; do timed "read_j$jobs" read_floor "$jobs"; done
     for jobs in "${job_counts[@]}"; do timed "compute_j$jobs" compute "$jobs"; done
@@ -222,7 +224,8 @@ rows = [
     ("  of it: each file made by its name", "copy_named_all"),
     ("  of it: each file made without a name, linked in", "copy_unnamed_all"),
     ("zorkrn-migrate --check, %d jobs" % cores, "check_all"),
-    ("zorkrn-migrate -o, %d jobs" % cores, "o_all"),
+    ("zorkrn-migrate -o, all cores (its default jobs)", "o_all"),
+    ("zorkrn-migrate -o, %d jobs" % cores, "o_jobs_all"),
 ] + [("zorkrn-migrate --check, %d job%s" % (j, "" if j == 1 else "s"), "check_j%d" % j)
      for j in job_counts if j != cores] + [
     ("zorkrn-migrate -o, 1 job", "o_j1"),
@@ -240,12 +243,15 @@ def verdict(ok):
 
 check_ratio = median_ratio("check_all", "read_all")
 copy_ratio = median_ratio("o_all", "copy_all")
+every_core_copy_ratio = median_ratio("o_jobs_all", "copy_all")
 perl_ratio = 1 / median_ratio("o_j1", "perl")
 print("figures (median over the rounds of the ratio within each round):")
 print("  --check, %d jobs / parallel read:  %5.2f x the floor's time  (goal <= 1.5: %s)"
       % (cores, check_ratio, verdict(check_ratio <= 1.5)))
-print("  -o, %d jobs / parallel copy:       %5.2f x the floor's time  (goal <= 1.5: %s)"
-      % (cores, copy_ratio, verdict(copy_ratio <= 1.5)))
+print("  -o, all cores / parallel copy:     %5.2f x the floor's time  (goal <= 1.5: %s)"
+      % (copy_ratio, verdict(copy_ratio <= 1.5)))
+print("  -o, %d jobs / parallel copy:       %5.2f x the floor's time  (a migration thread on every core, "
+      "and the writers beside them)" % (cores, every_core_copy_ratio))
 # N jobs scale "until the floor": 0.7 x N as fast as one job, or at the floor
 # of N jobs, which is the read with N threads, within the 1.5 x of the floor
 # goal. The stricter reading, the time of the read with all cores itself, is

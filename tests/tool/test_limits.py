@@ -4,6 +4,7 @@ no temporary file is left behind. The threads' stacks are guarded and kept."""
 import os
 import re
 import resource
+import shutil
 import signal
 import subprocess
 import time
@@ -109,21 +110,32 @@ class ThreadStackTest(ToolTestCase):
 class DefaultJobsTest(ToolTestCase):
     """Without -j, the run has one migration thread for each core it may run
     on (its CPU affinity, as taskset or a cpuset set it), not for each core
-    of the machine."""
+    of the machine; -o two thirds of them, two at least, for its writers
+    have the rest."""
+
+    def migration_threads(self, cores, *args):
+        everywhere = os.sched_getaffinity(0)
+        os.sched_setaffinity(0, cores)
+        try:
+            log = self.path("trace%d%s" % (len(cores), args[0]))  # a trace file for each thread
+            result, traces = self.run_tool_traced_by_thread(log, ["-e", "trace=prctl"], "-q", *args)
+        finally:
+            os.sched_setaffinity(0, everywhere)
+        self.assertIn(result.returncode, (0, 1), result.stderr)
+        return sum(1 for t in traces if any('PR_SET_NAME, "zorkrn-migrate"' in line for line in t))
 
     def test_the_default_follows_the_cores_allowed(self):
         make_tree(self.dir, TREE)
-        allowed = sorted(os.sched_getaffinity(0))[:2]
-        everywhere = os.sched_getaffinity(0)
-        os.sched_setaffinity(0, allowed)
-        try:
-            result, traces = self.run_tool_traced_by_thread(self.path("trace"), ["-e", "trace=prctl"],
-                                                            "-q", "--check", "src")
-        finally:
-            os.sched_setaffinity(0, everywhere)
-        self.assertStatus(result, 1)
-        migrators = [t for t in traces if any('PR_SET_NAME, "zorkrn-migrate"' in line for line in t)]
-        self.assertEqual(len(migrators), len(allowed))
+        allowed = sorted(os.sched_getaffinity(0))
+        cases = [(1, 1, 1), (2, 2, 2), (3, 3, 2), (4, 4, 3), (8, 8, 6), (15, 15, 10)]
+        for count, check_jobs, output_jobs in cases:
+            if count > len(allowed):
+                continue
+            with self.subTest(cores=count):
+                cores = allowed[:count]
+                self.assertEqual(self.migration_threads(cores, "--check", "src"), check_jobs)
+                shutil.rmtree(self.path("out"), ignore_errors=True)
+                self.assertEqual(self.migration_threads(cores, "-o", "out", "src"), output_jobs)
 
 
 class DescriptorLimitTest(ToolTestCase):

@@ -28,13 +28,29 @@ const std::map<std::string, ColourChoice> kColourChoices = {
 
 }  // namespace
 
-unsigned DefaultJobs()
+unsigned CoresAllowed()
 {
     cpu_set_t cores;
     if (sched_getaffinity(0, sizeof(cores), &cores) == 0 && CPU_COUNT(&cores) > 0)
         return static_cast<unsigned>(CPU_COUNT(&cores));
     const unsigned threads = std::thread::hardware_concurrency();
     return threads == 0 ? 1 : threads;
+}
+
+// -o's writers (one for two migration threads, and one more) make files,
+// work for the kernel that takes a core each: with a migration thread on
+// every core besides, the threads outnumbered the cores by half and took
+// longer. -o times the copy with as many threads as cores, the generated
+// tree: with 15 cores 1.49 for 15 jobs, 1.33 for 12, 1.27 for 10, 1.29 for
+// 8 (the real tree: 1.24 for 15, 1.16-1.18 for 8 to 12); with 8 cores 1.67
+// for 8 jobs, 1.50 for 5; with 2 cores two jobs were still the faster (2.34,
+// one job 2.52).
+unsigned DefaultJobs(Mode iMode)
+{
+    const unsigned cores = CoresAllowed();
+    if (iMode != Mode::OutputDir)
+        return cores;
+    return std::min(cores, std::max(2u, (2 * cores + 2) / 3));
 }
 
 namespace {
@@ -207,10 +223,11 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
     std::string shard;
     app.add_option("--shard", shard, "Take only the K-th of N deterministic slices of the files")
         ->type_name("K/N");
-    oOptions._Jobs = DefaultJobs();
-    app.add_option("-j,--jobs", oOptions._Jobs, "Files migrated in parallel (default: all cores allowed)")
-        ->check(CLI::Range(1u, 4096u))
-        ->type_name("N");
+    auto* jobs = app.add_option("-j,--jobs", oOptions._Jobs,
+                                "Files migrated in parallel (default: all cores allowed; with -o two thirds "
+                                "of them, the writers have the rest)")
+                     ->check(CLI::Range(1u, 4096u))
+                     ->type_name("N");
     auto* quiet = app.add_flag("-q,--quiet", oOptions._Quiet, "No summary, progress or warnings");
     auto* verbose = app.add_flag("-v,--verbose", oOptions._Verbose, "Name each changed file");
     quiet->excludes(verbose);
@@ -265,6 +282,8 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
         oOptions._Mode = Mode::Check;
     if (*toStdout)
         oOptions._Mode = Mode::Stdout;
+    if (!*jobs)
+        oOptions._Jobs = DefaultJobs(oOptions._Mode);
     oOptions._Colour = kColourChoices.at(colour);
     if (*extensionOption && !SplitAtCommas(extensions))
         return UsageError("--ext wants extensions, not an empty one");

@@ -66,9 +66,13 @@ struct ParseOutcome {
 
 ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions);
 
-// The cores this process may run on (-j's default): those of its CPU
-// affinity, so that taskset and a container's cpuset count; at least one.
-unsigned DefaultJobs();
+// The cores this process may run on: those of its CPU affinity, so that
+// taskset and a container's cpuset count; at least one.
+unsigned CoresAllowed();
+
+// -j's default in the mode: every core allowed, but with -o two thirds of
+// them (two at least), since its writers need cores of their own.
+unsigned DefaultJobs(Mode iMode);
 
 // The one-line usage summary printed with every usage error.
 extern const char* const kUsageLine;

@@ -118,7 +118,7 @@ namespace {
 bool ReadsAhead(const Options& iOptions)
 {
     return iOptions._Mode == Mode::OutputDir && iOptions._Jobs == 1 &&
-           DefaultJobs() >= 1 + WriterCount(iOptions) + 1;
+           CoresAllowed() >= 1 + WriterCount(iOptions) + 1;
 }
 
 // Descriptors: each migration thread (or the reader ahead of it) holds a

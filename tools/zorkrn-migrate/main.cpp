@@ -83,7 +83,7 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Selection& oSel
         // The run's threads are not started yet: their cores list folders,
         // as many as this machine has, but never more threads than the run.
         const unsigned runThreads = iOptions._Jobs + WriterCount(iOptions);
-        SelectFiles(iOptions, std::min(runThreads, std::max(iOptions._Jobs, DefaultJobs())), oSelection);
+        SelectFiles(iOptions, std::min(runThreads, std::max(iOptions._Jobs, CoresAllowed())), oSelection);
         const std::string problem = CheckOutputTargets(iOptions, oSelection);
         if (!problem.empty()) {
             PrintError(problem);
