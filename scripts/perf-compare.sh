@@ -168,8 +168,15 @@ for corpus in $corpora; do
     timed check_all check "$cores"
     timed copy_named_all copy_floor "$cores"
     timed copy_unnamed_all copy_unnamed_floor "$cores"
-    timed o_all migrate ""
-    timed o_jobs_all migrate "$cores"
+    # Which of the two -o runs follows the copies (whose writes the kernel
+    # still flushes) changes from round to round.
+    if ((round % 2 == 0)); then
+      timed o_all migrate ""
+      timed o_jobs_all migrate "$cores"
+    else
+      timed o_jobs_all migrate "$cores"
+      timed o_all migrate ""
+    fi
     for jobs in "${job_counts[@]}"; do timed "check_j$jobs" check "$jobs"; done
     for jobs in "${job_counts[@]}"; do timed "read_j$jobs" read_floor "$jobs"; done
     for jobs in "${job_counts[@]}"; do timed "compute_j$jobs" compute "$jobs"; done
