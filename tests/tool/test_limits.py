@@ -117,12 +117,11 @@ class DefaultJobsTest(ToolTestCase):
         everywhere = os.sched_getaffinity(0)
         os.sched_setaffinity(0, cores)
         try:
-            log = self.path("trace%d%s" % (len(cores), args[0]))  # a trace file for each thread
-            result, traces = self.run_tool_traced_by_thread(log, ["-e", "trace=prctl"], "-q", *args)
+            result, traces = self.run_tool_traced_by_thread(self.path("trace"), ["-e", "trace=prctl"], "-q", *args)
         finally:
             os.sched_setaffinity(0, everywhere)
         self.assertIn(result.returncode, (0, 1), result.stderr)
-        return sum(1 for t in traces if any('PR_SET_NAME, "zorkrn-migrate"' in line for line in t))
+        return sum(1 for trace in traces if self.thread_name(trace) == "zorkrn-migrate")
 
     def test_the_default_follows_the_cores_allowed(self):
         make_tree(self.dir, TREE)

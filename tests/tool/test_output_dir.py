@@ -256,8 +256,7 @@ class ReadAheadTest(ToolTestCase):
         self.assertEqual(read_tree(self.path("out")), {k[4:]: migrated(v) for k, v in self.TREE.items()})
         opened = {}
         for trace in traces:
-            names = [m.group(1) for m in map(re.compile(r'prctl\(PR_SET_NAME, "([^"]+)"').search, trace) if m]
-            name = names[0] if names else "main"
+            name = self.thread_name(trace) or "main"
             opened[name] = opened.get(name, 0) + sum(1 for line in trace if self.SOURCE_OPEN.search(line))
         return opened
 

@@ -2,6 +2,7 @@
 temporary folder and runs of the built program."""
 import glob
 import os
+import re
 import resource
 import shutil
 import subprocess
@@ -181,13 +182,26 @@ class ToolTestCase(unittest.TestCase):
     def run_tool_traced_by_thread(self, log, strace_options, *args):
         """run_tool_traced with one trace for each thread (strace -ff), so
         that no call's line is split by another thread's. Gives the result
-        and the lines of each thread's trace."""
+        and the lines of each thread's trace; the traces of an earlier run
+        under the same log name are removed first."""
+        for stale in glob.glob(log + ".*"):
+            os.remove(stale)
         result = self.run_tool_traced(log, ["-ff"] + list(strace_options), *args)
         traces = []
         for name in sorted(glob.glob(log + ".*")):
             with open(name) as trace:
                 traces.append(trace.read().splitlines())
         return result, traces
+
+    @staticmethod
+    def thread_name(trace):
+        """The name a thread of the tool gave itself in its trace (traced with
+        prctl), or None."""
+        for line in trace:
+            named = re.search(r'prctl\(PR_SET_NAME, "([^"]+)"', line)
+            if named:
+                return named.group(1)
+        return None
 
     def assertStatus(self, result, status):
         self.assertEqual(result.returncode, status,

@@ -108,13 +108,12 @@ namespace {
 // in the opens and reads of its files (the generated tree), while the
 // writers wait for it. There a thread of its own reads the files ahead of
 // it, when the process may run on a core for that thread beside the run's
-// others.
-// Measured against the build without it, -o -j1 took 0.84 of its time on
-// the generated tree, and the same within the noise on the real one, where
-// the writers are the bottleneck. On two cores a reader took 1.16 (the
-// writers already keep both busy), and --check -j1, which stops at a file's
-// first change and so spends its time mostly reading, 1.19: the hand-over
-// only adds to the reads.
+// others. Measured against the build without it, -o -j1 took 0.84 of its
+// time on the generated tree, and the same within the noise on the real
+// one, where the writers are the bottleneck. On two cores a reader took
+// 1.16 (the writers already keep both busy), and --check -j1, which stops
+// at a file's first change and so spends its time mostly reading, 1.19:
+// the hand-over only adds to the reads.
 bool ReadsAhead(const Options& iOptions)
 {
     return iOptions._Mode == Mode::OutputDir && iOptions._Jobs == 1 &&
