@@ -37,3 +37,7 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/ZORKRNItfTextUtilities.pc.in
   ${PROJECT_BINARY_DIR}/ZORKRNItfTextUtilities.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/ZORKRNItfTextUtilities.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The licence, in the documents folder that Debian names after the package.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ZORKRN_PACKAGE_NAME})

@@ -41,7 +41,8 @@ for path in bin/zorkrn-migrate "$libdir/zorkrn-migrate/zorkrn-migrate-git.so" \
             include/ZORKRNItfTextUtilities/ZORKRNItfTextUtilities.h \
             include/ZORKRNItfTextUtilities/ZORString.h \
             "$libdir/cmake/ZORKRNItfTextUtilities/ZORKRNItfTextUtilitiesConfig.cmake" \
-            "$libdir/pkgconfig/ZORKRNItfTextUtilities.pc" share/man/man1/zorkrn-migrate.1.gz; do
+            "$libdir/pkgconfig/ZORKRNItfTextUtilities.pc" share/man/man1/zorkrn-migrate.1.gz \
+            share/doc/zorkrn-itf-text-utilities/LICENSE; do
   [[ -e $root/usr/$path ]] || fail "the .deb lacks /usr/$path"
   grep -q "^[^/]*/$path\$" "$work/tarball.list" || fail "the .tar.gz lacks $path"
 done
