@@ -36,6 +36,12 @@ public:
     // a clean state.
     unsigned char Read(const char* iPath, ZORKRNParamReader& ioReader);
 
+    // Reads iLength characters of iText as the text of a parameter file
+    // named iName (which _Path then holds), with the same limit, results
+    // and receiver calls as Read. iText needs no terminating NUL; a NUL
+    // inside it ends the text there, as in a file.
+    unsigned char ReadText(const char* iName, const char* iText, int iLength, ZORKRNParamReader& ioReader);
+
     // Only while Read runs, from the receiver's operations: the 1-based line
     // and column of a character of the text being scanned, such as the first
     // character of a field. Asked in text order (or back within the line of
@@ -61,6 +67,9 @@ public:
     ZORString _Reason;          // CannotOpen, CannotRead: strerror of _SystemError; else empty
 
 private:
+    // Scans the iLength characters at ioText, which has room for one more.
+    unsigned char Scan(char* ioText, int iLength, ZORKRNParamReader& ioReader);
+
     const char* _pText;        // while Read scans: the start of the text
     const char* _pPositionAt;  // the last place GetLineAndColumn was asked for
     const char* _pPositionLineStart;

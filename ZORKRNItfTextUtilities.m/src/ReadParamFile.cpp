@@ -96,17 +96,34 @@ unsigned char ZORKRNParamFileReading::Read(const char* iPath, ZORKRNParamReader&
     // One heap buffer per call: too large for the caller's stack, and it
     // must not outlive the call.
     std::unique_ptr<char[]> buffer(new char[kParamTextCapacity]);
-    char* const text = buffer.get();
     int length = 0;
-    if (!ReadWholeFile(*this, text, length))
+    if (!ReadWholeFile(*this, buffer.get(), length))
         return 0;
-    text[zorkrn::DropCarriageReturnsBeforeNewlines(text, length)] = '\0';
+    return Scan(buffer.get(), length, ioReader);
+}
 
-    _pText = text;
+unsigned char ZORKRNParamFileReading::ReadText(const char* iName, const char* iText, int iLength,
+                                               ZORKRNParamReader& ioReader)
+{
+    ClearFailure(*this);
+    _Path = iName;
+    if (iLength < 0 || iLength >= kParamTextCapacity) {
+        _Error = TooLarge;
+        return 0;
+    }
+    std::unique_ptr<char[]> buffer(new char[kParamTextCapacity]);
+    std::memcpy(buffer.get(), iText, static_cast<size_t>(iLength));
+    return Scan(buffer.get(), iLength, ioReader);
+}
+
+unsigned char ZORKRNParamFileReading::Scan(char* ioText, int iLength, ZORKRNParamReader& ioReader)
+{
+    ioText[zorkrn::DropCarriageReturnsBeforeNewlines(ioText, iLength)] = '\0';
+    _pText = ioText;
     _pPositionAt = nullptr;
     UnknownHeaderRelay relay(*this);
     const zorkrn::ChainEndsWhileReading chainEnds(ioReader);
-    const zorkrn::ParamScanResult result = zorkrn::ScanParamText(text, ioReader, &relay);
+    const zorkrn::ParamScanResult result = zorkrn::ScanParamText(ioText, ioReader, &relay);
     if (result.IsSyntaxError()) {
         _Error = SyntaxError;
         _pSyntaxFault = result._pFault;

@@ -237,6 +237,47 @@ TEST(ParamFileReadingTest, HeadersThatNameNoSectionAreHandedOverWithTheSectionTh
                                                           "SUBST@8 in subst"}));
 }
 
+// A text in memory is read as the same text in a file: the same receiver
+// calls and places, the same failures, and its name as the path.
+TEST(ParamFileReadingTest, ATextIsReadAsAFileOfItsName)
+{
+    const std::string texts[] = {"[subst]\nA B\r\n\n[interfaced]\nZORBody Public", "[subst]\nA B\nC\n",
+                                 "[framework]\nA B\n"};
+    int index = 0;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        ZORKRNParamFileReading fromFile;
+        PlaceRecorder fileReceiver(fromFile);
+        const unsigned char fileRead =
+            fromFile.Read(WriteFile("as_text" + std::to_string(index++), text).c_str(), fileReceiver);
+        ZORKRNParamFileReading fromText;
+        PlaceRecorder textReceiver(fromText);
+        // No NUL after the text: its length ends it.
+        const std::string padded = text + "\nZORMore Public";
+        EXPECT_EQ(fromText.ReadText("<rules>", padded.data(), static_cast<int>(text.size()), textReceiver),
+                  fileRead);
+        EXPECT_STREQ(fromText._Path, "<rules>");
+        EXPECT_EQ(textReceiver._Calls, fileReceiver._Calls);
+        EXPECT_EQ(textReceiver._Places, fileReceiver._Places);
+        EXPECT_EQ(fromText._Error, fromFile._Error);
+        EXPECT_EQ(fromText._Line, fromFile._Line);
+        EXPECT_EQ(fromText._Column, fromFile._Column);
+        EXPECT_STREQ(fromText._Excerpt, fromFile._Excerpt);
+    }
+}
+
+TEST(ParamFileReadingTest, ATextOfAMillionCharactersIsTooLarge)
+{
+    ZORKRNParamFileReading reading;
+    RecordingReceiver receiver;
+    const std::string text = "[letter_no_subst]\nA\n" + std::string(1000000, '\n');
+    EXPECT_EQ(reading.ReadText("<rules>", text.data(), 1000000, receiver), 0);
+    EXPECT_EQ(reading._Error, ZORKRNParamFileReading::TooLarge);
+    EXPECT_TRUE(receiver._Calls.empty());
+    EXPECT_EQ(reading.ReadText("<rules>", text.data(), 999999, receiver), 1);
+    EXPECT_EQ(receiver._Calls, std::vector<std::string>{"nosubst A"});
+}
+
 TEST(ParamFileReadingTest, ASecondReadStartsClean)
 {
     ZORKRNParamFileReading reading;

@@ -12,14 +12,35 @@
 
 namespace zorkrn_migrate {
 
+const char* const kCommandLineRulesName = "<command line>";
+
 namespace {
 
-std::string JoinedNames(const std::vector<std::string>& iPaths)
+// The files, then the -e rules (if any) as one more file.
+std::vector<std::string> SourceNames(const std::vector<std::string>& iParamFiles, bool iHasRules)
+{
+    std::vector<std::string> names = iParamFiles;
+    if (iHasRules)
+        names.push_back(kCommandLineRulesName);
+    return names;
+}
+
+std::string JoinedNames(const std::vector<std::string>& iNames)
 {
     std::string names;
-    for (const std::string& path : iPaths)
-        names += (names.empty() ? "" : ", ") + path;
+    for (const std::string& name : iNames)
+        names += (names.empty() ? "" : ", ") + name;
     return names;
+}
+
+// Each argument begins a line of its own: line N of the text is counted
+// across the arguments.
+std::string JoinedRules(const std::vector<std::string>& iRules)
+{
+    std::string text;
+    for (std::size_t index = 0; index < iRules.size(); ++index)
+        text += (index == 0 ? "" : "\n") + iRules[index];
+    return text;
 }
 
 // The library's receiver, which also notes each entry with its place into
@@ -141,7 +162,8 @@ void ReportReadingError(const ZORKRNParamFileReading& iReading, const std::strin
 
 }  // namespace
 
-bool LoadMigrationTables(const std::vector<std::string>& iParamFiles, bool iProtectedMode,
+bool LoadMigrationTables(const std::vector<std::string>& iParamFiles,
+                         const std::vector<std::string>& iCommandLineRules, bool iProtectedMode,
                          bool iRecordEntries, Diagnostics& ioDiagnostics, MigrationTables& oTables)
 {
     // Kept reachable for the whole process: the records hang in the tables.
@@ -150,22 +172,28 @@ bool LoadMigrationTables(const std::vector<std::string>& iParamFiles, bool iProt
     static auto* noSubsts =
         new ZORSysSimpleHashTable(0, ZORKRNLetterAndItf::SimpleHash, ZORKRNLetterAndItf::SimpleCompare);
     oTables._Entries.clear();
+    const std::vector<std::string> names = SourceNames(iParamFiles, !iCommandLineRules.empty());
+    const std::string rules = JoinedRules(iCommandLineRules);
     ParamLint lint;
-    EntryRecordingReader reader(iParamFiles.front().c_str(), *substs,
-                                iRecordEntries ? &oTables._Entries : nullptr);
-    for (const std::string& path : iParamFiles) {
+    EntryRecordingReader reader(names.front().c_str(), *substs, iRecordEntries ? &oTables._Entries : nullptr);
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        const std::string& name = names[index];
         // The receiver names its file in its messages: the one being read.
         LintedReading reading(lint);
-        reader.StartFile(path, reading);
-        lint.StartFile(path);
-        if (!reading.Read(path.c_str(), reader)) {
+        reader.StartFile(name, reading);
+        lint.StartFile(name);
+        const bool isRules = index == iParamFiles.size();
+        const bool read = isRules ? reading.ReadText(name.c_str(), rules.data(),
+                                                     static_cast<int>(rules.size()), reader) != 0
+                                  : reading.Read(name.c_str(), reader) != 0;
+        if (!read) {
             // What led to a syntax error (a mistyped header, say) comes first.
             lint.Report(ioDiagnostics);
-            ReportReadingError(reading, path, ioDiagnostics);
+            ReportReadingError(reading, name, ioDiagnostics);
             return false;
         }
     }
-    reader.NameInMessages(JoinedNames(iParamFiles));
+    reader.NameInMessages(JoinedNames(names));
     reader.FillLetterNotToSubstHTab(*noSubsts);
     lint.CheckEntries(oTables._Entries, ioDiagnostics);
     lint.Report(ioDiagnostics);

@@ -21,7 +21,12 @@ struct MigrationTables {
     ParamEntries _Entries;
 };
 
-// Reads the parameter files, in order, into one receiver, builds the
+// The name of the -e rules in messages and in the report.
+extern const char* const kCommandLineRulesName;
+
+// Reads the parameter files, in order, and then the command line's rules
+// (when there are any: the -e arguments, joined by newlines, as one more
+// file named kCommandLineRulesName) into one receiver, builds the
 // no-substitution table once and lints the entries through ioDiagnostics.
 // With iRecordEntries false, oTables._Entries stays empty: only the checks,
 // the report and --explain use it.
@@ -29,7 +34,8 @@ struct MigrationTables {
 // error, and the result is false (exit status kExitParamFile): nothing else
 // is read. The tables live until the process ends (the records are never
 // deleted: the run needs them to its last file).
-bool LoadMigrationTables(const std::vector<std::string>& iParamFiles, bool iProtectedMode,
+bool LoadMigrationTables(const std::vector<std::string>& iParamFiles,
+                         const std::vector<std::string>& iCommandLineRules, bool iProtectedMode,
                          bool iRecordEntries, Diagnostics& ioDiagnostics, MigrationTables& oTables);
 
 }  // namespace zorkrn_migrate

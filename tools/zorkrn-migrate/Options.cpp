@@ -3,6 +3,7 @@
 #include "Options.h"
 
 #include "Messages.h"
+#include "MigrationTables.h"
 
 #include <CLI/CLI.hpp>
 
@@ -15,7 +16,7 @@
 namespace zorkrn_migrate {
 
 const char* const kUsageLine =
-    "Usage: zorkrn-migrate -p PARAMS [-p PARAMS ...] [options] PATH...\n"
+    "Usage: zorkrn-migrate -p PARAMS [-p PARAMS ...] [-e RULES ...] [options] PATH...\n"
     "Try 'zorkrn-migrate --help' for more information.\n";
 
 namespace {
@@ -125,8 +126,12 @@ std::string CheckCombination(const Options& iOptions)
 {
     if (iOptions._MergeReports)
         return iOptions._Paths.empty() ? "--merge-reports needs the reports to merge, as PATHs" : "";
-    if (iOptions._ParamFiles.empty())
-        return "--params is required";
+    if (iOptions._ParamFiles.empty() && iOptions._CommandLineRules.empty())
+        return "--params is required (or rules with -e)";
+    for (const std::string& path : iOptions._ParamFiles)
+        if (path == kCommandLineRulesName && !iOptions._CommandLineRules.empty())
+            return std::string("a parameter file named ") + kCommandLineRulesName +
+                   " is not told apart from the -e rules: give it as ./" + kCommandLineRulesName;
     if (iOptions._Explain)
         return iOptions._Paths.empty() && iOptions._FilesFrom.empty() ? "" : "--explain takes no PATH";
     if (iOptions._Mode == Mode::Stdout) {
@@ -187,6 +192,11 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
 
     app.add_option("-p,--params", oOptions._ParamFiles, "Parameter file; repeat to read several, in order")
         ->type_name("FILE")
+        ->allow_extra_args(false);
+    app.add_option("-e,--rules", oOptions._CommandLineRules,
+                   "Lines of a parameter file, read after the -p files as one more, named "
+                   "<command line>; repeat for more lines")
+        ->type_name("RULES")
         ->allow_extra_args(false);
     app.add_flag("--protected", oOptions._ProtectedMode, "Migrate in protected mode (tag VRN)");
 

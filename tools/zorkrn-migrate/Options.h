@@ -35,6 +35,7 @@ enum class ColourChoice { Auto, Always, Never };
 
 struct Options {
     std::vector<std::string> _ParamFiles;
+    std::vector<std::string> _CommandLineRules;  // -e: each one or more lines of a parameter file
     bool _ProtectedMode = false;
     Mode _Mode = Mode::Preview;
     std::string _OutputDir;

@@ -158,7 +158,8 @@ int main(int argc, char** argv)
     // Each entry's place serves the checks, the report and --explain alone.
     const bool recordEntries = diagnostics.AnyEnabled() || !options._ReportPath.empty() || options._Explain;
     MigrationTables tables;
-    if (!LoadMigrationTables(options._ParamFiles, options._ProtectedMode, recordEntries, diagnostics, tables))
+    if (!LoadMigrationTables(options._ParamFiles, options._CommandLineRules, options._ProtectedMode,
+                             recordEntries, diagnostics, tables))
         return kExitParamFile;
     if (options._Explain)
         return ExplainToStandardOutput(options._ExplainText, tables, diagnostics);
