@@ -67,9 +67,6 @@ public:
     ZORString _Reason;          // CannotOpen, CannotRead: strerror of _SystemError; else empty
 
 private:
-    // Scans the iLength characters at ioText, which has room for one more.
-    unsigned char Scan(char* ioText, int iLength, ZORKRNParamReader& ioReader);
-
     const char* _pText;        // while Read scans: the start of the text
     const char* _pPositionAt;  // the last place GetLineAndColumn was asked for
     const char* _pPositionLineStart;

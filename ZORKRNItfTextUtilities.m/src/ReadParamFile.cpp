@@ -99,7 +99,7 @@ unsigned char ZORKRNParamFileReading::Read(const char* iPath, ZORKRNParamReader&
     int length = 0;
     if (!ReadWholeFile(*this, buffer.get(), length))
         return 0;
-    return Scan(buffer.get(), length, ioReader);
+    return ReadText(iPath, buffer.get(), length, ioReader);
 }
 
 unsigned char ZORKRNParamFileReading::ReadText(const char* iName, const char* iText, int iLength,
@@ -111,19 +111,18 @@ unsigned char ZORKRNParamFileReading::ReadText(const char* iName, const char* iT
         _Error = TooLarge;
         return 0;
     }
+    // The scan needs a NUL at the end, and the receiver's fields point into
+    // the copy only while the scan runs.
     std::unique_ptr<char[]> buffer(new char[kParamTextCapacity]);
-    std::memcpy(buffer.get(), iText, static_cast<size_t>(iLength));
-    return Scan(buffer.get(), iLength, ioReader);
-}
+    char* const text = buffer.get();
+    std::memcpy(text, iText, static_cast<size_t>(iLength));
+    text[zorkrn::DropCarriageReturnsBeforeNewlines(text, iLength)] = '\0';
 
-unsigned char ZORKRNParamFileReading::Scan(char* ioText, int iLength, ZORKRNParamReader& ioReader)
-{
-    ioText[zorkrn::DropCarriageReturnsBeforeNewlines(ioText, iLength)] = '\0';
-    _pText = ioText;
+    _pText = text;
     _pPositionAt = nullptr;
     UnknownHeaderRelay relay(*this);
     const zorkrn::ChainEndsWhileReading chainEnds(ioReader);
-    const zorkrn::ParamScanResult result = zorkrn::ScanParamText(ioText, ioReader, &relay);
+    const zorkrn::ParamScanResult result = zorkrn::ScanParamText(text, ioReader, &relay);
     if (result.IsSyntaxError()) {
         _Error = SyntaxError;
         _pSyntaxFault = result._pFault;
