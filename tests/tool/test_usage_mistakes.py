@@ -1,6 +1,7 @@
 """Mistakes on the command line and in the --files-from list end with a
 usage error (2) or a read error (3), never with status 0 on nothing."""
 import os
+import re
 import unittest
 
 from tool_test_support import ToolTestCase, make_tree, read_tree
@@ -9,7 +10,7 @@ TREE = {"src/a.cpp": b"ZORBody a;\n", "src/sub/b.cpp": b"ZORBody b;\n"}
 USAGE_LINE = b"Usage: zorkrn-migrate -p PARAMS"
 
 
-class UsageMistakeTest(ToolTestCase):
+class UsageErrorTestCase(ToolTestCase):
     def setUp(self):
         super().setUp()
         make_tree(self.dir, TREE)
@@ -21,6 +22,8 @@ class UsageMistakeTest(ToolTestCase):
         self.assertIn(USAGE_LINE, result.stderr)
         self.assertEqual(result.stdout, b"")
 
+
+class UsageMistakeTest(UsageErrorTestCase):
     def test_shard_takes_two_plain_positive_decimals(self):
         for text in ("1/-1", "+1/2", "1/+2", " 1/2", "1/2 ", "1 /2", "0/2", "3/2", "1/0", "1/", "/2",
                      "1/2/3", "1.0/2", "0x1/2", "4294967297/4294967298", "1//2", "-1/2"):
@@ -55,6 +58,69 @@ class UsageMistakeTest(ToolTestCase):
                                       b" lies inside the source folder src")
                 self.assertFalse(os.path.lexists(self.path("new")))
                 self.assertEqual(read_tree(self.path("src")), {k[4:]: v for k, v in TREE.items()})
+
+
+class OptionValueTest(UsageErrorTestCase):
+    """A flag takes no value, whatever value it is given; an option given
+    an empty value (--NAME=) gets that value, not the next argument."""
+
+    def help_lines(self):
+        return self.run_tool("--help", params=False).stdout.decode().splitlines()
+
+    def long_flags(self):
+        """Every long flag that --help lists: a name without a placeholder."""
+        flags = []
+        for line in self.help_lines():
+            names = re.match(r"  (-\S+)(?: (\S+))?", line)
+            if names and names.group(2) in (None, "Excludes:", "Needs:"):
+                flags += [name for name in names.group(1).split(",") if name.startswith("--")]
+        return flags
+
+    def test_every_flag_given_a_value_is_a_usage_error(self):
+        flags = self.long_flags()
+        for known in ("--in-place", "--check", "--stdout", "--quiet", "--strict", "--help", "--version",
+                      "--null", "--merge-reports", "--no-ignore", "--protected"):
+            self.assertIn(known, flags)
+        for flag in flags:
+            for value in ("false", "0", "true", ""):
+                with self.subTest(flag=flag, value=value):
+                    self.assertUsageError(["%s=%s" % (flag, value), "src"],
+                                          b"%s takes no value, not '%s'" % (flag.encode(), value.encode()))
+                    self.assertEqual(read_tree(self.path("src")), {k[4:]: v for k, v in TREE.items()})
+
+    def test_an_empty_value_does_not_take_the_next_argument(self):
+        checks = [line[len("Checks: "):] for line in self.help_lines() if line.startswith("Checks: ")]
+        unknown = b" no check named '' (checks: all,%s)" % checks[0].encode()
+        cases = [(["--warn=", "src"], b"--warn:" + unknown),
+                 (["--no-warn=", "src"], b"--no-warn:" + unknown),
+                 (["--check", "--ext=", "src"], b"--ext wants extensions, not an empty one"),
+                 (["--check", "--shard=", "src"], b"--shard wants K/N with 1 <= K <= N, not ''"),
+                 (["--check", "--files-from=", "src"],
+                  b"--files-from wants a FILE (or - for standard input), not an empty name"),
+                 (["--output-dir=", "src"], b"--output-dir needs a folder")]
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.assertUsageError(args, message)
+                self.assertEqual(read_tree(self.path("src")), {k[4:]: v for k, v in TREE.items()})
+
+    def test_a_value_that_looks_like_an_option_stays_the_value(self):
+        result = self.run_tool("--explain", "--warn=")
+        self.assertStatus(result, 0)
+        self.assertEqual(result.stdout, b"--warn=\nno replacement\n")
+
+    def test_explain_names_the_list_it_does_not_take(self):
+        self.assertUsageError(["--explain", "ZORBody", "--files-from", os.devnull],
+                              b"--explain takes no --files-from")
+        self.assertUsageError(["--explain", "ZORBody", "src"], b"--explain takes no PATH")
+
+    @unittest.skipUnless(os.path.exists("/dev/full"), "needs /dev/full")
+    def test_help_and_version_into_a_full_output_fail(self):
+        for option in ("--help", "--version"):
+            with self.subTest(option=option), open("/dev/full", "wb") as full:
+                result = self.run_tool(option, params=False, stdout=full)
+                self.assertEqual(result.returncode, 3, result.stderr)
+                self.assertEqual(result.stderr,
+                                 b"zorkrn-migrate: cannot write standard output: No space left on device\n")
 
 
 class UnreadableListTest(ToolTestCase):

@@ -4,12 +4,15 @@
 
 #include "Messages.h"
 #include "MigrationTables.h"
+#include "OptionArguments.h"
 
 #include <CLI/CLI.hpp>
 
 #include <sched.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <thread>
 
@@ -61,6 +64,18 @@ ParseOutcome UsageError(const std::string& iMessage)
     PrintError(iMessage);
     std::fputs(kUsageLine, stderr);
     return {false, kExitUsage};
+}
+
+// After --help or --version: the status, unless their text could not be
+// written whole.
+ParseOutcome PrintedToStandardOutput(int iStatus)
+{
+    std::cout.flush();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || !std::cout) {
+        std::fputs(SystemFailure("write", "standard output", errno).c_str(), stderr);
+        return {false, kExitFileFailed};
+    }
+    return {false, iStatus};
 }
 
 // Digits only: no sign, blank or other base; at most nine, so it fits.
@@ -132,8 +147,11 @@ std::string CheckCombination(const Options& iOptions)
         if (path == kCommandLineRulesName && !iOptions._CommandLineRules.empty())
             return std::string("a parameter file named ") + kCommandLineRulesName +
                    " is not told apart from the -e rules: give it as ./" + kCommandLineRulesName;
-    if (iOptions._Explain)
-        return iOptions._Paths.empty() && iOptions._FilesFrom.empty() ? "" : "--explain takes no PATH";
+    if (iOptions._Explain) {
+        if (!iOptions._Paths.empty())
+            return "--explain takes no PATH";
+        return iOptions._FilesFrom.empty() ? "" : "--explain takes no --files-from";
+    }
     if (iOptions._Mode == Mode::Stdout) {
         if (iOptions._Paths.size() != 1 || !iOptions._FilesFrom.empty())
             return "--stdout takes exactly one PATH (a file, or - for standard input)";
@@ -231,8 +249,9 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
                  "(as git ls-files -z and find -print0 write them)")
         ->needs(filesFrom);
     std::string shard;
-    app.add_option("--shard", shard, "Take only the K-th of N deterministic slices of the files")
-        ->type_name("K/N");
+    auto* shardOption =
+        app.add_option("--shard", shard, "Take only the K-th of N deterministic slices of the files")
+            ->type_name("K/N");
     auto* jobs = app.add_option("-j,--jobs", oOptions._Jobs,
                                 "Files migrated in parallel (default: all cores allowed; with -o two thirds "
                                 "of them, the writers have the rest)")
@@ -272,12 +291,16 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
     AddAuditOptions(app, oOptions, {inPlace, outputDir, check, toStdout});
     app.add_option("PATH", oOptions._Paths, "Files and folders to migrate")->type_name("PATH");
 
+    std::string argumentProblem;
+    std::vector<std::string> arguments = ArgumentsToParse(app, argc, argv, argumentProblem);
+    if (!argumentProblem.empty())
+        return UsageError(argumentProblem);
     try {
-        app.parse(argc, argv);
+        app.parse(arguments);
     } catch (const CLI::CallForHelp& help) {
-        return {false, app.exit(help)};
+        return PrintedToStandardOutput(app.exit(help));
     } catch (const CLI::CallForVersion& version) {
-        return {false, app.exit(version)};
+        return PrintedToStandardOutput(app.exit(version));
     } catch (const CLI::ParseError& error) {
         return UsageError(error.what());
     }
@@ -298,7 +321,9 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
     if (*extensionOption && !SplitAtCommas(extensions))
         return UsageError("--ext wants extensions, not an empty one");
     oOptions._Extensions = extensions.empty() ? kDefaultExtensions : NormalisedExtensions(extensions);
-    if (!shard.empty() && !ParseShard(shard, oOptions._ShardIndex, oOptions._ShardCount))
+    if (*filesFrom && oOptions._FilesFrom.empty())
+        return UsageError("--files-from wants a FILE (or - for standard input), not an empty name");
+    if (*shardOption && !ParseShard(shard, oOptions._ShardIndex, oOptions._ShardCount))
         return UsageError("--shard wants K/N with 1 <= K <= N, not '" + shard + "'");
 
     const std::string problem = CheckCombination(oOptions);
