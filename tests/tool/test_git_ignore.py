@@ -12,8 +12,8 @@ import unittest
 from tool_test_support import TOOL, ToolTestCase, library_folders_of_tool, make_tree
 
 TEXT = b"ZORBody x;\n"
-CPP_EXTENSIONS = (".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc",
-                  ".c", ".cc", ".cpp", ".cxx", ".c++")
+CPP_EXTENSIONS = (".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc", ".inc",
+                  ".c", ".cc", ".cpp", ".cxx", ".c++", ".ixx", ".cppm", ".ccm", ".cxxm", ".c++m")
 
 IGNORES = {
     ".gitignore": b"build/\n*.gen.h\n/top-only.cpp\n",

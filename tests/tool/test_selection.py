@@ -32,6 +32,12 @@ class SelectionTest(ToolTestCase):
         self.assertEqual(self.selected("src"),
                          ["src/a.cpp", "src/b.h", "src/gen/d.cc", "src/z/y/x.hpp"])
 
+    def test_the_default_extensions_take_include_and_module_files(self):
+        names = ["t.inc", "m.ixx", "m.cppm", "m.ccm", "m.cxxm", "m.c++m", "t.incl", "m.cpp.orig", "m.mpp"]
+        make_tree(self.dir, {"more/" + name: b"ZORBody b;\n" for name in names})
+        self.assertEqual(self.selected("more"),
+                         ["more/m.c++m", "more/m.ccm", "more/m.cppm", "more/m.cxxm", "more/m.ixx", "more/t.inc"])
+
     def test_ext_sets_the_extensions(self):
         self.assertEqual(self.selected("--ext", "txt,.CPP", "src"), ["src/Upper.CPP", "src/c.txt"])
         self.assertEqual(self.selected("--ext", "h", "--ext", "hpp", "src"),

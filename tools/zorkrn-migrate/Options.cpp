@@ -6,6 +6,8 @@
 #include "MigrationTables.h"
 #include "OptionArguments.h"
 
+#include "HitFixes.h"
+
 #include <CLI/CLI.hpp>
 
 #include <sched.h>
@@ -24,8 +26,9 @@ const char* const kUsageLine =
 
 namespace {
 
-const std::vector<std::string> kDefaultExtensions = {".h",   ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp",
-                                                     ".tcc", ".c",  ".cc",  ".cpp", ".cxx", ".c++"};
+const std::vector<std::string> kDefaultExtensions = {".h",   ".hh",   ".hpp", ".hxx",  ".h++", ".inl", ".ipp",
+                                                     ".tcc", ".inc",  ".c",   ".cc",   ".cpp", ".cxx", ".c++",
+                                                     ".ixx", ".cppm", ".ccm", ".cxxm", ".c++m"};
 
 const std::map<std::string, ColourChoice> kColourChoices = {
     {"auto", ColourChoice::Auto}, {"always", ColourChoice::Always}, {"never", ColourChoice::Never}};
@@ -283,6 +286,20 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
         ->type_name("CHECK[,CHECK...]|all");
     app.add_flag("--strict", oOptions._Warnings._Strict,
                  "Fail the run (exit status 5) when any check warned");
+    std::string fixProblem;
+    app.add_option_function<std::string>(
+           "--fix",
+           [&oOptions, &fixProblem](const std::string& iList) {
+               const std::string problem = ApplyFixList(iList, oOptions._Fixes);
+               if (fixProblem.empty())
+                   fixProblem = problem;
+           },
+           "Mend these checks' hits in code where a sound edit exists, in every mode: new-subst-key "
+           "applies the [subst] entry to the word after 'new', new-not-called adds '()' after the "
+           "creation function")
+        ->trigger_on_parse()
+        ->allow_extra_args(false)
+        ->type_name("CHECK[,CHECK...]|all");
     std::string colour = "auto";
     app.add_option("--color,--colour", colour,
                    "Colour the diff: auto (on a terminal, unless NO_COLOR is set), always or never")
@@ -307,6 +324,8 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
 
     if (!warnProblem.empty())
         return UsageError(warnProblem);
+    if (!fixProblem.empty())
+        return UsageError(fixProblem);
     if (*inPlace)
         oOptions._Mode = Mode::InPlace;
     if (*outputDir)

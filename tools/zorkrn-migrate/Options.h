@@ -50,6 +50,7 @@ struct Options {
     bool _Quiet = false;
     bool _Verbose = false;
     WarningChoice _Warnings;     // --warn, --no-warn, --strict
+    CheckSet _Fixes;             // --fix: the checks whose hits are mended
     std::string _ReportPath;     // --report FILE; empty: none
     bool _MergeReports = false;  // --merge-reports: the PATHs are reports
     bool _Explain = false;       // --explain TEXT

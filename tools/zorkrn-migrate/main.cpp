@@ -156,14 +156,15 @@ int main(int argc, char** argv)
     Diagnostics diagnostics(ChecksToRun(options), options._Quiet);
     // A broken parameter file ends the run here, before any source is read.
     // Each entry's place serves the checks, the report and --explain alone.
-    const bool recordEntries = diagnostics.AnyEnabled() || !options._ReportPath.empty() || options._Explain;
+    const bool recordEntries =
+        diagnostics.AnyEnabled() || !options._ReportPath.empty() || options._Explain || options._Fixes.any();
     MigrationTables tables;
     if (!LoadMigrationTables(options._ParamFiles, options._CommandLineRules, options._ProtectedMode,
                              recordEntries, diagnostics, tables))
         return kExitParamFile;
     if (options._Explain)
         return ExplainToStandardOutput(options._ExplainText, tables, diagnostics);
-    RunAudit audit(tables, diagnostics, options._ReportPath);
+    RunAudit audit(tables, diagnostics, options._ReportPath, options._Fixes);
     // A report that cannot be written stops the run before any source is.
     const std::string reportProblem = audit.StartReport();
     if (!reportProblem.empty()) {

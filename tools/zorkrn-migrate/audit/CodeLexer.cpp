@@ -64,10 +64,10 @@ CodePlace CodeLexer::PlaceAt(std::size_t iOffset)
     if (iOffset > _Size)
         iOffset = _Size;
     // A step that passes iOffset had iOffset inside it: the place has the
-    // context from before that step.
-    CodeContext context = CodeContext::Code;
+    // context from before that step, also when an earlier call made it.
+    CodeContext context = _Pos > iOffset ? _StepContext : CodeContext::Code;
     while (!_LinesOnly && _Pos < iOffset) {
-        context = Context();
+        context = _StepContext = Context();
         Step();
     }
     if (!_LinesOnly && _Pos == iOffset)

@@ -78,7 +78,8 @@ private:
     std::size_t _Pos = 0;
     State _State = State::Code;
     bool _InInclude = false;
-    std::string _RawEnd;  // ")delim\"" of the raw string being read
+    CodeContext _StepContext = CodeContext::Code;  // before the last step
+    std::string _RawEnd;                           // ")delim\"" of the raw string being read
     // Line counting, apart from the lexing: it goes up to the asked offset.
     std::size_t _CountedTo = 0;
     std::size_t _Line = 1;

@@ -126,6 +126,14 @@ void Diagnostics::Warn(Check iCheck, const std::string& iPath, int iLine, int iC
         ioLines += DiagnosticLine("warning", iPath, iLine, iColumn, iMessage, CheckName(iCheck));
 }
 
+void Diagnostics::Fixed(Check iCheck, const std::string& iPath, int iLine, int iColumn,
+                        const std::string& iMessage, std::string& ioLines)
+{
+    ++_FixedCounts[Index(iCheck)];
+    if (!_Quiet)
+        ioLines += DiagnosticLine("fixed", iPath, iLine, iColumn, iMessage, CheckName(iCheck));
+}
+
 void Diagnostics::Error(const std::string& iPath, int iLine, int iColumn, const std::string& iMessage)
 {
     Print(DiagnosticLine("error", iPath, iLine, iColumn, iMessage));

@@ -89,10 +89,16 @@ public:
     void Warn(Check iCheck, const std::string& iPath, int iLine, int iColumn, const std::string& iMessage,
               std::string& ioLines);
 
+    // A hit that --fix mended: counted apart from the warnings, and listed
+    // as "PATH:LINE:COL: fixed: MESSAGE [CHECK]" (not with -q).
+    void Fixed(Check iCheck, const std::string& iPath, int iLine, int iColumn, const std::string& iMessage,
+               std::string& ioLines);
+
     // Prints "PATH:LINE:COL: error: MESSAGE" at once, whatever -q says.
     void Error(const std::string& iPath, int iLine, int iColumn, const std::string& iMessage);
 
     std::size_t CountOf(Check iCheck) const { return _Counts[Index(iCheck)].load(); }
+    std::size_t FixedCountOf(Check iCheck) const { return _FixedCounts[Index(iCheck)].load(); }
     std::size_t TotalWarnings() const;
     bool StrictFailed() const { return _Choice._Strict && TotalWarnings() > 0; }
 
@@ -103,6 +109,7 @@ private:
     WarningChoice _Choice;
     bool _Quiet;
     std::array<std::atomic<std::size_t>, kCheckCount> _Counts{};
+    std::array<std::atomic<std::size_t>, kCheckCount> _FixedCounts{};
     std::mutex _PrintMutex;
 };
 

@@ -52,7 +52,11 @@ void FillReport(const Json& iJson, RunReport& oReport)
         oReport._Warnings.push_back(ReportWarning{
             warning.at("check").get<std::string>(), warning.at("path").get<std::string>(),
             Count(warning, "line"), Count(warning, "column"), warning.at("before").get<std::string>(),
-            warning.at("after").get<std::string>(), warning.at("message").get<std::string>()});
+            warning.at("after").get<std::string>(), warning.at("message").get<std::string>(),
+            warning.contains("fixed") && warning.at("fixed").get<bool>()});
+    if (iJson.contains("fixes"))
+        for (const auto& fix : iJson.at("fixes").items())
+            oReport._Fixes.push_back(ReportFix{fix.key(), fix.value().get<std::size_t>()});
 }
 
 bool SameEntry(const ParamEntry& iOne, const ParamEntry& iOther)
@@ -92,6 +96,14 @@ std::string AddShard(const RunReport& iShard, const std::string& iShardPath, Run
     ioWhole._Replacements += iShard._Replacements;
     ioWhole._Files.insert(ioWhole._Files.end(), iShard._Files.begin(), iShard._Files.end());
     ioWhole._Warnings.insert(ioWhole._Warnings.end(), iShard._Warnings.begin(), iShard._Warnings.end());
+    for (const ReportFix& fix : iShard._Fixes) {
+        auto same = std::find_if(ioWhole._Fixes.begin(), ioWhole._Fixes.end(),
+                                 [&fix](const ReportFix& iWhole) { return iWhole._Check == fix._Check; });
+        if (same == ioWhole._Fixes.end())
+            ioWhole._Fixes.push_back(fix);
+        else
+            same->_Count += fix._Count;
+    }
     for (std::size_t index = 0; index < iShard._Entries.size(); ++index) {
         ioWhole._Entries[index]._Occurrences += iShard._Entries[index]._Occurrences;
         ioWhole._Entries[index]._Files += iShard._Entries[index]._Files;

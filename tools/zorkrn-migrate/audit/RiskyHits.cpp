@@ -28,12 +28,15 @@ bool NeedsLexing(const Diagnostics& iDiagnostics)
 class FileChecks {
 public:
     FileChecks(const MigratedFile& iFile, const MigrationTables& iTables,
-               const EntryAttribution& iAttribution, const Diagnostics& iDiagnostics)
+               const EntryAttribution& iAttribution, const Diagnostics& iDiagnostics,
+               const CheckSet& iAlsoFind)
         : _File(iFile),
           _Tables(iTables),
           _Attribution(iAttribution),
           _Diagnostics(iDiagnostics),
-          _Lexer(iFile._pSource, iFile._SourceSize, !NeedsLexing(iDiagnostics))
+          _AlsoFind(iAlsoFind),
+          // A fix is made only in code, which the lexer tells.
+          _Lexer(iFile._pSource, iFile._SourceSize, !NeedsLexing(iDiagnostics) && iAlsoFind.none())
     {
     }
 
@@ -45,7 +48,11 @@ public:
     }
 
 private:
-    bool IsEnabled(Check iCheck) const { return _Diagnostics.IsEnabled(iCheck); }
+    bool IsEnabled(Check iCheck) const
+    {
+        return _Diagnostics.IsEnabled(iCheck) || _AlsoFind.test(static_cast<std::size_t>(iCheck));
+    }
+    bool InCode() const { return _Place._Context == CodeContext::Code; }
 
     void CheckReplacement(const TracedReplacement& iReplacement)
     {
@@ -87,10 +94,35 @@ private:
     }
     std::string Change() const { return Quoted(Before()) + " became " + Quoted(After()); }
 
-    void Add(Check iCheck, const std::string& iMessage)
+    void Add(Check iCheck, const std::string& iMessage, SourceEdit iFix = SourceEdit())
     {
         if (IsEnabled(iCheck))
-            _Hits.push_back(RiskyHit{iCheck, _Place._Line, _Place._Column, Before(), After(), iMessage});
+            _Hits.push_back(
+                RiskyHit{iCheck, _Place._Line, _Place._Column, Before(), After(), iMessage, std::move(iFix)});
+    }
+
+    // After the name of a creation function, "()" completes a call where the
+    // expression ends: before ; , ) ] } ? or a single :. Elsewhere (new
+    // ZORBody[4], new ZORBody{...}, new ZORBody::Part) no call is certain.
+    SourceEdit CallFix(std::size_t iNameEnd, std::size_t iNext) const
+    {
+        SourceEdit fix;
+        if (!InCode() || iNext >= _File._SourceSize)
+            return fix;
+        const char* const text = _File._pSource;
+        const char next = text[iNext];
+        const bool endsExpression =
+            std::strchr(";,)]}?", next) != nullptr ||
+            (next == ':' && (iNext + 1 >= _File._SourceSize || text[iNext + 1] != ':'));
+        if (!endsExpression)
+            return fix;
+        fix._Sound = true;
+        fix._Begin = fix._End = iNameEnd;
+        fix._Text = "()";
+        fix._After = After() + "()";
+        fix._Message =
+            Change() + " and '()' was added by --fix=new-not-called: the creation function is called";
+        return fix;
     }
 
     // Blanks, newlines and continuations may stand before the call's "(".
@@ -109,7 +141,8 @@ private:
         if (at < _File._SourceSize && text[at] == '(')
             return;
         Add(Check::NewNotCalled,
-            Change() + ", the name of a creation function that no '(' follows: nothing calls it");
+            Change() + ", the name of a creation function that no '(' follows: nothing calls it",
+            CallFix(iReplacement._End, at));
     }
 
     // The letter was found by the text behind the Create marker: the word
@@ -205,16 +238,38 @@ private:
         if (record == nullptr)
             return;
         const std::size_t entry = _Attribution.EntryOfRecord(record);
-        Add(Check::NewSubstKey, Quoted(before) + " after 'new' stays " + Quoted(before) +
-                                    ": the word after 'new' is left to the new rule, so " +
-                                    _Attribution.Describe(entry) + " (" + _Attribution.WhereIs(entry) +
-                                    ") does not apply");
+        Add(Check::NewSubstKey,
+            Quoted(before) + " after 'new' stays " + Quoted(before) +
+                ": the word after 'new' is left to the new rule, so " + _Attribution.Describe(entry) + " (" +
+                _Attribution.WhereIs(entry) + ") does not apply",
+            SubstFix(iReplacement, *record, entry));
+    }
+
+    // The record's replacement, written where the substitution rule would
+    // have written it.
+    SourceEdit SubstFix(const TracedReplacement& iReplacement, const ZORKRNWordToReplace& iRecord,
+                        std::size_t iEntry) const
+    {
+        SourceEdit fix;
+        if (!InCode())
+            return fix;
+        fix._Sound = true;
+        fix._Begin = iReplacement._Begin;
+        fix._End = iReplacement._Begin + static_cast<std::size_t>(iRecord._WordToReplace.GetLengthInChar());
+        fix._Text = static_cast<const char*>(iRecord._NewWord);
+        fix._After = fix._Text;
+        fix._Entry = iEntry;
+        fix._Message = Quoted(std::string(_File._pSource + fix._Begin, fix._End - fix._Begin)) +
+                       " after 'new' became " + Quoted(fix._Text) + " by --fix=new-subst-key, as " +
+                       _Attribution.Describe(iEntry) + " (" + _Attribution.WhereIs(iEntry) + ") says";
+        return fix;
     }
 
     const MigratedFile& _File;
     const MigrationTables& _Tables;
     const EntryAttribution& _Attribution;
     const Diagnostics& _Diagnostics;
+    const CheckSet _AlsoFind;
     CodeLexer _Lexer;
     std::vector<RiskyHit> _Hits;
     // Of the replacement being checked.
@@ -225,11 +280,12 @@ private:
 }  // namespace
 
 std::vector<RiskyHit> FindRiskyHits(const MigratedFile& iFile, const MigrationTables& iTables,
-                                    const EntryAttribution& iAttribution, const Diagnostics& iDiagnostics)
+                                    const EntryAttribution& iAttribution, const Diagnostics& iDiagnostics,
+                                    const CheckSet& iAlsoFind)
 {
     if (iFile._Trace.empty())
         return {};
-    return FileChecks(iFile, iTables, iAttribution, iDiagnostics).Run();
+    return FileChecks(iFile, iTables, iAttribution, iDiagnostics, iAlsoFind).Run();
 }
 
 }  // namespace zorkrn_migrate

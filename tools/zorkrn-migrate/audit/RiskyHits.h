@@ -25,6 +25,19 @@ namespace zorkrn_migrate {
 
 class EntryAttribution;
 
+// What --fix would write for a hit, as an edit of the source text: its
+// bytes [_Begin, _End) become _Text. Only a hit in code whose mend is
+// certain gets one.
+struct SourceEdit {
+    bool _Sound = false;
+    std::size_t _Begin = 0;
+    std::size_t _End = 0;
+    std::string _Text;
+    std::string _After;                                 // the hit's text once mended
+    std::string _Message;                               // what the listing says of the mended hit
+    std::size_t _Entry = static_cast<std::size_t>(-1);  // the entry that now replaces, if any
+};
+
 struct RiskyHit {
     Check _Check;
     std::size_t _Line;
@@ -32,6 +45,8 @@ struct RiskyHit {
     std::string _Before;  // the text the migration replaced (or left)
     std::string _After;   // what it wrote there
     std::string _Message;
+    SourceEdit _Fix;
+    bool _Fixed = false;  // --fix applied _Fix: _After and _Message are its own
 };
 
 // The source text of a migration, what came out, and how.
@@ -47,9 +62,11 @@ constexpr Check kRunTimeChecks[] = {Check::NewNotCalled, Check::NewSubstKey, Che
                                     Check::CreateMarker, Check::InComment,   Check::InString,
                                     Check::InInclude};
 
-// Every hit in the file of the checks that iDiagnostics has on, in text order.
+// Every hit in the file of the checks that iDiagnostics has on, or that
+// iAlsoFind names (the checks that --fix mends), in text order.
 std::vector<RiskyHit> FindRiskyHits(const MigratedFile& iFile, const MigrationTables& iTables,
-                                    const EntryAttribution& iAttribution, const Diagnostics& iDiagnostics);
+                                    const EntryAttribution& iAttribution, const Diagnostics& iDiagnostics,
+                                    const CheckSet& iAlsoFind = CheckSet());
 
 }  // namespace zorkrn_migrate
 

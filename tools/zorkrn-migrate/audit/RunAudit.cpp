@@ -1,6 +1,7 @@
 // RunAudit.cpp - warnings, attribution and the report of a run.
 #include "RunAudit.h"
 
+#include "HitFixes.h"
 #include "Messages.h"
 #include "PathNames.h"
 #include "TemporaryFile.h"
@@ -28,11 +29,13 @@ bool AnyRunTimeCheckOn(const Diagnostics& iDiagnostics)
 
 }  // namespace
 
-RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, std::string iReportPath)
+RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, std::string iReportPath,
+                   const CheckSet& iFixes)
     : _Tables(iTables),
       _Diagnostics(ioDiagnostics),
       _ReportPath(std::move(iReportPath)),
-      _On(!_ReportPath.empty() || AnyRunTimeCheckOn(ioDiagnostics)),
+      _Fixes(iFixes),
+      _On(!_ReportPath.empty() || AnyRunTimeCheckOn(ioDiagnostics) || iFixes.any()),
       _pAttribution(_On ? std::make_unique<const EntryAttribution>(iTables._Entries, *iTables._pSubsts)
                         : nullptr)
 {
@@ -53,7 +56,26 @@ MigrationOutcome RunAudit::MigrateAndAudit(const FileText& iText, std::string& o
     ReplacementTrace trace;
     const MigrationOutcome outcome = MigrateText(iText, _Tables, oMigrated, &trace);
     oAudit = Audit(iText, oMigrated, trace);
-    return outcome;
+    return _Fixes.any() ? Fix(iText, trace, outcome, oMigrated, oAudit) : outcome;
+}
+
+MigrationOutcome RunAudit::Fix(const FileText& iText, const ReplacementTrace& iTrace,
+                               MigrationOutcome iOutcome, std::string& ioMigrated, FileAudit& ioAudit) const
+{
+    std::string fixed;
+    if (!ApplyFixes(MigratedFile{iText._Bytes.get(), iText._Size, ioMigrated, iTrace}, _Fixes, ioAudit._Hits,
+                    fixed))
+        return iOutcome;
+    for (const RiskyHit& hit : ioAudit._Hits)
+        if (hit._Fixed && hit._Fix._Entry != EntryAttribution::kNoEntry)
+            ioAudit._EntryOfReplacement.push_back(hit._Fix._Entry);
+    // An entry that replaces a word by itself mends nothing to write.
+    if (fixed.size() == iText._Size && std::memcmp(fixed.data(), iText._Bytes.get(), iText._Size) == 0) {
+        ioMigrated.clear();
+        return MigrationOutcome::Unchanged;
+    }
+    ioMigrated = std::move(fixed);
+    return MigrationOutcome::Changed;
 }
 
 FileAudit RunAudit::Audit(const FileText& iText, const std::string& iMigrated,
@@ -64,7 +86,7 @@ FileAudit RunAudit::Audit(const FileText& iText, const std::string& iMigrated,
         if (replacement._Rule != ZORKRNNewRuleUnchanged)
             audit._EntryOfReplacement.push_back(_pAttribution->EntryOf(replacement));
     audit._Hits = FindRiskyHits(MigratedFile{iText._Bytes.get(), iText._Size, iMigrated, iTrace}, _Tables,
-                                *_pAttribution, _Diagnostics);
+                                *_pAttribution, _Diagnostics, _Fixes);
     return audit;
 }
 
@@ -72,15 +94,23 @@ std::string RunAudit::WarningLines(const std::string& iPath, FileAudit& ioAudit)
 {
     std::string lines;
     const std::string pathJson = _ReportPath.empty() || ioAudit._Hits.empty() ? "" : JsonString(iPath);
+    ioAudit._WarningCount = 0;
     for (const RiskyHit& hit : ioAudit._Hits) {
-        _Diagnostics.Warn(hit._Check, iPath, static_cast<int>(hit._Line), static_cast<int>(hit._Column),
-                          hit._Message, lines);
+        const int line = static_cast<int>(hit._Line);
+        const int column = static_cast<int>(hit._Column);
+        if (hit._Fixed)
+            _Diagnostics.Fixed(hit._Check, iPath, line, column, hit._Message, lines);
+        else if (_Diagnostics.IsEnabled(hit._Check))
+            _Diagnostics.Warn(hit._Check, iPath, line, column, hit._Message, lines);
+        else
+            continue;  // looked for only to be fixed
+        ++ioAudit._WarningCount;
         if (!_ReportPath.empty())
-            AppendWarningItem(WarningItem{_CheckJson[static_cast<std::size_t>(hit._Check)], pathJson,
-                                          hit._Line, hit._Column, hit._Before, hit._After, hit._Message},
-                              ioAudit._WarningItems);
+            AppendWarningItem(
+                WarningItem{_CheckJson[static_cast<std::size_t>(hit._Check)], pathJson, hit._Line,
+                            hit._Column, hit._Before, hit._After, hit._Message, hit._Fixed},
+                ioAudit._WarningItems);
     }
-    ioAudit._WarningCount = ioAudit._Hits.size();
     ioAudit._Hits.clear();
     return lines;
 }
@@ -131,7 +161,9 @@ std::string RunAudit::SummaryLine() const
         if (entry._Occurrences == 0)
             ++unused;
     }
-    const std::string warnings = "warnings: " + (checks.empty() ? std::string("none") : checks) + "; ";
+    std::string warnings = "warnings: " + (checks.empty() ? std::string("none") : checks) + "; ";
+    if (_Fixes.any())
+        warnings += "fixed: " + FixedCounts() + "; ";
     if (!_On)
         return warnings + "entries not counted (every run-time check off, no --report)";
     return warnings + std::to_string(unused) + " of " + std::to_string(replacing) + " entries unused";
@@ -165,10 +197,23 @@ void RunAudit::FlushReport()
     _ReportBuffer.clear();
 }
 
+std::string RunAudit::FixedCounts() const
+{
+    std::string fixed;
+    for (Check check : kFixableChecks)
+        if (_Fixes.test(static_cast<std::size_t>(check)))
+            fixed += (fixed.empty() ? "" : ", ") + std::to_string(_Diagnostics.FixedCountOf(check)) + " " +
+                     CheckName(check);
+    return fixed;
+}
+
 std::string RunAudit::WriteReport()
 {
     if (_pReportFile == nullptr)
         return "";
+    for (Check check : kFixableChecks)
+        if (_Fixes.test(static_cast<std::size_t>(check)))
+            _Report._Fixes.push_back(ReportFix{CheckName(check), _Diagnostics.FixedCountOf(check)});
     _ReportBuffer += ReportTail(_Report);
     FlushReport();
     if (_ReportFailure == 0)

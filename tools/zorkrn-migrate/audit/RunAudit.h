@@ -33,8 +33,10 @@ struct FileAudit {
 class RunAudit {
 public:
     // The run-time checks that ioDiagnostics has on warn through it.
-    // iReportPath empty: no report is written.
-    RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, std::string iReportPath);
+    // iReportPath empty: no report is written. iFixes: the checks whose hits
+    // --fix mends where it can.
+    RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, std::string iReportPath,
+             const CheckSet& iFixes = CheckSet());
     ~RunAudit();
     RunAudit(const RunAudit&) = delete;
     RunAudit& operator=(const RunAudit&) = delete;
@@ -45,7 +47,7 @@ public:
     const MigrationTables& Tables() const { return _Tables; }
 
     // Migrates iText like MigrateText and audits the result (only migrates
-    // it when the audit is off).
+    // it when the audit is off); with fixes, makes them in oMigrated.
     MigrationOutcome MigrateAndAudit(const FileText& iText, std::string& oMigrated, FileAudit& oAudit) const;
     FileAudit Audit(const FileText& iText, const std::string& iMigrated,
                     const ReplacementTrace& iTrace) const;
@@ -62,6 +64,8 @@ public:
     // "warnings: 2 new-not-called, 1 in-comment; 3 of 10 entries unused"
     // (entries of [letter_no_subst] make none, and are not counted).
     std::string SummaryLine() const;
+    // "2 new-subst-key, 0 new-not-called": the hits each fix asked for mended.
+    std::string FixedCounts() const;
     // Creates the report's file (beside its place, renamed there by
     // WriteReport), when one was asked for; an error message, or "".
     std::string StartReport();
@@ -73,9 +77,13 @@ public:
 
 private:
     void FlushReport();
+    // Makes the fixes of ioAudit's hits in ioMigrated; the outcome after them.
+    MigrationOutcome Fix(const FileText& iText, const ReplacementTrace& iTrace, MigrationOutcome iOutcome,
+                         std::string& ioMigrated, FileAudit& ioAudit) const;
     const MigrationTables& _Tables;
     Diagnostics& _Diagnostics;
     const std::string _ReportPath;
+    const CheckSet _Fixes;
     const bool _On;
     // Made only when the run is audited: nothing else asks which entry made a replacement.
     const std::unique_ptr<const EntryAttribution> _pAttribution;

@@ -177,13 +177,16 @@ void WriteWarning(const WarningItem& iItem, std::string& ioJson)
     warning.Add("before", iItem._Before);
     warning.Add("after", iItem._After);
     warning.Add("message", iItem._Message);
+    if (iItem._Fixed)
+        warning.Add("fixed", true);
 }
 
 void WriteWarning(const ReportWarning& iWarning, std::string& ioJson)
 {
-    WriteWarning(WarningItem{JsonString(iWarning._Check), JsonString(iWarning._Path), iWarning._Line,
-                             iWarning._Column, iWarning._Before, iWarning._After, iWarning._Message},
-                 ioJson);
+    WriteWarning(
+        WarningItem{JsonString(iWarning._Check), JsonString(iWarning._Path), iWarning._Line, iWarning._Column,
+                    iWarning._Before, iWarning._After, iWarning._Message, iWarning._Fixed},
+        ioJson);
 }
 
 }  // namespace
@@ -251,6 +254,11 @@ std::string ReportTail(const RunReport& iReport)
         }
         AddArray(report, "files", iReport._Files, WriteFile);
         AddArray(report, "entries", iReport._Entries, WriteEntry);
+        if (!iReport._Fixes.empty()) {
+            JsonObject fixes(report.Key("fixes"));
+            for (const ReportFix& fix : iReport._Fixes)
+                fixes.Add(fix._Check.c_str(), fix._Count);
+        }
     }
     json += '\n';
     return json;

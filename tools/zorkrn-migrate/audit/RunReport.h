@@ -2,12 +2,15 @@
 //
 //   {"version": 1,
 //    "warnings": [{"check": "...", "path": "...", "line": N, "column": N,
-//                  "before": "...", "after": "...", "message": "..."}],
+//                  "before": "...", "after": "...", "message": "...", "fixed": true}],
 //    "totals": {"files_scanned": N, "files_changed": N, "replacements": N, "warnings": N},
 //    "files": [{"path": "...", "changed": true, "replacements": N}],
 //    "entries": [{"kind": "subst", "name": "...", "replacement": "...", "param_file": "...",
-//                 "line": N, "occurrences": N, "files": N}]}
+//                 "line": N, "occurrences": N, "files": N}],
+//    "fixes": {"new-subst-key": N, ...}}
 //
+// "fixed" stands only in the items that --fix mended, "fixes" (each fix
+// asked for, with the hits it mended) only in the report of a run with --fix.
 // docs/report.schema.json is its schema. Every entry of every parameter file
 // is listed, in read order, also those that made no replacement.
 #ifndef ZORKRN_MIGRATE_RUNREPORT_H
@@ -41,6 +44,12 @@ struct ReportWarning {
     std::string _Before;
     std::string _After;
     std::string _Message;
+    bool _Fixed = false;
+};
+
+struct ReportFix {
+    std::string _Check;
+    std::size_t _Count = 0;
 };
 
 struct RunReport {
@@ -52,6 +61,7 @@ struct RunReport {
     std::vector<ReportFile> _Files;
     std::vector<ReportEntry> _Entries;
     std::vector<ReportWarning> _Warnings;
+    std::vector<ReportFix> _Fixes;  // the fixes asked for
     // Further warnings, written out already as the run went on.
     std::size_t _StreamedWarnings = 0;
 
@@ -77,6 +87,7 @@ struct WarningItem {
     const std::string& _Before;
     const std::string& _After;
     const std::string& _Message;
+    bool _Fixed;
 };
 // Appends iItem to ioFragment as a JSON item, after a separator when the
 // fragment already holds one.
