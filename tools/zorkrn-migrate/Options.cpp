@@ -236,7 +236,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
     auto* extensionOption =
         app.add_option("--ext", extensions,
                        "Extensions of the files taken from folders, comma-separated (default: " +
-                           CLI::detail::join(kDefaultExtensions, ",") + ")")
+                           CLI::detail::join(kDefaultExtensions, " ") + ")")
             ->allow_extra_args(false)
             ->type_name("EXT[,EXT...]");
     app.add_option("--exclude", oOptions._Excludes,

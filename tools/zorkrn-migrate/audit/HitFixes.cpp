@@ -18,7 +18,8 @@ struct Span {
 
 bool IsFixable(Check iCheck)
 {
-    return std::find(std::begin(kFixableChecks), std::end(kFixableChecks), iCheck) != std::end(kFixableChecks);
+    return std::find(std::begin(kFixableChecks), std::end(kFixableChecks), iCheck) !=
+           std::end(kFixableChecks);
 }
 
 // The replacements of the trace, which together with the source make the
@@ -31,7 +32,8 @@ bool ReplacementSpans(const MigratedFile& iFile, std::vector<Span>& oSpans)
             continue;
         if (replacement._NewEnd > iFile._Migrated.size())
             return false;
-        oSpans.push_back(Span{replacement._Begin, replacement._End, iFile._Migrated.data() + replacement._NewBegin,
+        oSpans.push_back(Span{replacement._Begin, replacement._End,
+                              iFile._Migrated.data() + replacement._NewBegin,
                               replacement._NewEnd - replacement._NewBegin, nullptr});
         expected = expected - (replacement._End - replacement._Begin) + oSpans.back()._Length;
     }
@@ -43,9 +45,9 @@ bool ReplacementSpans(const MigratedFile& iFile, std::vector<Span>& oSpans)
 // or an insertion stands inside one.
 bool Overlaps(const Span& iFix, const std::vector<Span>& iReplacements)
 {
-    const auto next = std::upper_bound(
-        iReplacements.begin(), iReplacements.end(), iFix._Begin,
-        [](std::size_t iAt, const Span& iReplacement) { return iAt < iReplacement._End; });
+    const auto next =
+        std::upper_bound(iReplacements.begin(), iReplacements.end(), iFix._Begin,
+                         [](std::size_t iAt, const Span& iReplacement) { return iAt < iReplacement._End; });
     if (next == iReplacements.end())
         return false;
     return iFix._End == iFix._Begin ? next->_Begin < iFix._Begin : next->_Begin < iFix._End;
@@ -100,8 +102,8 @@ bool ApplyFixes(const MigratedFile& iFile, const CheckSet& iFixes, std::vector<R
     for (RiskyHit& hit : ioHits)
         if (hit._Fix._Sound && iFixes.test(static_cast<std::size_t>(hit._Check)) &&
             hit._Fix._End <= iFile._SourceSize)
-            fixes.push_back(Span{hit._Fix._Begin, hit._Fix._End, hit._Fix._Text.data(), hit._Fix._Text.size(),
-                                 &hit});
+            fixes.push_back(
+                Span{hit._Fix._Begin, hit._Fix._End, hit._Fix._Text.data(), hit._Fix._Text.size(), &hit});
     std::vector<Span> spans;
     if (fixes.empty() || !ReplacementSpans(iFile, spans))
         return false;
