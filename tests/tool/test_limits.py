@@ -1,6 +1,7 @@
 """Resource limits end cleanly: with fewer threads than asked for the run
 goes on with those it got, with none it stops with a message and status 3;
 no temporary file is left behind. The threads' stacks are guarded and kept."""
+import json
 import os
 import re
 import resource
@@ -189,6 +190,52 @@ class EndedBySignalTest(ToolTestCase):
                 # The signal landed mid-run: some files new, some still old.
                 self.assertGreater(changed, 0)
                 self.assertLess(changed, len(old))
+
+
+class BrokenPipeTest(ToolTestCase):
+    """A reader that goes away (| head -1) ends the run by SIGPIPE, as it
+    ends any program that writes to it, and the temporary files of the writes
+    and of the report are removed first; with SIGPIPE ignored when the run
+    begins, the failed write is reported (status 3) and the run goes on."""
+
+    OLD = {"d%d/f%03d.cpp" % (i % 4, i): b"ZORBody member;\nint Alpha;\n" * 800 for i in range(300)}
+
+    def run_into_closed_pipe(self, args, both_outputs, preexec_fn=None):
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            return subprocess.run([TOOL, "-p", self.params] + args, cwd=self.dir, stdout=writer,
+                                  stderr=writer if both_outputs else subprocess.PIPE,
+                                  preexec_fn=preexec_fn, timeout=60)
+        finally:
+            os.close(writer)
+
+    def assertNothingLeftBehind(self):
+        now = read_tree(self.dir)
+        self.assertEqual([name for name in now if ".zorkrn-" in name], [])
+        for name, text in self.OLD.items():
+            self.assertIn(now["src/" + name], (text, migrated(text)), name)
+
+    def test_a_closed_pipe_ends_the_run_and_leaves_no_temporary_file(self):
+        for args, both_outputs in ((["-i", "-v", "--report", "r.json", "src"], True),
+                                   (["--check", "--report", "r.json", "src"], False),
+                                   (["--report", "r.json", "src"], False)):
+            with self.subTest(args=args):
+                make_tree(self.path("src"), self.OLD)
+                result = self.run_into_closed_pipe(args, both_outputs)
+                self.assertEqual(result.returncode, -signal.SIGPIPE, result.stderr)
+                self.assertNothingLeftBehind()
+                self.assertFalse(os.path.exists(self.path("r.json")))
+
+    def test_with_sigpipe_ignored_the_failed_write_is_reported(self):
+        make_tree(self.path("src"), self.OLD)
+        result = self.run_into_closed_pipe(["--check", "--report", "r.json", "src"], False,
+                                           preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+        self.assertEqual(result.returncode, 3, result.stderr)
+        self.assertIn(b"zorkrn-migrate: cannot write standard output: Broken pipe\n", result.stderr)
+        self.assertNothingLeftBehind()
+        with open(self.path("r.json")) as report:
+            self.assertEqual(json.load(report)["totals"]["files_changed"], len(self.OLD))
 
 
 if __name__ == "__main__":

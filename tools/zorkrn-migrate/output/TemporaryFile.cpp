@@ -134,8 +134,11 @@ extern "C" void RemoveAndResignal(int iSignal)
     const timespec moment = {0, 20 * 1000 * 1000};
     nanosleep(&moment, nullptr);
     RemoveRegisteredFiles();
-    // SA_RESETHAND restored the default action; the signal raised again ends
-    // the process once this handler returns.
+    // The default action restored, the signal raised again ends the process
+    // once this handler returns.
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigaction(iSignal, &defaultAction, nullptr);
     raise(iSignal);
     errno = savedErrno;
 }
@@ -160,6 +163,16 @@ void RemoveTemporaryFilesWhenEnded()
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         sigaction(signal, &action, nullptr);
+    // A reader that went away ends the run as it ends any other program that
+    // writes to it, unless SIGPIPE was ignored when the run began: then the
+    // write fails with EPIPE and is reported. Any thread may write to the
+    // broken pipe, while another's handler is still at work: the handler
+    // stays in place until it restores the default action itself.
+    struct sigaction inherited {};
+    if (sigaction(SIGPIPE, nullptr, &inherited) == 0 && inherited.sa_handler != SIG_IGN) {
+        action.sa_flags = 0;
+        sigaction(SIGPIPE, &action, nullptr);
+    }
     gPreviousTerminate = std::set_terminate(&RemoveAndTerminate);
 }
 

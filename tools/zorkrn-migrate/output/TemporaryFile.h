@@ -11,8 +11,9 @@
 
 namespace zorkrn_migrate {
 
-// Makes SIGINT, SIGTERM, SIGHUP, SIGQUIT and std::terminate remove the
-// temporary files that exist at that moment before the program ends.
+// Makes SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE (unless it is ignored) and
+// std::terminate remove the temporary files that exist at that moment before
+// the program ends.
 void RemoveTemporaryFilesWhenEnded();
 
 // Writes iSize bytes to iFd; 0 or the errno of the failure.
