@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build test example install package perf asan tsan fuzz bench format format-check clean
+.PHONY: all deps build test example install package perf asan tsan fuzz bench portable arm64 format format-check clean
 
 all: build
 
@@ -49,6 +49,23 @@ tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
+
+# The engine's, parameter-file and table tests with the word scan's portable
+# 64-bit path in place of SSE2.
+portable: deps
+	cmake --preset portable
+	cmake --build --preset portable -j $(JOBS)
+	ctest --preset portable -j $(JOBS)
+
+# The same tests built for aarch64 and run under qemu-aarch64-static (the
+# cross compiler and qemu come from `scripts/ensure-deps.sh cross`). The
+# death tests are left out there: qemu adds its own line to the standard
+# error of a program that aborts.
+arm64: deps
+	scripts/ensure-deps.sh cross
+	cmake --preset arm64
+	cmake --build --preset arm64 -j $(JOBS)
+	ctest --preset arm64 -j $(JOBS)
 
 fuzz: deps
 	cmake --preset fuzz

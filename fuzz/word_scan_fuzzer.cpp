@@ -1,5 +1,6 @@
-// word_scan_fuzzer.cpp - the block word scan and word walk against the
-// byte-wise ones.
+// word_scan_fuzzer.cpp - the block word scans and word walks, with the
+// engine's chunk reader and with the portable one, against the byte-wise
+// ones.
 //
 // The input, up to its first NUL, is the text. It is placed in a page that
 // inaccessible pages enclose: once with its NUL as the page's last byte,
@@ -50,9 +51,10 @@ void Fail(const char* iWhat, const char* iText, const char* iAt)
 
 // Walks the text as the engine does, with both scanners in step; after a
 // word longer than iJump the cursor goes on iJump characters into it.
+template <typename BlockScanner>
 void CompareScans(const char* iText, std::size_t iJump)
 {
-    zorkrn::ChunkScanner block;
+    BlockScanner block;
     zorkrn::BytewiseScanner bytewise;
     const char* cursor = iText;
     for (;;) {
@@ -71,10 +73,11 @@ void CompareScans(const char* iText, std::size_t iJump)
 // Walks the words as the engine's scan does, with both walks in step;
 // after every second word both go on iJump characters behind its end (at
 // most to the NUL).
+template <typename BlockWalk>
 void CompareWalks(const char* iText, std::size_t iJump)
 {
     const char* const nul = iText + std::strlen(iText);
-    zorkrn::ChunkWordWalk block(iText);
+    BlockWalk block(iText);
     zorkrn::BytewiseWordWalk bytewise(iText);
     const char *word, *wordEnd, *expectedWord, *expectedWordEnd;
     for (int count = 1;; ++count) {
@@ -107,10 +110,13 @@ void CompareFromEveryPosition(const char* iText)
 
 void CompareAll(const char* iText, std::size_t iJump)
 {
-    CompareScans(iText, iJump);
-    CompareScans(iText, 1);
-    CompareWalks(iText, iJump);
-    CompareWalks(iText, 0);
+    CompareScans<zorkrn::ChunkScanner>(iText, iJump);
+    CompareScans<zorkrn::ChunkScanner>(iText, 1);
+    CompareScans<zorkrn::PortableScanner>(iText, iJump);
+    CompareWalks<zorkrn::ChunkWordWalk>(iText, iJump);
+    CompareWalks<zorkrn::ChunkWordWalk>(iText, 0);
+    CompareWalks<zorkrn::PortableWordWalk>(iText, iJump);
+    CompareWalks<zorkrn::PortableWordWalk>(iText, 0);
     CompareFromEveryPosition(iText);
 }
 

@@ -2,15 +2,27 @@
 # Checks for the Debian packages that the build and the tests need. Run as
 # root, it installs the missing ones (saying which); otherwise it prints the
 # apt-get command to run and fails.
+#
+#   scripts/ensure-deps.sh          the build and the tests
+#   scripts/ensure-deps.sh cross    the aarch64 cross build and qemu (make arm64)
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev llvm llvm-14-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  pkg-config git patch perl python3 valgrind bc time libgit2-dev
-  pre-commit help2man man-db dpkg-dev file
-  python3-jsonschema nlohmann-json3-dev clang-format strace
-)
+case ${1:-} in
+  "")
+    packages=(
+      cmake ninja-build g++ clang libclang-rt-14-dev llvm llvm-14-dev
+      googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+      pkg-config git patch perl python3 valgrind bc time libgit2-dev
+      pre-commit help2man man-db dpkg-dev file
+      python3-jsonschema nlohmann-json3-dev clang-format strace
+    ) ;;
+  cross)
+    # GoogleTest is built from googletest's sources by the cross build.
+    packages=(g++-aarch64-linux-gnu qemu-user-static googletest) ;;
+  *)
+    echo "usage: $0 [cross]" >&2
+    exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,12 +1,13 @@
-// WordScan_test.cpp - the block word scan against the byte-wise one, for
-// texts at every alignment and of every length up to a few chunks, with
-// foreign bytes around them: keyword characters before the text, and behind
-// its NUL more text or bytes never written.
+// WordScan_test.cpp - the block word scans (the engine's, and that of the
+// portable reader) against the byte-wise one, for texts at every alignment and of every length up to a few
+// chunks, with foreign bytes around them: keyword characters before the text, and behind its NUL more text or
+// bytes never written.
 #include "WordScan.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -67,12 +68,19 @@ std::string Words(const char* iText, std::size_t iJump)
 
 void ExpectSameStops(const char* iText, const std::string& iWhat)
 {
-    for (std::size_t jump : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(70)})
-        ASSERT_EQ(Words<zorkrn::ChunkWordWalk>(iText, jump), Words<zorkrn::BytewiseWordWalk>(iText, jump))
+    for (std::size_t jump : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(70)}) {
+        const std::string expected = Words<zorkrn::BytewiseWordWalk>(iText, jump);
+        ASSERT_EQ(Words<zorkrn::ChunkWordWalk>(iText, jump), expected)
             << iWhat << ", walk with jump " << jump;
-    for (std::size_t jump : {std::size_t(1), std::size_t(100000)})
-        ASSERT_EQ(Stops<zorkrn::ChunkScanner>(iText, jump), Stops<zorkrn::BytewiseScanner>(iText, jump))
-            << iWhat << ", jump " << jump;
+        ASSERT_EQ(Words<zorkrn::PortableWordWalk>(iText, jump), expected)
+            << iWhat << ", portable walk with jump " << jump;
+    }
+    for (std::size_t jump : {std::size_t(1), std::size_t(100000)}) {
+        const std::string expected = Stops<zorkrn::BytewiseScanner>(iText, jump);
+        ASSERT_EQ(Stops<zorkrn::ChunkScanner>(iText, jump), expected) << iWhat << ", jump " << jump;
+        ASSERT_EQ(Stops<zorkrn::PortableScanner>(iText, jump), expected)
+            << iWhat << ", portable, jump " << jump;
+    }
     // The free functions, from every position.
     zorkrn::BytewiseScanner bytewise;
     for (const char* cursor = iText; *cursor != '\0'; ++cursor) {
@@ -121,7 +129,32 @@ TEST(WordScan, TheBytesBehindTheNulAreNotScanned)
     }
 }
 
-#if defined(ZORKRN_BLOCK_SCAN)
+// Each of the 256 byte values, at each place of a 64-bit word, among
+// neighbours of every class.
+TEST(WordScan, ThePortableClassTellsEveryByteAsTheTableDoes)
+{
+    for (const char neighbour : {'+', 'a', '\0', '\x80', '_', 'Z'}) {
+        for (int code = 0; code < 256; ++code) {
+            for (int place = 0; place < 8; ++place) {
+                alignas(8) char bytes[8];
+                std::memset(bytes, neighbour, sizeof bytes);
+                bytes[place] = static_cast<char>(code);
+                const std::uint64_t word = zorkrn::swar::LoadChunkWord(bytes);
+                unsigned keywords = 0, nuls = 0;
+                for (int index = 0; index < 8; ++index) {
+                    keywords |= zorkrn::IsKeywordByte(bytes[index]) ? 1u << index : 0u;
+                    nuls |= bytes[index] == '\0' ? 1u << index : 0u;
+                }
+                ASSERT_EQ(zorkrn::swar::PackHighBits(zorkrn::swar::KeywordBytes(word)), keywords)
+                    << "code " << code << ", place " << place << ", neighbour " << int(neighbour);
+                ASSERT_EQ(zorkrn::swar::PackHighBits(zorkrn::swar::NulBytes(word)), nuls)
+                    << "code " << code << ", place " << place << ", neighbour " << int(neighbour);
+            }
+        }
+    }
+}
+
+#if defined(__SSE2__)
 // Each of the 256 byte values, at each place of a 16-byte block.
 TEST(WordScan, TheBlockClassTellsEveryByteAsTheTableDoes)
 {
@@ -148,6 +181,8 @@ TEST(WordScan, AWordRunsOverSeveralChunksToTheNul)
     EXPECT_EQ(Words<zorkrn::ChunkWordWalk>(text.c_str(), 100000), "1 301,302 432,");
     EXPECT_EQ(Words<zorkrn::ChunkWordWalk>(text.c_str(), 100),
               Words<zorkrn::BytewiseWordWalk>(text.c_str(), 100));
+    EXPECT_EQ(Words<zorkrn::PortableWordWalk>(text.c_str(), 100000), "1 301,302 432,");
+    EXPECT_EQ(Stops<zorkrn::PortableScanner>(text.c_str(), 100000), "1 301,302 432,432 ");
 }
 
 }  // namespace
