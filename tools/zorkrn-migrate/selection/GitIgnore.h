@@ -1,8 +1,10 @@
 // GitIgnore.h - what git ignores in the folders a walk passes through.
 //
 // A folder that lies in a git work tree is walked without what git would
-// ignore there: the .gitignore files of every level, .git/info/exclude and
-// the user's global excludes (core.excludesFile). The git module
+// ignore there: the untracked files that the .gitignore files of every level,
+// .git/info/exclude and the user's global excludes (core.excludesFile)
+// match. The work tree is the one git would take, GIT_DIR and GIT_WORK_TREE
+// included (GitDiscovery.h). The git module
 // (GitIgnoreModule.h) reads and matches the rules with libgit2; it is loaded
 // by the first walk that meets a work tree, so that a run outside any work
 // tree never loads libgit2.
@@ -33,9 +35,10 @@ public:
     GitIgnore& operator=(const GitIgnore&) = delete;
 
     // The scope of iFolder, where a walk starts. A folder outside a work tree,
-    // and one that git ignores itself (it was asked for by name), get none;
-    // so does one whose repository cannot be opened (a broken configuration),
-    // with libgit2's reason in oProblem, or when the git module cannot be
+    // and one that a pattern matches (it was asked for by name), get none;
+    // so does one whose repository cannot be read (a broken configuration or
+    // index, a .git file that names no repository, git's variables naming
+    // none), with the reason in oProblem, or when the git module cannot be
     // loaded, with the loader's reason.
     IgnoreScope ScopeAt(const std::string& iFolder, std::string& oProblem);
     // The scope of the sub-folder iName of a folder of scope iParent, iPath
@@ -43,8 +46,9 @@ public:
     IgnoreScope ScopeInside(const IgnoreScope& iParent, const std::string& iPath, const std::string& iName,
                             std::string& oProblem);
     // Whether git ignores the entry iName (a folder when iIsFolder) of a folder
-    // of scope iScope. An ignore file that cannot be read holds no rules, as
-    // in libgit2. Safe to call from several threads, which then run their
+    // of scope iScope: a pattern matches it and it is not tracked, nor, for a
+    // folder, anything in it. An ignore file that cannot be read holds no
+    // rules, as in libgit2. Safe to call from several threads, which then run their
     // checks side by side.
     bool Ignores(const IgnoreScope& iScope, const std::string& iName, bool iIsFolder);
 

@@ -18,11 +18,12 @@ public:
     virtual ~GitIgnoreRules() = default;
 
     // The scope of iFolder (absolute, with a trailing slash): none outside a
-    // work tree, in a folder that git ignores itself, or when the repository
-    // cannot be opened (then with libgit2's reason in oProblem). Safe to call
-    // from several threads.
+    // work tree, in a folder that a pattern matches, or when the repository
+    // cannot be read (then with the reason in oProblem). Safe to call from
+    // several threads.
     virtual IgnoreScope ScopeAt(const std::string& iFolder, std::string& oProblem) = 0;
-    // Whether git ignores iPath in iWorkTree ("a/b/" for a folder). Safe to
+    // Whether git ignores iPath in iWorkTree ("a/b/" for a folder): a pattern
+    // matches it and the index holds neither it nor anything in it. Safe to
     // call from several threads, which then run their checks side by side.
     virtual bool Ignores(GitWorkTree& ioWorkTree, const std::string& iPath) = 0;
 };

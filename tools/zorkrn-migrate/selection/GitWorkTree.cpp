@@ -14,8 +14,8 @@ std::string LastGitError(int iFailure)
 
 int OpenRepository(git_repository** oRepository, const RepositoryOrigin& iOrigin)
 {
-    const int failure =
-        git_repository_open_ext(oRepository, iOrigin._OpenFrom.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr);
+    const int failure = git_repository_open_ext(oRepository, iOrigin._OpenFrom.c_str(),
+                                                GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr);
     if (failure != 0 || !iOrigin._SetsTop)
         return failure;
     const int unset = git_repository_set_workdir(*oRepository, iOrigin._Top.c_str(), 0);

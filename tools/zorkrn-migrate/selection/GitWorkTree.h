@@ -19,8 +19,8 @@ namespace zorkrn_migrate {
 // explicitly when git's variables or its configuration put it elsewhere.
 struct RepositoryOrigin {
     std::string _OpenFrom;
-    std::string _Top;        // absolute, with a trailing slash
-    bool _SetsTop = false;   // whether _Top is set on each repository opened
+    std::string _Top;       // absolute, with a trailing slash
+    bool _SetsTop = false;  // whether _Top is set on each repository opened
 };
 
 // A work tree and its opened repositories. A libgit2 repository is not to be
