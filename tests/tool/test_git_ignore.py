@@ -9,7 +9,7 @@ import shutil
 import subprocess
 import unittest
 
-from tool_test_support import TOOL, ToolTestCase, library_folders_of_tool, make_tree
+from tool_test_support import TOOL, ToolTestCase, library_folders_of_tool, make_tree, without_leak_check
 
 TEXT = b"ZORBody x;\n"
 CPP_EXTENSIONS = (".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc", ".inc",
@@ -272,7 +272,10 @@ class GitAsGitSeesItTest(GitWorkTreeCase):
              dict(GIT_WORK_TREE="../wt"), ["../wt/src/drop.cpp"], ["../wt/x.gen.h"]),
             ("a bare repository and GIT_WORK_TREE", self.dir, "wt", dict(GIT_DIR="bare.git", GIT_WORK_TREE="wt"),
              ["wt/x.gen.h", "wt/local.cpp"], ["wt/src/drop.cpp"]),
-            ("GIT_DIR with core.worktree", src, ".", dict(GIT_DIR=configured + "/.git"),
+            # libgit2 1.5 loses 16 bytes when it opens a repository with
+            # core.worktree.
+            ("GIT_DIR with core.worktree", src, ".",
+             dict(GIT_DIR=configured + "/.git", ASAN_OPTIONS=without_leak_check()["ASAN_OPTIONS"]),
              ["local.cpp"], ["drop.cpp", "y.gen.h"]),
             ("a repository nested in the named work tree", wt, "inner", dict(GIT_DIR=store + "/.git"),
              ["inner/b.cc"], ["inner/c.cc"]),
