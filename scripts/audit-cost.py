@@ -27,7 +27,8 @@ LIMIT = 1.10
 
 
 def runs(work, tool, jobs):
-    base = [tool, "-p", os.path.join(work, "params.par"), "--check", "-q", "-j", str(jobs)]
+    # Not -q: it runs only the checks that can fail the run.
+    base = [tool, "-p", os.path.join(work, "params.par"), "--check", "-j", str(jobs)]
     source = os.path.join(work, "src")
     return {
         "--check --no-warn=all": base + ["--no-warn=all", source],
@@ -39,7 +40,7 @@ def runs(work, tool, jobs):
 def timed(command):
     start = time.perf_counter()
     result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if result.returncode not in (0, 1):
+    if result.returncode not in (0, 1, 5):  # 5: a check found an error
         sys.exit("%s failed with status %d" % (" ".join(command), result.returncode))
     return time.perf_counter() - start
 

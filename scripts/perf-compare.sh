@@ -18,7 +18,8 @@
 # Environment: ZORKRN_BUILD (default build/dev), ROUNDS (default 5),
 # CORPORA (default "generated real"; CORPUS=real says the same as
 # CORPORA=real), SED_SLICE_FILES (default 20),
-# TOOL_ARGS (more options for every run of the tool, e.g. "--no-warn all").
+# TOOL_ARGS (more options for every run of the tool, after -q --no-warn=all,
+# e.g. "--warn all" to measure it with every check).
 # Under `taskset -c 0,1` "all cores" means the two cores allowed.
 set -euo pipefail
 
@@ -121,11 +122,15 @@ read_floor() { "$floor_program" read "$1" "$tree" "$list"; }
 copy_floor() { "$floor_program" copy "$1" "$tree" "$list" "$out"; }
 copy_unnamed_floor() { "$floor_program" copy-unnamed "$1" "$tree" "$list" "$out"; }
 compute() { "$floor_program" compute "$1"; }
-# --check ends with 1 when it finds files to change. --no-ignore: a WORKDIR
-# inside a git work tree may lie in an ignored folder.
-check() { "$tool" "${params[@]}" "${tool_args[@]}" -q --no-ignore --check -j "$1" "$tree" >/dev/null || (($? == 1)); }
+# The runs measure the migration without its checks (--no-warn=all; -q alone
+# still runs those that can fail the run); --check ends with 1 when it finds
+# files to change, any mode with 5 when a check that TOOL_ARGS turns on
+# found an error. --no-ignore: a WORKDIR inside a git work tree may lie in an
+# ignored folder.
+tool_ok() { local status=$?; ((status == 0 || status == 1 || status == 5)); }
+check() { "$tool" "${params[@]}" -q --no-warn=all "${tool_args[@]}" --no-ignore --check -j "$1" "$tree" >/dev/null || tool_ok; }
 # Without a job count, -o runs with its default: all cores, shared with its writers.
-migrate() { "$tool" "${params[@]}" "${tool_args[@]}" -q --no-ignore -o "$out" ${1:+-j "$1"} "$tree"; }
+migrate() { "$tool" "${params[@]}" -q --no-warn=all "${tool_args[@]}" --no-ignore -o "$out" ${1:+-j "$1"} "$tree" || tool_ok; }
 
 # timed LABEL COMMAND...: one run; the output folder is removed before it,
 # outside the time taken. Appends "corpus round label seconds" to $times.
@@ -191,7 +196,7 @@ for corpus in $corpora; do
   if [[ -x /usr/bin/time ]]; then
     for jobs in 1 "$cores"; do
       rm -rf "$out"
-      rss=$(/usr/bin/time -f '%M' "$tool" "${params[@]}" "${tool_args[@]}" -q --no-ignore -o "$out" -j "$jobs" "$tree" 2>&1 >/dev/null | tail -1)
+      rss=$(/usr/bin/time -f '%M' "$tool" "${params[@]}" -q --no-warn=all "${tool_args[@]}" --no-ignore -o "$out" -j "$jobs" "$tree" 2>&1 >/dev/null | tail -1)
       echo "$corpus memory $jobs $rss $largest" >>"$work/$corpus.info"
     done
   fi

@@ -78,6 +78,16 @@ class ManPageTest(unittest.TestCase):
         for status in statuses:
             self.assertRegex(self.sections["EXIT STATUS"], r"(?m)^ +%s +\S" % status)
 
+    def test_every_check_is_listed_with_its_severity(self):
+        checks = subprocess.run([TOOL, "--list-checks"], stdout=subprocess.PIPE, check=True,
+                                universal_newlines=True).stdout.splitlines()
+        self.assertGreaterEqual(len(checks), 12)
+        page = re.sub(r"\s+", " ", self.sections["CHECKS"])
+        for line in checks:
+            name, severity, description = line.split(None, 2)
+            self.assertIn(" %s %s %s" % (name, severity, description.split()[0]), page)
+        self.assertIn("2, 4, 3, 5, 1", self.sections["EXIT STATUS"])
+
     def test_the_examples_use_only_options_the_tool_has(self):
         options = help_options(self.help)
         used = set()

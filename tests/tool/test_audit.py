@@ -27,13 +27,16 @@ Alpha Zeta
 Unused Nothing
 """
 
-# (check, source, line, column): the one warning the source gives.
+# (check, source, line, column): the one hit the source gives. Its
+# severity is the check's (SEVERITY), but where NOTE_HERE says otherwise.
 WARNS = [
     ("new-not-called", b"x = new ZORBody;\n", 1, 5),
     ("new-not-called", b"int a;\n  p = new \tZORBody [3];\n", 2, 7),
     ("new-not-called", b"// ok\nreturn new ZORBody\n;\n", 2, 8),
     ("new-subst-key", b"auto q = new Sequence;\n", 1, 14),
     ("new-subst-key", b"f(new  Sequence(1));\n", 1, 8),
+    ("new-subst-key", b"// a new Sequence\n", 1, 10),
+    ("new-subst-key", b's = "new Sequence";\n', 1, 10),
     ("subst-inside-word", b"List::AppendAll(x);\n", 1, 1),
     ("subst-inside-word", b"a;\n    List::Append_2();\n", 2, 5),
     ("create-marker", b"CreateThread(1);\n", 1, 1),
@@ -89,24 +92,35 @@ LOOK_ALIKES = [
     b"FooR\"x\" ; ZORBody b;\n",
 ]
 
-WARNING_LINE = re.compile(rb"^(.+?):(\d+):(\d+): warning: (.*) \[([a-z-]+)\]$")
-SUMMARY_LINE = re.compile(rb"^zorkrn-migrate: warnings: (.*); (\d+) of (\d+) entries unused$", re.M)
+# The sources of WARNS whose hit lies in a comment or a literal, where an
+# error-class check gives a note.
+NOTE_HERE = {b"// a new Sequence\n", b's = "new Sequence";\n'}
+
+WARNING_LINE = re.compile(rb"^(.+?):(\d+):(\d+): (error|warning|note): (.*) \[([a-z-]+)\]$")
+SUMMARY_LINE = re.compile(rb"^zorkrn-migrate: checks: (.*); (\d+) of (\d+) entries unused$", re.M)
 
 
-RUN_TIME_CHECKS = {"new-not-called", "new-subst-key", "subst-inside-word", "create-marker", "in-comment",
-                   "in-string", "in-include"}
+# The run-time checks and their severity in code.
+SEVERITY = {"new-not-called": "error", "new-subst-key": "error", "subst-inside-word": "error",
+            "create-marker": "warning", "in-comment": "note", "in-string": "warning", "in-include": "warning"}
+RUN_TIME_CHECKS = set(SEVERITY)
 
 
-def warnings_of(stderr):
-    """(path, line, column, check) of each run-time warning line, in order
-    (the lint's warnings about the parameter file left out)."""
+def hits_of(stderr):
+    """(path, line, column, check, severity) of each run-time hit listed, in
+    order (the lint's hits about the parameter file left out)."""
     found = []
     for line in stderr.splitlines():
         match = WARNING_LINE.match(line)
-        if match and match.group(5).decode() in RUN_TIME_CHECKS:
+        if match and match.group(6).decode() in RUN_TIME_CHECKS:
             found.append((match.group(1).decode(), int(match.group(2)), int(match.group(3)),
-                          match.group(5).decode()))
+                          match.group(6).decode(), match.group(4).decode()))
     return found
+
+
+def warnings_of(stderr):
+    """(path, line, column, check) of each run-time hit listed, in order."""
+    return [hit[:4] for hit in hits_of(stderr)]
 
 
 def load_schema():
@@ -128,14 +142,17 @@ class AuditTestCase(ToolTestCase):
 
 
 class WarningTest(AuditTestCase):
-    def test_each_check_warns_at_its_line_and_column(self):
+    def test_each_check_hits_at_its_line_and_column_with_its_severity(self):
         make_tree(self.dir, {"w/%02d.cpp" % index: source for index, (_, source, _, _) in enumerate(WARNS)})
-        result = self.run_tool("--check", "w")
-        self.assertStatus(result, 1)
-        found = warnings_of(result.stderr)
+        # Every hit listed: the notes too, and past the limit of each check.
+        result = self.run_tool("--check", "--warn=all", "--max-listed", "0", "w")
+        self.assertStatus(result, 5)
+        found = hits_of(result.stderr)
         for index, (check, source, line, column) in enumerate(WARNS):
             with self.subTest(check=check, source=source):
-                self.assertEqual([w[1:] for w in found if w[0] == "w/%02d.cpp" % index], [(line, column, check)])
+                severity = "note" if source in NOTE_HERE else SEVERITY[check]
+                self.assertEqual([w[1:] for w in found if w[0] == "w/%02d.cpp" % index],
+                                 [(line, column, check, severity)])
 
     def test_look_alikes_are_migrated_without_a_warning(self):
         make_tree(self.dir, {"ok/%02d.cpp" % index: source for index, source in enumerate(LOOK_ALIKES)})
@@ -147,17 +164,22 @@ class WarningTest(AuditTestCase):
                 self.assertIn("ok/%02d.cpp" % index, changed)
         self.assertEqual(warnings_of(result.stderr), [])
 
-    def test_a_warning_shows_the_old_and_the_new_text(self):
-        make_tree(self.dir, {"a.cpp": b"x = new ZORBody;\nauto q = new Sequence;\nList::AppendAll();\n"})
-        lines = self.run_tool("--check", "a.cpp").stderr.decode().splitlines()
-        self.assertIn("a.cpp:1:5: warning: 'new ZORBody' became 'ZORKRNCreateBody', the name of a creation "
-                      "function that no '(' follows: nothing calls it [new-not-called]", lines)
-        self.assertIn("a.cpp:2:14: warning: 'Sequence' after 'new' stays 'Sequence': the word after 'new' is "
-                      "left to the new rule, so [subst] Sequence -> Series (%s:9) does not apply [new-subst-key]"
-                      % self.params, lines)
-        self.assertIn("a.cpp:3:1: warning: 'List::Append' became 'Seq::Add' inside the word 'AppendAll': the "
-                      "[subst] entry (%s:10) ends inside a word, and the word's rest 'All' stays "
-                      "[subst-inside-word]" % self.params, lines)
+    def test_a_hit_says_what_happens_and_what_to_do(self):
+        make_tree(self.dir, {"a.cpp": b"x = new ZORBody;\nauto q = new Sequence;\nList::AppendAll();\n"
+                                      b"// new Sequence\n"})
+        lines = self.run_tool("--check", "--warn=new-subst-key", "a.cpp").stderr.decode().splitlines()
+        self.assertIn("a.cpp:1:5: error: 'new ZORBody' became 'ZORKRNCreateBody', the name of a creation "
+                      "function, but no '(' follows, so nothing calls it; the build will likely fail here. "
+                      "Write 'ZORKRNCreateBody()' instead, or run with --fix=new-not-called [new-not-called]", lines)
+        self.assertIn("a.cpp:2:14: error: 'new Sequence' keeps its old name: [subst] Sequence -> Series (%s:9) "
+                      "does not apply after 'new'; the build will likely fail here. Write 'new Series' instead, or "
+                      "run with --fix=new-subst-key [new-subst-key]" % self.params, lines)
+        self.assertIn("a.cpp:3:1: error: 'List::Append' became 'Seq::Add' inside the word 'AppendAll', whose "
+                      "rest 'All' stays: the [subst] entry (%s:10) ends inside a word; the build will likely "
+                      "fail here. Rename 'AppendAll' here by hand [subst-inside-word]" % self.params, lines)
+        self.assertIn("a.cpp:4:8: note: 'new Sequence' keeps its old name inside a comment, where only text "
+                      "people read changes: [subst] Sequence -> Series (%s:9) does not apply after 'new'. "
+                      "Write 'new Series' if it should follow [new-subst-key]" % self.params, lines)
 
     def test_unchanged_text_gives_no_warning(self):
         # ZORFace is not to be substituted: nothing changes, so nothing warns.
@@ -167,19 +189,28 @@ class WarningTest(AuditTestCase):
         self.assertEqual(warnings_of(result.stderr), [])
 
     def test_no_warn_quiet_and_strict(self):
-        make_tree(self.dir, {"a.cpp": b"// ZORBody\nx = new ZORBody;\n"})
-        off = self.run_tool("--check", "--no-warn=in-comment", "a.cpp")
-        self.assertEqual([w[3] for w in warnings_of(off.stderr)], ["new-not-called"])
+        make_tree(self.dir, {"a.cpp": b"// ZORBody\ns = \"ZORBody\";\n"})
+        listed = self.run_tool("--check", "a.cpp")
+        self.assertStatus(listed, 1)
+        self.assertEqual([w[3] for w in warnings_of(listed.stderr)], ["in-string"])  # the note is counted
+        self.assertEqual([w[3] for w in warnings_of(self.run_tool("--check", "--warn=in-comment", "a.cpp").stderr)],
+                         ["in-comment", "in-string"])
+        off = self.run_tool("--check", "--no-warn=in-string", "a.cpp")
+        self.assertEqual(warnings_of(off.stderr), [])
+        self.assertIn(b", 1 note (1 in-comment; --warn=CHECK lists them);", off.stderr)
         quiet = self.run_tool("--check", "-q", "a.cpp")
+        self.assertStatus(quiet, 1)
         self.assertEqual(quiet.stderr, b"")
         strict = self.run_tool("-i", "--strict", "a.cpp")
         self.assertStatus(strict, 5)
+        self.assertEqual([w[1:] for w in hits_of(strict.stderr)], [(2, 6, "in-string", "error")])
         with open(self.path("a.cpp"), "rb") as file:
-            self.assertEqual(file.read(), b"// ZORIKRNBody\nx = ZORKRNCreateBody;\n")
+            self.assertEqual(file.read(), b"// ZORIKRNBody\ns = \"ZORIKRNBody\";\n")
         self.assertStatus(self.run_tool("--check", "--strict", "--no-warn=all", "a.cpp"), 0)
 
-    def test_quiet_gives_the_same_files_and_status_and_strict_still_fails(self):
-        # -q alone looks for no warning; -q --strict still has to find them.
+    def test_quiet_gives_the_same_files_and_status_and_lists_only_what_fails_the_run(self):
+        # -q runs only the checks that can fail the run, and lists their
+        # errors as the loud run does; -q --strict lists the warnings too.
         make_tree(self.dir, {"src/%02d.cpp" % index: source
                              for index, (_, source, _, _) in enumerate(WARNS)})
         make_tree(self.dir, {"src/plain.h": b"ZORBody b;\n"})
@@ -187,30 +218,38 @@ class WarningTest(AuditTestCase):
             with self.subTest(mode=mode):
                 paths = [] if "--stdout" in mode else ["src"]
                 loud = self.run_tool(*mode, *paths)
+                self.assertStatus(loud, 5)
                 tree = read_tree(self.path("out")) if "-o" in mode else None
                 shutil.rmtree(self.path("out"), ignore_errors=True)
                 quiet = self.run_tool("-q", *mode, *paths)
                 self.assertEqual(quiet.returncode, loud.returncode)
                 self.assertEqual(quiet.stdout, loud.stdout)
-                self.assertEqual(quiet.stderr, b"")
+                errors = [line for line in loud.stderr.splitlines(True) if b": error: " in line]
+                self.assertTrue(errors)
+                self.assertEqual(quiet.stderr.splitlines(True)[:-1], errors)
+                self.assertRegex(quiet.stderr.splitlines()[-1],
+                                 rb"^zorkrn-migrate: exit status 5: \d+ errors? \(.*new-not-called")
                 if tree is not None:
                     self.assertEqual(read_tree(self.path("out")), tree)
                 shutil.rmtree(self.path("out"), ignore_errors=True)
                 strict = self.run_tool("-q", "--strict", *mode, *paths)
                 self.assertStatus(strict, 5)
-                self.assertEqual(strict.stderr, b"")
+                self.assertEqual({w[4] for w in hits_of(strict.stderr)}, {"error"})
+                self.assertEqual(len(hits_of(strict.stderr)),
+                                 len([w for w in hits_of(loud.stderr) if w[4] != "note"]))
                 shutil.rmtree(self.path("out"), ignore_errors=True)
 
-    def test_summary_counts_warnings_per_check_and_unused_entries(self):
+    def test_summary_counts_hits_per_severity_and_check_and_unused_entries(self):
         make_tree(self.dir, {"a.cpp": b"// ZORBody\n/* ZORBody */ x = new ZORBody;\nAlpha;\n"})
         summary = SUMMARY_LINE.search(self.run_tool("--check", "a.cpp").stderr)
         self.assertIsNotNone(summary)
-        # The lint's warning about the second Alpha comes first.
-        self.assertEqual(summary.group(1), b"1 duplicate-subst, 1 new-not-called, 2 in-comment")
+        # The lint's warning about the second Alpha is a warning of its own.
+        self.assertEqual(summary.group(1), b"1 error (1 new-not-called), 1 warning (1 duplicate-subst), "
+                                           b"2 notes (2 in-comment; --warn=CHECK lists them)")
         # Only ZORBody and Alpha -> Omega made replacements; [letter_no_subst]
         # entries make none and are not counted.
         self.assertEqual(summary.group(2, 3), (b"6", b"8"))
-        self.assertIn(b"zorkrn-migrate: warnings: none; entries not counted (every run-time check off, "
+        self.assertIn(b"zorkrn-migrate: checks: none; entries not counted (every run-time check off, "
                       b"no --report)\n", self.run_tool("--check", "--no-warn=all", "a.cpp").stderr)
         only_report = self.run_tool("--check", "--no-warn=all", "--report", self.path("r.json"), "a.cpp")
         self.assertEqual(SUMMARY_LINE.search(only_report.stderr).group(1, 2), (b"none", b"6"))
@@ -227,7 +266,7 @@ class ReportTest(AuditTestCase):
     def test_report_follows_its_schema_and_lists_every_entry(self):
         make_tree(self.dir, self.TREE)
         result, report = self.report("src")
-        self.assertStatus(result, 1)
+        self.assertStatus(result, 5)  # the uncalled 'new ZORBody' of src/a.cpp
         jsonschema.validate(report, load_schema())
         self.assertEqual(report["totals"], {"files_scanned": 4, "files_changed": 3, "replacements": 8,
                                             "warnings": 4})
@@ -370,8 +409,9 @@ class ExplainTest(AuditTestCase):
             % self.params,
             "column 24: 'ZORThread' -> 'ZORIKRNThread' by the letter rule, entry %s:3 [interfaced] ZORThread"
             % self.params,
-            "column 5: warning: 'new ZORBody' became 'ZORKRNCreateBody', the name of a creation function that "
-            "no '(' follows: nothing calls it [new-not-called]",
+            "column 5: error: 'new ZORBody' became 'ZORKRNCreateBody', the name of a creation function, but "
+            "no '(' follows, so nothing calls it; the build will likely fail here. Write 'ZORKRNCreateBody()' "
+            "instead, or run with --fix=new-not-called [new-not-called]",
         ])
         self.assertEqual(self.explain("int ZORFace;"), ["int ZORFace;", "no replacement"])
         # With every check off, the entries are still known by their place.
@@ -406,7 +446,7 @@ class ExplainTest(AuditTestCase):
             for line in lines[1:]:
                 match = EXPLAIN_LINE.match(line)
                 if not match:
-                    self.assertRegex(line, r"^(no replacement|(line \d+, )?column \d+: warning: )")
+                    self.assertRegex(line, r"^(no replacement|(line \d+, )?column \d+: (error|warning|note): )")
                     continue
                 row, column, old, new, rule, _, _, kind, name, replacement = match.groups()
                 rules.add(rule)

@@ -69,7 +69,7 @@ class CommandLineRulesTest(ToolTestCase):
 
     def test_the_lint_names_the_command_line(self):
         result = self.run_tool("-e", "[subst]", "-e", "Beta Gamma", "-e", "[sbst]", "-e", "Beta Delta", "src")
-        self.assertStatus(result, 0)
+        self.assertStatus(result, 5)  # unknown-section is an error
         found = [(path, line, check) for path, line, _, check, _ in warnings_of(result.stderr)
                  if path == "<command line>"]
         self.assertIn(("<command line>", 3, "unknown-section"), found)

@@ -51,7 +51,7 @@ def fixed_of(case):
 
 
 FIXED_LINE = re.compile(rb"^(.+?):(\d+):(\d+): fixed: (.*) \[([a-z-]+)\]$", re.M)
-WARNING_LINE = re.compile(rb"^(.+?):(\d+):(\d+): warning: (.*) \[(new-[a-z-]+)\]$", re.M)
+HIT_LINE = re.compile(rb"^(.+?):(\d+):(\d+): (?:error|warning|note): (.*) \[(new-[a-z-]+)\]$", re.M)
 
 
 class FixTestCase(ToolTestCase):
@@ -70,8 +70,9 @@ class FixTestCase(ToolTestCase):
 
 class FixTest(FixTestCase):
     def test_in_place_mends_each_sound_hit_and_lists_it_as_fixed(self):
-        result = self.run_tool("-i", "--fix=new-subst-key,new-not-called", "src")
-        self.assertStatus(result, 0)
+        result = self.run_tool("-i", "--fix=new-subst-key,new-not-called", "--warn=all", "src")
+        # The errors that no fix mends (07, 08, 09 and 12) still fail the run.
+        self.assertStatus(result, 5)
         self.assertEqual(read_tree(self.path("src")), self.expected_tree())
         fixed = FIXED_LINE.findall(result.stderr)
         for index, (source, _, _, count) in enumerate(FIXED):
@@ -82,34 +83,35 @@ class FixTest(FixTestCase):
                       % self.params.encode(), result.stderr)
         self.assertIn(b"src/02.cpp:1:5: fixed: 'new ZORBody' became 'ZORKRNCreateBody' and '()' was added by "
                       b"--fix=new-not-called: the creation function is called [new-not-called]", result.stderr)
-        # The hits no fix mends stay warnings.
-        self.assertEqual(sorted(w[0] for w in WARNING_LINE.findall(result.stderr)),
+        # The hits no fix mends stay as they were: errors in code, notes elsewhere.
+        self.assertEqual(sorted(w[0] for w in HIT_LINE.findall(result.stderr)),
                          [b"src/07.cpp", b"src/08.cpp", b"src/09.cpp", b"src/10.cpp", b"src/10.cpp",
                           b"src/11.cpp", b"src/12.cpp"])
-        self.assertIn(b"zorkrn-migrate: warnings: 4 new-not-called, 3 new-subst-key, 1 in-comment; fixed: 4 new-subst-key, "
+        self.assertIn(b"zorkrn-migrate: checks: 4 errors (3 new-not-called, 1 new-subst-key), 4 notes "
+                      b"(1 new-not-called, 2 new-subst-key, 1 in-comment); fixed: 4 new-subst-key, "
                       b"4 new-not-called; ", result.stderr)
 
     def test_every_mode_writes_the_fixed_text(self):
-        self.assertStatus(self.run_tool("-o", "out", "--fix=all", "src"), 0)
+        self.assertStatus(self.run_tool("-o", "out", "--fix=all", "src"), 5)
         self.assertEqual(read_tree(self.path("out")), self.expected_tree())
         for index, case in enumerate(FIXED):
             with self.subTest(index=index):
                 result = self.run_tool("--stdout", "--fix=all", "src/%02d.cpp" % index)
                 self.assertEqual(result.stdout, fixed_of(case))
         preview = self.run_tool("--fix=all", "src")
-        self.assertStatus(preview, 0)
+        self.assertStatus(preview, 5)
         subprocess.run(["patch", "-s", "-p1"], input=preview.stdout, cwd=self.dir, check=True)
         self.assertEqual(read_tree(self.path("src")), self.expected_tree())
 
     def test_check_lists_a_file_that_only_a_fix_changes(self):
         make_tree(self.dir, {"only/a.cpp": b"auto* t = new Sequence;\n"})
-        self.assertStatus(self.run_tool("--check", "only"), 0)
+        self.assertStatus(self.run_tool("--check", "only"), 5)
         fixing = self.run_tool("--check", "--fix=new-subst-key", "only")
         self.assertStatus(fixing, 1)
         self.assertEqual(fixing.stdout, b"only/a.cpp\n")
 
     def test_without_fix_the_output_stays_the_library_s(self):
-        self.assertStatus(self.run_tool("-o", "plain", "src"), 0)
+        self.assertStatus(self.run_tool("-o", "plain", "src"), 5)
         self.assertEqual(read_tree(self.path("plain")), self.expected_tree(plain_of))
         self.assertNotIn(b"fixed", self.run_tool("--check", "src").stderr)
 
@@ -126,7 +128,7 @@ class FixTest(FixTestCase):
             self.run_tool("--check", "--fix=all", "--shard", shard, "--report", self.path(shard[0] + ".json"),
                           "src")
         result = self.run_tool("--check", "--fix=all", "--report", self.path("r.json"), "src")
-        self.assertStatus(result, 1)
+        self.assertStatus(result, 5)
         with open(self.path("r.json")) as file:
             report = json.load(file)
         with open(os.path.join(SOURCE_DIR, "docs", "report.schema.json")) as file:
@@ -143,7 +145,7 @@ class FixTest(FixTestCase):
         plain = self.run_tool("--check", "--report", self.path("p.json"), "src")
         with open(self.path("p.json")) as file:
             self.assertNotIn("fixes", json.load(file))
-        self.assertStatus(plain, 1)
+        self.assertStatus(plain, 5)
 
     def test_a_fix_list_names_fixable_checks(self):
         for bad, name in (("in-comment", "in-comment"), ("nothing", "nothing"), ("new-subst-key,", "")):

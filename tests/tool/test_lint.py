@@ -3,7 +3,7 @@ column of every warning, and look-alikes that must not warn. Where a warning
 says what the run will do, the run is asked too."""
 import unittest
 
-from diagnostics_support import warnings_of
+from diagnostics_support import hits_of, warnings_of
 from tool_test_support import ToolTestCase
 
 # Check, parameter text, then (line, column, a part of the message) of each
@@ -58,14 +58,18 @@ class LintTest(ToolTestCase):
         with open(self.params, "wb") as file:
             file.write(text)
         result = self.run_tool("--stdout", "-", *args, input=b"")
-        self.assertStatus(result, 0)
+        # An error-class hit (unknown-section) fails the run, a warning does not.
+        errors = [hit for hit in hits_of(result.stderr) if hit[4] == "error"]
+        self.assertStatus(result, 5 if errors else 0)
+        self.assertEqual([hit[3] for hit in errors],
+                         ["unknown-section"] * len(errors))
         return warnings_of(result.stderr)
 
-    def migrate(self, text, source, *args):
+    def migrate(self, text, source, *args, status=0):
         with open(self.params, "wb") as file:
             file.write(text)
         result = self.run_tool("--stdout", "-", "-q", *args, input=source)
-        self.assertStatus(result, 0)
+        self.assertStatus(result, status)
         return result.stdout
 
     def test_each_check_warns_with_line_and_column(self):
@@ -93,7 +97,8 @@ class LintTest(ToolTestCase):
 
     def test_a_letter_without_prefix_keeps_its_plain_name_but_migrates_its_other_forms(self):
         text = b"[interfaced]\nBody Public\n"
-        self.assertEqual(self.migrate(text, b"Body ZORBody HYDBody CreateBody new ZORBody;"),
+        # The uncalled creation function is an error (new-not-called): status 5.
+        self.assertEqual(self.migrate(text, b"Body ZORBody HYDBody CreateBody new ZORBody;", status=5),
                          b"Body ZORIKRNBody ZORIKRNBody ZORKRNCreateBody ZORKRNCreateBody;")
 
     def test_letters_that_do_not_warn_migrate_by_their_plain_name(self):
@@ -114,7 +119,7 @@ class LintTest(ToolTestCase):
 
     def test_the_entries_after_an_unknown_header_fall_into_the_section_before(self):
         text = b"[interfaced]\nZORBody Public\n[rename]\nZOREdge Public\n"
-        self.assertEqual(self.migrate(text, b"ZOREdge"), b"ZORIKRNEdge")
+        self.assertEqual(self.migrate(text, b"ZOREdge", status=5), b"ZORIKRNEdge")
 
     def test_the_checks_see_all_parameter_files_together(self):
         second = self.path("second.par")

@@ -104,7 +104,7 @@ class ModesTest(ToolTestCase):
         scanned = sum(len(text) for path, text in TREE.items() if not path.endswith(".txt"))
         self.assertRegex(summary, rb"^zorkrn-migrate: 3 files scanned, 2 would change, 0 skipped, "
                                   rb"%d bytes in [0-9.]+ s\n"
-                                  rb"zorkrn-migrate: warnings: none; 0 of 3 entries unused\n$" % scanned)
+                                  rb"zorkrn-migrate: checks: none; 0 of 3 entries unused\n$" % scanned)
         verbose = self.run_tool("--check", "-v", "src").stderr
         self.assertIn(b"zorkrn-migrate: would change src/a.cpp\n", verbose)
         self.assertIn(b"zorkrn-migrate: would change src/sub/c.cc\n", verbose)

@@ -158,13 +158,22 @@ class WarningOptionsTest(ToolTestCase):
             with self.subTest(args=args):
                 self.assertStatus(self.run_tool("--strict", *args), status)
 
-    def test_quiet_counts_but_prints_no_warning(self):
+    def test_quiet_prints_no_warning_but_the_hits_that_fail_the_run_and_why(self):
+        quiet = self.run_tool("--check", "src/same.cpp", "-q")
+        self.assertStatus(quiet, 0)
+        self.assertEqual(warnings_of(quiet.stderr), [])
+        # The library's own message about the entry is part of its interface.
+        self.assertEqual(quiet.stderr.count(b"\n"), 1)
+        self.assertIn(b"the letter ZORNone is not known", quiet.stderr)
+        # --strict makes both warnings errors: they fail the run, so -q lists
+        # them, and says why the status is 5.
         result = self.run_tool("--check", "src/same.cpp", "-q", "--strict")
         self.assertStatus(result, 5)
-        self.assertEqual(warnings_of(result.stderr), [])
-        # The library's own message about the entry is part of its interface.
-        self.assertEqual(result.stderr.count(b"\n"), 1)
-        self.assertIn(b"the letter ZORNone is not known", result.stderr)
+        self.assertEqual([(w[1], w[3]) for w in warnings_of(result.stderr)],
+                         [(5, "duplicate-subst"), (7, "no-subst-not-letter")])
+        self.assertIn(b": error: the word to replace Alpha is listed again", result.stderr)
+        self.assertTrue(result.stderr.endswith(b"zorkrn-migrate: exit status 5: 2 errors (1 duplicate-subst, "
+                                               b"1 no-subst-not-letter)\n"), result.stderr)
 
     def test_strict_without_warnings_keeps_the_status(self):
         with open(self.params, "wb") as file:

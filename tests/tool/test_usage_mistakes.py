@@ -89,10 +89,13 @@ class OptionValueTest(UsageErrorTestCase):
                     self.assertEqual(read_tree(self.path("src")), {k[4:]: v for k, v in TREE.items()})
 
     def test_an_empty_value_does_not_take_the_next_argument(self):
-        checks = [line[len("Checks: "):] for line in self.help_lines() if line.startswith("Checks: ")]
-        unknown = b" no check named '' (checks: all,%s)" % checks[0].encode()
+        listed = self.run_tool("--list-checks", params=False).stdout.decode().splitlines()
+        checks = ",".join(line.split()[0] for line in listed)
+        unknown = b" no check named '' (checks: all,%s)" % checks.encode()
         cases = [(["--warn=", "src"], b"--warn:" + unknown),
                  (["--no-warn=", "src"], b"--no-warn:" + unknown),
+                 (["--fatal=", "src"], b"--fatal:" + unknown),
+                 (["--max-listed=", "src"], b"--max-listed wants a number of lines (0 for all), not ''"),
                  (["--check", "--ext=", "src"], b"--ext wants extensions, not an empty one"),
                  (["--check", "--shard=", "src"], b"--shard wants K/N with 1 <= K <= N, not ''"),
                  (["--check", "--files-from=", "src"],

@@ -62,6 +62,18 @@ unsigned DefaultJobs(Mode iMode)
 
 namespace {
 
+std::string IndentedCheckTable()
+{
+    const std::string table = CheckTable();
+    std::string indented;
+    for (std::size_t begin = 0; begin < table.size();) {
+        const std::size_t end = table.find('\n', begin);
+        indented += "  " + table.substr(begin, end - begin) + (end + 1 < table.size() ? "\n" : "");
+        begin = end + 1;
+    }
+    return indented;
+}
+
 ParseOutcome UsageError(const std::string& iMessage)
 {
     PrintError(iMessage);
@@ -205,9 +217,11 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
         "zorkrn-migrate"};
     app.footer(
         "Exit status: 0 done; 1 --check found files to change; 2 usage error; 3 some file "
-        "could not be read or written; 4 a parameter file is missing or broken; 5 --strict "
-        "and a check warned.\nChecks: " +
-        AllCheckNames());
+        "could not be read or written; 4 a parameter file is missing or broken; 5 a check "
+        "found an error (with --strict also a warning, with --fatal any hit of the checks "
+        "named): the migrated tree will likely not build.\nPrecedence: of the statuses that "
+        "apply, the first of 2, 4, 3, 5, 1 is given.\nChecks:\n" +
+        IndentedCheckTable());
     app.set_version_flag("--version", "zorkrn-migrate " ZORKRN_MIGRATE_VERSION);
     app.positionals_at_end(false);
 
@@ -260,7 +274,8 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
                                 "of them, the writers have the rest)")
                      ->check(CLI::Range(1u, 4096u))
                      ->type_name("N");
-    auto* quiet = app.add_flag("-q,--quiet", oOptions._Quiet, "No summary, progress or warnings");
+    auto* quiet = app.add_flag("-q,--quiet", oOptions._Quiet,
+                               "No summary, progress, warnings or notes; errors are still listed");
     auto* verbose = app.add_flag("-v,--verbose", oOptions._Verbose, "Name each changed file");
     quiet->excludes(verbose);
     app.add_flag("--no-ignore", oOptions._NoIgnore,
@@ -276,7 +291,8 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
         };
     };
     app.add_option_function<std::string>("--warn", warnList(true),
-                                         "Turn these checks on (all are on by default)")
+                                         "Turn these checks on and list their notes too (all checks are on "
+                                         "by default; notes are counted, not listed)")
         ->trigger_on_parse()
         ->allow_extra_args(false)
         ->type_name("CHECK[,CHECK...]|all");
@@ -284,8 +300,29 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
         ->trigger_on_parse()
         ->allow_extra_args(false)
         ->type_name("CHECK[,CHECK...]|all");
+    app.add_option_function<std::string>(
+           "--fatal",
+           [&oOptions, &warnProblem](const std::string& iList) {
+               CheckSet named;
+               const std::string problem = ParseCheckList(iList, "--fatal", named);
+               oOptions._Warnings._Fatal |= named;
+               if (warnProblem.empty())
+                   warnProblem = problem;
+           },
+           "Make every hit of these checks an error, which fails the run (exit status 5)")
+        ->allow_extra_args(false)
+        ->type_name("CHECK[,CHECK...]|all");
     app.add_flag("--strict", oOptions._Warnings._Strict,
-                 "Fail the run (exit status 5) when any check warned");
+                 "Make every warning an error, which fails the run (exit status 5)");
+    std::string maxListed;
+    auto* maxListedOption =
+        app.add_option("--max-listed", maxListed,
+                       "List at most N warnings of each check, and of each check's notes that --warn "
+                       "lists; errors are always listed (default: " +
+                           std::to_string(kDefaultMaxListed) + "; 0: all)")
+            ->type_name("N");
+    bool listChecks = false;
+    app.add_flag("--list-checks", listChecks, "Print each check with its severity and what it finds");
     std::string fixProblem;
     app.add_option_function<std::string>(
            "--fix",
@@ -322,10 +359,20 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
         return UsageError(error.what());
     }
 
+    if (listChecks) {
+        std::fputs(CheckTable().c_str(), stdout);
+        return PrintedToStandardOutput(kExitOk);
+    }
     if (!warnProblem.empty())
         return UsageError(warnProblem);
     if (!fixProblem.empty())
         return UsageError(fixProblem);
+    unsigned listedLimit = 0;
+    if (*maxListedOption) {
+        if (!ParsePlainDecimal(maxListed, listedLimit))
+            return UsageError("--max-listed wants a number of lines (0 for all), not '" + maxListed + "'");
+        oOptions._Warnings._MaxListed = listedLimit;
+    }
     if (*inPlace)
         oOptions._Mode = Mode::InPlace;
     if (*outputDir)

@@ -14,9 +14,9 @@ enum ExitStatus {
     kExitOk = 0,
     kExitChangesFound = 1,  // --check found files to change
     kExitUsage = 2,
-    kExitFileFailed = 3,  // some file could not be read or written
-    kExitParamFile = 4,   // a parameter file is missing or broken
-    kExitWarnings = 5,    // --strict, and a check warned
+    kExitFileFailed = 3,   // some file could not be read or written
+    kExitParamFile = 4,    // a parameter file is missing or broken
+    kExitCheckFailed = 5,  // an error-class hit: the migrated tree will likely not build
 };
 
 enum class Mode {
@@ -49,7 +49,7 @@ struct Options {
     unsigned _Jobs = 1;
     bool _Quiet = false;
     bool _Verbose = false;
-    WarningChoice _Warnings;     // --warn, --no-warn, --strict
+    WarningChoice _Warnings;     // --warn, --no-warn, --fatal, --strict, --max-listed
     CheckSet _Fixes;             // --fix: the checks whose hits are mended
     std::string _ReportPath;     // --report FILE; empty: none
     bool _MergeReports = false;  // --merge-reports: the PATHs are reports

@@ -54,6 +54,7 @@ struct FileJob {
     std::size_t _Bytes = 0;
     std::string _Output;                        // for standard output
     std::string _Messages;                      // for standard error
+    std::size_t _HitsAt = 0;                    // where in _Messages the hits' lines go
     mutable FileAudit _Audit;                   // moved into the report by the reporting thread
     mutable UnnamedText _Prepared;              // -o: the output's text, made by the migration thread
     bool _CountedPrepared = false;              // among the run's prepared texts
@@ -209,7 +210,7 @@ public:
                 _Window.Release();
                 continue;
             }
-            if (!job->_Messages.empty())
+            if (!job->_Messages.empty() || !job->_Audit._Hits.empty())
                 ioProgress.Erase();
             Report(*job, counts);
             GiveBack(std::move(job));
@@ -357,7 +358,8 @@ private:
             else
                 ioJob->_Outcome = _Audit.MigrateAndAudit(ioJob->_Text, ioJob->_Migrated, ioJob->_Audit);
             PrepareReport(*ioJob);
-            ioJob->_Messages += _Audit.WarningLines(ioJob->_pFile->_Path, ioJob->_Audit);
+            _Audit.PrepareReportItems(ioJob->_pFile->_Path, ioJob->_Audit);
+            ioJob->_HitsAt = ioJob->_Messages.size();
         } catch (const std::bad_alloc&) {
             ioJob->_Failed = true;
             ioJob->_Messages = SystemFailure("migrate", ioJob->_pFile->_Path, ENOMEM);
@@ -558,13 +560,19 @@ private:
             ++ioCounts._Skipped;
         else if (iJob._Outcome == MigrationOutcome::Changed)
             ++ioCounts._Changed;
+        // The hits are counted and listed here, in file order, so that which
+        // of them are listed is the same for any -j.
+        const std::string hits = _Audit.ListHits(iJob._pFile->_Path, iJob._Audit);
         if (!iJob._Failed && iJob._Outcome != MigrationOutcome::HoldsNul)
             _Audit.AddFile(iJob._pFile->_Path, iJob._Outcome, iJob._Audit);
         if (!iJob._Output.empty())
             std::fwrite(iJob._Output.data(), 1, iJob._Output.size(), stdout);
-        if (!iJob._Messages.empty()) {
+        if (!iJob._Messages.empty() || !hits.empty()) {
             std::fflush(stdout);
-            std::fputs(iJob._Messages.c_str(), stderr);
+            const std::size_t at = std::min(iJob._HitsAt, iJob._Messages.size());
+            std::fwrite(iJob._Messages.data(), 1, at, stderr);
+            std::fputs(hits.c_str(), stderr);
+            std::fputs(iJob._Messages.c_str() + at, stderr);
         }
     }
 

@@ -1,5 +1,6 @@
 // main.cpp - zorkrn-migrate: migrates C++ source trees with the module.
 #include "Diagnostics.h"
+#include "DiffColour.h"
 #include "Explain.h"
 #include "FileMigration.h"
 #include "FileSelection.h"
@@ -56,7 +57,8 @@ int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit)
     }
     if (outcome == MigrationOutcome::HoldsNul && !iOptions._Quiet)
         PrintError(path + " holds a NUL byte; copied unchanged");
-    std::fputs(ioAudit.WarningLines(path, audit).c_str(), stderr);
+    ioAudit.PrepareReportItems(path, audit);
+    std::fputs(ioAudit.ListHits(path, audit).c_str(), stderr);
     if (outcome != MigrationOutcome::HoldsNul)
         ioAudit.AddFile(path, outcome, audit);
     const bool changed = outcome == MigrationOutcome::Changed;
@@ -105,8 +107,12 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Selection& oSel
     if (outputFailed)
         std::fputs(SystemFailure("write", "standard output", errno).c_str(), stderr);
     if (!iOptions._Quiet) {
+        std::fputs(ioAudit.UnlistedLines().c_str(), stderr);
         PrintError(SummaryLine(counts, progress.ElapsedSeconds(), WritesNothing(iOptions._Mode)));
         PrintError(ioAudit.SummaryLine());
+        const std::string mostHits = ioAudit.MostHitsLine();
+        if (!mostHits.empty())
+            PrintError(mostHits);
     }
     if (counts._Failed > 0 || outputFailed)
         return kExitFileFailed;
@@ -115,22 +121,41 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Selection& oSel
     return kExitOk;
 }
 
-// --strict: warnings fail a run that would otherwise succeed; a file that
-// could not be read or written is still reported as such.
-int WithStrictWarnings(int iStatus, const Diagnostics& iDiagnostics)
+// An error-class hit fails a run that would otherwise succeed or find
+// changes; a usage error, or a file that could not be read or written, is
+// still reported as such. Under -q, the one line that says why.
+int WithCheckFailures(int iStatus, const RunAudit& iAudit, bool iQuiet)
 {
-    if (iStatus != kExitFileFailed && iDiagnostics.StrictFailed())
-        return kExitWarnings;
-    return iStatus;
+    if (iStatus == kExitUsage || iStatus == kExitFileFailed)
+        return iStatus;
+    const std::string failure = iAudit.FailureText();
+    if (failure.empty())
+        return iStatus;
+    if (iQuiet)
+        PrintError("exit status 5: " + failure);
+    return kExitCheckFailed;
 }
 
-// The checks to run. With -q, and neither --strict nor --report, no warning
-// shows anywhere nor changes the exit status: then none is looked for.
+// A hit of iCheck can fail the run: the check is an error somewhere, or
+// --fatal or --strict makes it one.
+bool MayFail(Check iCheck, const WarningChoice& iChoice)
+{
+    const CheckRow& row = RowOf(iCheck);
+    const Severity worst = std::max(row._InCode, row._InText);
+    return worst == Severity::Error || iChoice._Fatal.test(static_cast<std::size_t>(iCheck)) ||
+           (iChoice._Strict && worst == Severity::Warning);
+}
+
+// The checks to run. With -q, and neither --report nor --explain, only a
+// hit that fails the run shows anywhere: then only the checks that can fail
+// it are run.
 WarningChoice ChecksToRun(const Options& iOptions)
 {
     WarningChoice choice = iOptions._Warnings;
-    if (iOptions._Quiet && !choice._Strict && iOptions._ReportPath.empty() && !iOptions._Explain)
-        choice._Enabled.reset();
+    if (iOptions._Quiet && iOptions._ReportPath.empty() && !iOptions._Explain)
+        for (std::size_t index = 0; index < kCheckCount; ++index)
+            if (!MayFail(static_cast<Check>(index), choice))
+                choice._Enabled.reset(index);
     return choice;
 }
 
@@ -153,7 +178,7 @@ int main(int argc, char** argv)
     if (options._MergeReports)
         return MergeReports(options._Paths);
 
-    Diagnostics diagnostics(ChecksToRun(options), options._Quiet);
+    Diagnostics diagnostics(ChecksToRun(options), options._Quiet, UsesColour(options._Colour, STDERR_FILENO));
     // A broken parameter file ends the run here, before any source is read.
     // Each entry's place serves the checks, the report and --explain alone.
     const bool recordEntries =
@@ -179,7 +204,9 @@ int main(int argc, char** argv)
         std::fputs(reportFailure.c_str(), stderr);
         status = kExitFileFailed;
     }
-    status = WithStrictWarnings(status, diagnostics);
+    if (options._Mode == Mode::Stdout && !options._Quiet)
+        std::fputs(audit.UnlistedLines().c_str(), stderr);
+    status = WithCheckFailures(status, audit, options._Quiet);
 #ifndef ZORKRN_MIGRATE_FREES_AT_EXIT
     // Without a report, what is left here is memory alone (the selection, the
     // records of the run, the entries), which the system takes back whole:

@@ -1,21 +1,29 @@
-// Diagnostics.h - the checks behind the tool's warnings, the options that
-// choose them, and the one sink every warning and located error goes through.
+// Diagnostics.h - the checks, their severities, the options that choose
+// them, and the one sink every hit and located error goes through.
 //
-// Each check has a stable name (the one in --warn / --no-warn and in the
-// brackets of its warnings). Lint checks run while the tables load; the
-// run-time checks run on the migrated text. To warn:
+// Each check has a row in the check table (Diagnostics.cpp): its stable name
+// (the one in --warn, --no-warn, --fatal and in the brackets of its lines),
+// its severity in code, its severity inside comments and literals, and a
+// one-line description. A new check is a new Check value and a new row.
+//
+//   error    the hit will most likely break the build: it fails the run
+//   warning  it may break the build or change what the program does
+//   note     it changes only text people read
+//
+// Lint checks run while the tables load; the run-time checks run on the
+// migrated text. To report a hit:
 //
 //   if (ioDiagnostics.IsEnabled(Check::NewNotCalled))   // skip costly work
-//       ioDiagnostics.Warn(Check::NewNotCalled, path, line, column, message);
+//       ioDiagnostics.Report(Check::NewNotCalled, severity, path, line, column, message);
 //
-// Warn counts the warning and prints
-// "PATH:LINE:COL: warning: MESSAGE [CHECK]" on standard error (not with -q),
-// control bytes of PATH and MESSAGE escaped; a check that is off is neither
-// counted nor printed. Warn may be called from any thread. Output that has to
-// keep file order passes a string: the line is appended there instead of
-// printed, and counted at once. At the end, CountOf(check) and
-// TotalWarnings() feed the summary, and StrictFailed() tells whether --strict
-// turns the run's exit status into kExitWarnings.
+// Report counts the hit under the severity it ends up with (--strict and
+// --fatal make a hit an error) and prints
+// "PATH:LINE:COL: SEVERITY: MESSAGE [CHECK]" on standard error when the hit
+// is listed: errors always, warnings up to --max-listed of each check, notes
+// only for the checks --warn names, and with -q errors alone. Report is
+// called by one thread at a time, in the order the hits are to be printed;
+// Append gives the line instead of printing it, for output that is printed
+// later in file order.
 #ifndef ZORKRN_MIGRATE_DIAGNOSTICS_H
 #define ZORKRN_MIGRATE_DIAGNOSTICS_H
 
@@ -46,48 +54,89 @@ enum class Check {
 };
 constexpr std::size_t kCheckCount = 12;
 
+// In increasing weight.
+enum class Severity { Note, Warning, Error };
+constexpr std::size_t kSeverityCount = 3;
+
+// One row of the check table.
+struct CheckRow {
+    Check _Check;
+    const char* _Name;         // e.g. "unknown-section"
+    Severity _InCode;          // of a hit in code, and of every lint hit
+    Severity _InText;          // of a hit inside a comment or a literal
+    const char* _Description;  // one line, for --list-checks and --help
+};
+
+const CheckRow& RowOf(Check iCheck);
 // The stable name of a check, e.g. "unknown-section".
 const char* CheckName(Check iCheck);
+// "error", "warning" or "note".
+const char* SeverityName(Severity iSeverity);
 // False when iName names no check.
 bool FindCheck(const std::string& iName, Check& oCheck);
 // Every check name, comma-separated, for help and error texts.
 std::string AllCheckNames();
+// The check table as --list-checks prints it: one line a check, name,
+// severity (and the one inside comments and literals where it differs), and
+// description, in columns.
+std::string CheckTable();
 
 using CheckSet = std::bitset<kCheckCount>;
 
+// --max-listed's default: enough lines of a check to show its pattern (ten
+// fit on a screen beside the others), few enough that one noisy check does
+// not bury the rest.
+constexpr std::size_t kDefaultMaxListed = 10;
+
 // What the command line chose: every check is on unless turned off.
 struct WarningChoice {
-    CheckSet _Enabled = CheckSet().set();
-    bool _Strict = false;  // --strict: warnings fail the run
+    CheckSet _Enabled = CheckSet().set();        // run and counted
+    CheckSet _NotesListed;                       // --warn: the check's notes are listed too
+    CheckSet _Fatal;                             // --fatal: every hit of the check is an error
+    bool _Strict = false;                        // --strict: every warning is an error
+    std::size_t _MaxListed = kDefaultMaxListed;  // of each check's warnings; 0: all
 };
 
-// Applies one --warn (iOn) or --no-warn list, "CHECK[,CHECK...]" or "all",
-// to ioChoice. Returns an empty text, or the usage error to print.
+// Reads "CHECK[,CHECK...]" or "all" given to iOption into oChecks. Returns
+// an empty text, or the usage error to print.
+std::string ParseCheckList(const std::string& iList, const char* iOption, CheckSet& oChecks);
+// Applies one --warn (iOn) or --no-warn list to ioChoice; as ParseCheckList.
 std::string ApplyWarnList(const std::string& iList, bool iOn, WarningChoice& ioChoice);
 
 // "PATH:LINE:COL: SEVERITY: MESSAGE" (and " [CHECK]" when iCheck is set),
 // with a newline. LINE and COL are left out when 0, COL alone when only it is
-// 0. Control bytes of the path and the message are escaped.
+// 0. Control bytes of the path and the message are escaped. iColour: the
+// severity in a compiler's colours (error red, warning magenta, note cyan).
 std::string DiagnosticLine(const char* iSeverity, const std::string& iPath, int iLine, int iColumn,
-                           const std::string& iMessage, const char* iCheck = nullptr);
+                           const std::string& iMessage, const char* iCheck = nullptr, bool iColour = false);
 
 // The bytes below 0x20 and 0x7f as \n, \t, \r or \xNN, and a backslash as
 // two, so that a message shows every byte and stays on its line.
 std::string EscapeControlBytes(const std::string& iText);
 
+// iCount with a comma between groups of three digits: "7,805".
+std::string CountText(std::size_t iCount);
+
 class Diagnostics {
 public:
-    // iQuiet: count, but print no warning (-q).
-    Diagnostics(const WarningChoice& iChoice, bool iQuiet);
+    // iQuiet: count every hit, but list errors alone (-q). iColour: colour
+    // the severities.
+    Diagnostics(const WarningChoice& iChoice, bool iQuiet, bool iColour = false);
     Diagnostics(const Diagnostics&) = delete;
     Diagnostics& operator=(const Diagnostics&) = delete;
 
     bool IsEnabled(Check iCheck) const { return _Choice._Enabled.test(Index(iCheck)); }
     bool AnyEnabled() const { return _Choice._Enabled.any(); }
+    const WarningChoice& Choice() const { return _Choice; }
 
-    void Warn(Check iCheck, const std::string& iPath, int iLine, int iColumn, const std::string& iMessage);
-    void Warn(Check iCheck, const std::string& iPath, int iLine, int iColumn, const std::string& iMessage,
-              std::string& ioLines);
+    // The severity a hit ends up with: iSeverity, or error by --strict or --fatal.
+    Severity Effective(Check iCheck, Severity iSeverity) const;
+
+    void Report(Check iCheck, Severity iSeverity, const std::string& iPath, int iLine, int iColumn,
+                const std::string& iMessage);
+    // As Report, but the line, when listed, is appended to ioLines.
+    void Append(Check iCheck, Severity iSeverity, const std::string& iPath, int iLine, int iColumn,
+                const std::string& iMessage, std::string& ioLines);
 
     // A hit that --fix mended: counted apart from the warnings, and listed
     // as "PATH:LINE:COL: fixed: MESSAGE [CHECK]" (not with -q).
@@ -97,20 +146,34 @@ public:
     // Prints "PATH:LINE:COL: error: MESSAGE" at once, whatever -q says.
     void Error(const std::string& iPath, int iLine, int iColumn, const std::string& iMessage);
 
-    std::size_t CountOf(Check iCheck) const { return _Counts[Index(iCheck)].load(); }
+    // The hits counted, by the severity they ended up with.
+    std::size_t CountOf(Check iCheck, Severity iSeverity) const
+    {
+        return _Counts[Index(iCheck)][static_cast<std::size_t>(iSeverity)].load();
+    }
+    std::size_t CountOf(Check iCheck) const;
+    std::size_t TotalOf(Severity iSeverity) const;
+    std::size_t TotalHits() const;
+    // The hits of a check past --max-listed, counted but not listed.
+    std::size_t UnlistedOf(Check iCheck) const { return _Unlisted[Index(iCheck)]; }
     std::size_t FixedCountOf(Check iCheck) const { return _FixedCounts[Index(iCheck)].load(); }
-    std::size_t TotalWarnings() const;
-    bool StrictFailed() const { return _Choice._Strict && TotalWarnings() > 0; }
+    // An error-class hit fired: the run fails with kExitCheckFailed.
+    bool Failed() const { return TotalOf(Severity::Error) > 0; }
 
 private:
     static std::size_t Index(Check iCheck) { return static_cast<std::size_t>(iCheck); }
+    // Counts the hit; true when its line is to be printed.
+    bool CountAndList(Check iCheck, Severity iSeverity);
     void Print(const std::string& iLine);
 
     WarningChoice _Choice;
     bool _Quiet;
-    std::array<std::atomic<std::size_t>, kCheckCount> _Counts{};
+    bool _Colour;
+    std::array<std::array<std::atomic<std::size_t>, kSeverityCount>, kCheckCount> _Counts{};
+    std::array<std::size_t, kCheckCount> _Listed{};    // warnings and notes listed
+    std::array<std::size_t, kCheckCount> _Unlisted{};  // those past the limit
     std::array<std::atomic<std::size_t>, kCheckCount> _FixedCounts{};
-    std::mutex _PrintMutex;
+    std::mutex _Mutex;
 };
 
 }  // namespace zorkrn_migrate

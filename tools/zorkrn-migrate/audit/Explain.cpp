@@ -74,8 +74,9 @@ std::string Explain(const std::string& iText, const MigrationTables& iTables, co
         lines += "no replacement\n";
     for (const RiskyHit& hit : FindRiskyHits(MigratedFile{text._Bytes.get(), text._Size, migrated, trace},
                                              iTables, attribution, iDiagnostics))
-        lines += Where(severalLines, hit._Line, hit._Column) +
-                 ": warning: " + EscapeControlBytes(hit._Message) + " [" + CheckName(hit._Check) + "]\n";
+        lines += Where(severalLines, hit._Line, hit._Column) + ": " +
+                 SeverityName(iDiagnostics.Effective(hit._Check, hit._Severity)) + ": " +
+                 EscapeControlBytes(hit._Message) + " [" + CheckName(hit._Check) + "]\n";
     return lines;
 }
 

@@ -205,7 +205,8 @@ void ParamLint::Report(Diagnostics& ioDiagnostics)
         return iA._Column < iB._Column;
     });
     for (const Finding& finding : _Findings)
-        ioDiagnostics.Warn(finding._Check, finding._Path, finding._Line, finding._Column, finding._Message);
+        ioDiagnostics.Report(finding._Check, RowOf(finding._Check)._InCode, finding._Path, finding._Line,
+                             finding._Column, finding._Message);
     _Findings.clear();
 }
 

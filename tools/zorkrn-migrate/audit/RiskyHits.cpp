@@ -6,6 +6,7 @@
 #include "ZORKRNLetterAndItf.h"
 #include "ZORKRNWordToReplace.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -17,12 +18,34 @@ bool IsKeywordChar(char iChar) { return IsAKeywordChar(iChar) != 0; }
 
 std::string Quoted(const std::string& iText) { return "'" + iText + "'"; }
 
-// Only the checks of comments, literals and #include lines need more of the
-// lexer than the lines.
+// What an error-class hit in code costs.
+const char* const kBuildFails = "; the build will likely fail here";
+
+// Where a hit that is not in code stands, and what it changes there.
+std::string InText(CodeContext iContext)
+{
+    switch (iContext) {
+        case CodeContext::Comment:
+            return " inside a comment, where only text people read changes";
+        case CodeContext::StringLiteral:
+            return " inside a string or character literal, where it changes the program's text, not its "
+                   "build";
+        case CodeContext::IncludeLine:
+            return " on an #include line";
+        case CodeContext::Code:
+            break;
+    }
+    return "";
+}
+
+// Every run-time check needs the places: a hit's severity depends on it
+// (a report alone needs only the lines).
 bool NeedsLexing(const Diagnostics& iDiagnostics)
 {
-    return iDiagnostics.IsEnabled(Check::InComment) || iDiagnostics.IsEnabled(Check::InString) ||
-           iDiagnostics.IsEnabled(Check::InInclude);
+    for (const Check check : kRunTimeChecks)
+        if (iDiagnostics.IsEnabled(check))
+            return true;
+    return false;
 }
 
 class FileChecks {
@@ -94,11 +117,21 @@ private:
     }
     std::string Change() const { return Quoted(Before()) + " became " + Quoted(After()); }
 
+    // A hit owed to the entry that made the replacement.
     void Add(Check iCheck, const std::string& iMessage, SourceEdit iFix = SourceEdit())
     {
         if (IsEnabled(iCheck))
-            _Hits.push_back(
-                RiskyHit{iCheck, _Place._Line, _Place._Column, Before(), After(), iMessage, std::move(iFix)});
+            AddOwed(iCheck, _Attribution.EntryOf(*_pReplacement), iMessage, std::move(iFix));
+    }
+
+    void AddOwed(Check iCheck, std::size_t iEntry, const std::string& iMessage,
+                 SourceEdit iFix = SourceEdit())
+    {
+        if (!IsEnabled(iCheck))
+            return;
+        const CheckRow& row = RowOf(iCheck);
+        _Hits.push_back(RiskyHit{iCheck, InCode() ? row._InCode : row._InText, iEntry, _Place._Line,
+                                 _Place._Column, Before(), After(), iMessage, std::move(iFix)});
     }
 
     // After the name of a creation function, "()" completes a call where the
@@ -140,9 +173,16 @@ private:
         }
         if (at < _File._SourceSize && text[at] == '(')
             return;
-        Add(Check::NewNotCalled,
-            Change() + ", the name of a creation function that no '(' follows: nothing calls it",
-            CallFix(iReplacement._End, at));
+        SourceEdit fix = CallFix(iReplacement._End, at);
+        if (InCode())
+            Add(Check::NewNotCalled,
+                Change() + ", the name of a creation function, but no '(' follows, so nothing calls it" +
+                    kBuildFails + ". Write " + Quoted(After() + "()") + " instead" +
+                    (fix._Sound ? ", or run with --fix=new-not-called" : ""),
+                std::move(fix));
+        else
+            Add(Check::NewNotCalled, Change() + ", the name of a creation function that no '(' follows," +
+                                         InText(_Place._Context).substr(1));
     }
 
     // The letter was found by the text behind the Create marker: the word
@@ -167,9 +207,11 @@ private:
             word == cutName || (afterPrefix != nullptr && std::strcmp(afterPrefix, cutName) == 0);
         if (foundEarlier)
             return;
-        Add(Check::CreateMarker, Change() + ": the letter " +
-                                     static_cast<const char*>(iReplacement._pLetter->_ClassName) +
-                                     " was found behind the Create marker of " + Quoted(word));
+        const std::string letter = static_cast<const char*>(iReplacement._pLetter->_ClassName);
+        Add(Check::CreateMarker, Change() + ": the letter " + letter +
+                                     " was found behind the Create marker of " + Quoted(word) +
+                                     ", which may name a function that creates no " + letter +
+                                     "; check that it does" + InText(_Place._Context));
     }
 
     void CheckSubstEnd(const TracedReplacement& iReplacement)
@@ -185,11 +227,13 @@ private:
         while (wordEnd < _File._SourceSize && IsKeywordChar(text[wordEnd]))
             ++wordEnd;
         const std::size_t entry = _Attribution.EntryOfRecord(iReplacement._pRecord);
-        Add(Check::SubstInsideWord, Change() + " inside the word " +
-                                        Quoted(std::string(text + wordStart, wordEnd - wordStart)) +
-                                        ": the [subst] entry (" + _Attribution.WhereIs(entry) +
-                                        ") ends inside a word, and the word's rest " +
-                                        Quoted(std::string(text + end, wordEnd - end)) + " stays");
+        const std::string word(text + wordStart, wordEnd - wordStart);
+        AddOwed(Check::SubstInsideWord, entry,
+                Change() + " inside the word " + Quoted(word) + ", whose rest " +
+                    Quoted(std::string(text + end, wordEnd - end)) + " stays: the [subst] entry (" +
+                    _Attribution.WhereIs(entry) + ") ends inside a word" +
+                    (InCode() ? std::string(kBuildFails) + ". Rename " + Quoted(word) + " here by hand"
+                              : InText(_Place._Context)));
     }
 
     void CheckPlace()
@@ -198,13 +242,17 @@ private:
             case CodeContext::Code:
                 return;
             case CodeContext::Comment:
-                Add(Check::InComment, Change() + " inside a comment");
+                Add(Check::InComment, Change() + " inside a comment; only text people read changes");
                 return;
             case CodeContext::StringLiteral:
-                Add(Check::InString, Change() + " inside a string or character literal");
+                Add(Check::InString, Change() +
+                                         " inside a string or character literal: what the program "
+                                         "prints or looks up changes; check that it should");
                 return;
             case CodeContext::IncludeLine:
-                Add(Check::InInclude, Change() + " on an #include line: the included file's name changed");
+                Add(Check::InInclude, Change() +
+                                          " on an #include line: the file includes a header of the new "
+                                          "name; rename the header with its class, or undo this change");
                 return;
         }
     }
@@ -238,11 +286,17 @@ private:
         if (record == nullptr)
             return;
         const std::size_t entry = _Attribution.EntryOfRecord(record);
-        Add(Check::NewSubstKey,
-            Quoted(before) + " after 'new' stays " + Quoted(before) +
-                ": the word after 'new' is left to the new rule, so " + _Attribution.Describe(entry) + " (" +
-                _Attribution.WhereIs(entry) + ") does not apply",
-            SubstFix(iReplacement, *record, entry));
+        const std::size_t keyLength = static_cast<std::size_t>(record->_WordToReplace.GetLengthInChar());
+        const std::string renamed =
+            static_cast<const char*>(record->_NewWord) + before.substr(std::min(keyLength, before.size()));
+        const std::string what = Quoted("new " + before) + " keeps its old name" + InText(_Place._Context) +
+                                 ": " + _Attribution.Describe(entry) + " (" + _Attribution.WhereIs(entry) +
+                                 ") does not apply after 'new'";
+        AddOwed(Check::NewSubstKey, entry,
+                InCode() ? what + kBuildFails + ". Write " + Quoted("new " + renamed) +
+                               " instead, or run with --fix=new-subst-key"
+                         : what + ". Write " + Quoted("new " + renamed) + " if it should follow",
+                SubstFix(iReplacement, *record, entry));
     }
 
     // The record's replacement, written where the substitution rule would

@@ -40,6 +40,8 @@ struct SourceEdit {
 
 struct RiskyHit {
     Check _Check;
+    Severity _Severity;  // by the check and the place: in code, or in a comment or literal
+    std::size_t _Entry;  // the entry the hit is owed to, or EntryAttribution::kNoEntry
     std::size_t _Line;
     std::size_t _Column;
     std::string _Before;  // the text the migration replaced (or left)

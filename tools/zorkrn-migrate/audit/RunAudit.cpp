@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -44,6 +45,7 @@ RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, s
     if (!_On)
         return;  // no entry is counted
     _LastFileOfEntry.assign(iTables._Entries.size(), static_cast<std::size_t>(-1));
+    _HitsOfEntry.resize(iTables._Entries.size());
     for (const ParamEntry& entry : iTables._Entries)
         _Report._Entries.push_back(ReportEntry{entry, 0, 0});
 }
@@ -90,19 +92,17 @@ FileAudit RunAudit::Audit(const FileText& iText, const std::string& iMigrated,
     return audit;
 }
 
-std::string RunAudit::WarningLines(const std::string& iPath, FileAudit& ioAudit) const
+bool RunAudit::IsReported(const RiskyHit& iHit) const
 {
-    std::string lines;
-    const std::string pathJson = _ReportPath.empty() || ioAudit._Hits.empty() ? "" : JsonString(iPath);
+    return iHit._Fixed || _Diagnostics.IsEnabled(iHit._Check);
+}
+
+void RunAudit::PrepareReportItems(const std::string& iPath, FileAudit& ioAudit) const
+{
     ioAudit._WarningCount = 0;
+    const std::string pathJson = _ReportPath.empty() || ioAudit._Hits.empty() ? "" : JsonString(iPath);
     for (const RiskyHit& hit : ioAudit._Hits) {
-        const int line = static_cast<int>(hit._Line);
-        const int column = static_cast<int>(hit._Column);
-        if (hit._Fixed)
-            _Diagnostics.Fixed(hit._Check, iPath, line, column, hit._Message, lines);
-        else if (_Diagnostics.IsEnabled(hit._Check))
-            _Diagnostics.Warn(hit._Check, iPath, line, column, hit._Message, lines);
-        else
+        if (!IsReported(hit))
             continue;  // looked for only to be fixed
         ++ioAudit._WarningCount;
         if (!_ReportPath.empty())
@@ -111,7 +111,26 @@ std::string RunAudit::WarningLines(const std::string& iPath, FileAudit& ioAudit)
                             hit._Column, hit._Before, hit._After, hit._Message, hit._Fixed},
                 ioAudit._WarningItems);
     }
-    ioAudit._Hits.clear();
+}
+
+std::string RunAudit::ListHits(const std::string& iPath, FileAudit& ioAudit)
+{
+    std::string lines;
+    for (const RiskyHit& hit : ioAudit._Hits) {
+        const int line = static_cast<int>(hit._Line);
+        const int column = static_cast<int>(hit._Column);
+        if (hit._Fixed) {
+            _Diagnostics.Fixed(hit._Check, iPath, line, column, hit._Message, lines);
+            continue;
+        }
+        if (!IsReported(hit))
+            continue;
+        _Diagnostics.Append(hit._Check, hit._Severity, iPath, line, column, hit._Message, lines);
+        if (hit._Entry != EntryAttribution::kNoEntry)
+            ++_HitsOfEntry[hit._Entry]
+                          [static_cast<std::size_t>(_Diagnostics.Effective(hit._Check, hit._Severity))];
+    }
+    std::vector<RiskyHit>().swap(ioAudit._Hits);
     return lines;
 }
 
@@ -144,13 +163,57 @@ void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, File
     }
 }
 
+std::string RunAudit::UnlistedLines() const
+{
+    const std::string where =
+        _ReportPath.empty() ? "--max-listed 0 or --report FILE lists them all" : "the report lists them all";
+    std::string lines;
+    for (std::size_t index = 0; index < kCheckCount; ++index) {
+        const Check check = static_cast<Check>(index);
+        if (const std::size_t unlisted = _Diagnostics.UnlistedOf(check))
+            lines +=
+                MessageLine("... and " + CountText(unlisted) + " more [" + CheckName(check) + "]; " + where);
+    }
+    return lines;
+}
+
+namespace {
+
+std::string Counted(std::size_t iCount, const char* iWhat)
+{
+    return CountText(iCount) + " " + iWhat + (iCount == 1 ? "" : "s");
+}
+
+// "2 errors (2 new-subst-key)", or "" without any hit of iSeverity.
+std::string HitsOf(const Diagnostics& iDiagnostics, Severity iSeverity)
+{
+    std::string checks;
+    bool unlistedNotes = false;
+    for (std::size_t index = 0; index < kCheckCount; ++index) {
+        const Check check = static_cast<Check>(index);
+        if (const std::size_t count = iDiagnostics.CountOf(check, iSeverity)) {
+            checks += (checks.empty() ? "" : ", ") + CountText(count) + " " + CheckName(check);
+            unlistedNotes = unlistedNotes || !iDiagnostics.Choice()._NotesListed.test(index);
+        }
+    }
+    if (checks.empty())
+        return "";
+    if (iSeverity == Severity::Note && unlistedNotes)
+        checks += "; --warn=CHECK lists them";
+    return Counted(iDiagnostics.TotalOf(iSeverity), SeverityName(iSeverity)) + " (" + checks + ")";
+}
+
+}  // namespace
+
+std::string RunAudit::FailureText() const { return HitsOf(_Diagnostics, Severity::Error); }
+
 std::string RunAudit::SummaryLine() const
 {
     std::string checks;
-    for (std::size_t index = 0; index < kCheckCount; ++index) {
-        const Check check = static_cast<Check>(index);
-        if (const std::size_t count = _Diagnostics.CountOf(check))
-            checks += (checks.empty() ? "" : ", ") + std::to_string(count) + " " + CheckName(check);
+    for (const Severity severity : {Severity::Error, Severity::Warning, Severity::Note}) {
+        const std::string hits = HitsOf(_Diagnostics, severity);
+        if (!hits.empty())
+            checks += (checks.empty() ? "" : ", ") + hits;
     }
     std::size_t unused = 0;
     std::size_t replacing = 0;  // entries that can make a replacement
@@ -161,12 +224,40 @@ std::string RunAudit::SummaryLine() const
         if (entry._Occurrences == 0)
             ++unused;
     }
-    std::string warnings = "warnings: " + (checks.empty() ? std::string("none") : checks) + "; ";
+    std::string head = "checks: " + (checks.empty() ? std::string("none") : checks) + "; ";
     if (_Fixes.any())
-        warnings += "fixed: " + FixedCounts() + "; ";
+        head += "fixed: " + FixedCounts() + "; ";
     if (!_On)
-        return warnings + "entries not counted (every run-time check off, no --report)";
-    return warnings + std::to_string(unused) + " of " + std::to_string(replacing) + " entries unused";
+        return head + "entries not counted (every run-time check off, no --report)";
+    return head + CountText(unused) + " of " + CountText(replacing) + " entries unused";
+}
+
+std::string RunAudit::MostHitsLine() const
+{
+    constexpr std::size_t kShown = 3;
+    std::vector<std::pair<std::size_t, std::size_t>> totals;  // hits, entry
+    for (std::size_t entry = 0; entry < _HitsOfEntry.size(); ++entry) {
+        const auto& hits = _HitsOfEntry[entry];
+        if (const std::size_t total = hits[0] + hits[1] + hits[2])
+            totals.emplace_back(total, entry);
+    }
+    const std::size_t shown = std::min(kShown, totals.size());
+    // The most hits first; of as many, the entry read first.
+    std::partial_sort(totals.begin(), totals.begin() + static_cast<std::ptrdiff_t>(shown), totals.end(),
+                      [](const auto& iA, const auto& iB) {
+                          return iA.first != iB.first ? iA.first > iB.first : iA.second < iB.second;
+                      });
+    std::string line;
+    for (std::size_t index = 0; index < shown; ++index) {
+        const std::size_t entry = totals[index].second;
+        std::string kinds;
+        for (const Severity severity : {Severity::Error, Severity::Warning, Severity::Note})
+            if (const std::size_t count = _HitsOfEntry[entry][static_cast<std::size_t>(severity)])
+                kinds += (kinds.empty() ? "" : ", ") + Counted(count, SeverityName(severity));
+        line += std::string(line.empty() ? "most hits: " : "; ") + _pAttribution->WhereIs(entry) + " " +
+                EscapeControlBytes(_pAttribution->Describe(entry)) + " (" + kinds + ")";
+    }
+    return line;
 }
 
 RunAudit::~RunAudit()

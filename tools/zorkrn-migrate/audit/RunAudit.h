@@ -15,6 +15,7 @@
 #include "RunReport.h"
 #include "TemporaryFile.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -52,20 +53,33 @@ public:
     FileAudit Audit(const FileText& iText, const std::string& iMigrated,
                     const ReplacementTrace& iTrace) const;
 
-    // Warns of the file's hits through the diagnostics and gives the lines
-    // to print; with a report, writes the hits' JSON items into ioAudit
-    // (thread-safe).
-    std::string WarningLines(const std::string& iPath, FileAudit& ioAudit) const;
+    // With a report, writes the file's hits as JSON items into ioAudit
+    // (thread-safe, for the migration threads).
+    void PrepareReportItems(const std::string& iPath, FileAudit& ioAudit) const;
+    // In selection order, on one thread: counts the file's hits through the
+    // diagnostics, and for each entry, and gives the lines to print.
+    std::string ListHits(const std::string& iPath, FileAudit& ioAudit);
     // In selection order, on one thread: adds the file to the report, moving
-    // its warnings there.
+    // its hits there.
     void AddFile(const std::string& iPath, MigrationOutcome iOutcome, FileAudit& ioAudit);
 
-    // The warnings of each check, and the entries that made no replacement:
-    // "warnings: 2 new-not-called, 1 in-comment; 3 of 10 entries unused"
-    // (entries of [letter_no_subst] make none, and are not counted).
+    // After the files: "... and 7,805 more warnings [in-string]; ..." for
+    // each check that listed fewer than it counted, one a line, each
+    // with the tool's prefix and a newline.
+    std::string UnlistedLines() const;
+    // The hits of each severity and check, and the entries that made no
+    // replacement: "checks: 2 errors (2 new-not-called), 1 note (1
+    // in-comment); 3 of 10 entries unused" (entries of [letter_no_subst]
+    // make none, and are not counted).
     std::string SummaryLine() const;
     // "2 new-subst-key, 0 new-not-called": the hits each fix asked for mended.
     std::string FixedCounts() const;
+    // "most hits: m.par:9 [subst] Sequence -> Series (812: 2 errors, 810
+    // notes), ...": the entries that the most run-time hits are owed to; ""
+    // without any.
+    std::string MostHitsLine() const;
+    // Why the checks fail the run: "2 errors (2 new-subst-key)"; "" when they do not.
+    std::string FailureText() const;
     // Creates the report's file (beside its place, renamed there by
     // WriteReport), when one was asked for; an error message, or "".
     std::string StartReport();
@@ -77,6 +91,9 @@ public:
 
 private:
     void FlushReport();
+    // A hit that is listed and reported: one fixed, or of a check that is
+    // on (not one looked for only to be fixed).
+    bool IsReported(const RiskyHit& iHit) const;
     // Makes the fixes of ioAudit's hits in ioMigrated; the outcome after them.
     MigrationOutcome Fix(const FileText& iText, const ReplacementTrace& iTrace, MigrationOutcome iOutcome,
                          std::string& ioMigrated, FileAudit& ioAudit) const;
@@ -96,6 +113,8 @@ private:
     std::string _ReportBuffer;
     int _ReportFailure = 0;
     std::vector<std::size_t> _LastFileOfEntry;  // for counting each entry's files once
+    // The run-time hits owed to each entry, by severity.
+    std::vector<std::array<std::size_t, kSeverityCount>> _HitsOfEntry;
 };
 
 }  // namespace zorkrn_migrate

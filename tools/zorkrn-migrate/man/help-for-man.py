@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs zorkrn-migrate with --help or --version for help2man, which builds the
 manual page from what the tool prints. The closing lines of --help ("Exit
-status: 0 done; 1 ...", "Checks: a,b,...") become sections of their own, one
-entry a line, so that the page lists them as the tool does.
+status: 0 done; 1 ...", "Checks:" and the check table) become sections of
+their own, one entry a line, so that the page lists them as the tool does;
+the precedence of the statuses closes the exit statuses.
 
 Usage: help-for-man.py TOOL --help|--version"""
 import re
@@ -13,6 +14,8 @@ import sys
 def footer_section(title, text):
     """A help2man custom section ("*Title*"): the exit statuses one a line,
     tagged with their number; a comma-separated list of names spaced out."""
+    if title == "Precedence":
+        return "%s: %s\n\n" % (title, text)
     if title == "Exit status":
         entries = ["%-5s %s" % tuple(entry.split(" ", 1))
                    for entry in text.rstrip(".").split("; ")]
@@ -53,7 +56,10 @@ def for_man(help_text):
     body = []
     for line in split_crowded_options(tail.split("\n")):
         footer = re.fullmatch(r"([A-Z][a-z]+(?: [a-z]+)*): (\S.*)", line)
-        body.append(footer_section(*footer.groups()) if footer else line + "\n")
+        if line == "Checks:":  # the check table follows, a check a line
+            body.append("*Checks*\n")
+        else:
+            body.append(footer_section(*footer.groups()) if footer else line + "\n")
     return head + options + "".join(body).rstrip("\n") + "\n"
 
 
