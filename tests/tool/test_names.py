@@ -118,6 +118,20 @@ class EscapedMessagesTest(ToolTestCase):
         self.assertIn(b"Parameter file " + shown + b": the letter ZORNope is not known\n", result.stderr)
         self.assertNotIn(b"\x1b", result.stderr)
 
+    def test_c1_control_bytes_are_escaped_and_utf8_characters_kept(self):
+        # Name, then as the message shows it.
+        cases = [(b"c1\x9b31m.cpp", b"c1\\x9b31m.cpp"),           # CSI as a byte of its own
+                 (b"c1\xc2\x9b31m.cpp", b"c1\\xc2\\x9b31m.cpp"),  # CSI as a UTF-8 character
+                 (b"\xc3\xa9t\xc3\xa9\xe2\x80\x94.cpp", b"\xc3\xa9t\xc3\xa9\xe2\x80\x94.cpp"),
+                 (b"cut\xe2\x80.cpp", b"cut\xe2\\x80.cpp"),
+                 (b"latin\xe9\x85.cpp", b"latin\xe9\\x85.cpp")]
+        for name, shown in cases:
+            with self.subTest(name=name):
+                result = self.run_tool("--check", b"src/" + name)
+                self.assertStatus(result, 3)
+                self.assertIn(b"zorkrn-migrate: cannot read src/" + shown + b": No such file or directory\n",
+                              result.stderr)
+
     def test_control_bytes_in_arguments_are_escaped(self):
         result = self.run_tool("--shard", "1/\x1b[31m2", "src")
         self.assertStatus(result, 2)

@@ -22,6 +22,12 @@ SYNTAX_ERRORS = [
     (b"[letter_no_subst]\nA\x01\n", 2, 2, "a character that begins no header", "A\\x01", 2),
     (b"[sub st]\n", 1, 5, "a section header is [NAME]", "[sub st]", 5),
     (b"[subst]\nA B C\n", 2, 5, "more text on the line", "A B C", 5),
+    # A byte-order mark, which a terminal shows as nothing, is named and shown.
+    (b"\xef\xbb\xbf[interfaced]\nZORBody Public\n", 1, 1, "a character that begins no header, entry or "
+     "comment (the character here is a byte-order mark, U+FEFF)", "\\xef\\xbb\\xbf[interfaced]", 1),
+    (b"[x\xef\xbb\xbf]\n", 1, 3, "a section header is [NAME]: letters, digits and underscores inside brackets "
+     "(the character here is a byte-order mark, U+FEFF)", "[x\\xef\\xbb\\xbf]", 3),
+    (b"[letter_no_subst]\nA\x9b\n", 2, 2, "a character that begins no header", "A\\x9b", 2),
 ]
 
 

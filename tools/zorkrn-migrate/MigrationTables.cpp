@@ -126,6 +126,25 @@ private:
     ParamLint& _Lint;
 };
 
+// A terminal shows the UTF-8 byte-order mark (U+FEFF) as nothing at all.
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kByteOrderMarkSize = 3;
+
+// The excerpt as the message shows it: control bytes escaped, and each
+// byte-order mark as its bytes.
+std::string ShownExcerpt(const std::string& iExcerpt)
+{
+    std::string shown;
+    for (std::size_t start = 0;;) {
+        const std::size_t mark = iExcerpt.find(kByteOrderMark, start);
+        shown += EscapeControlBytes(iExcerpt.substr(start, mark - start));
+        if (mark == std::string::npos)
+            return shown;
+        shown += "\\xef\\xbb\\xbf";
+        start = mark + kByteOrderMarkSize;
+    }
+}
+
 // "PATH: error: ..." or "PATH:LINE:COL: error: ...", and for a syntax error
 // the line with a caret under the offending character.
 void ReportReadingError(const ZORKRNParamFileReading& iReading, const std::string& iPath,
@@ -147,16 +166,19 @@ void ReportReadingError(const ZORKRNParamFileReading& iReading, const std::strin
         case ZORKRNParamFileReading::NoError:
             break;
     }
-    ioDiagnostics.Error(iPath, iReading._Line, iReading._Column,
-                        std::string("syntax error: ") + iReading._pSyntaxFault);
     std::string excerpt(iReading._Excerpt);
     if (!excerpt.empty() && excerpt.back() == '\n')
         excerpt.pop_back();
-    // The caret stands under the character as the escaped excerpt shows it.
     const std::size_t before = static_cast<std::size_t>(iReading._Column - iReading._ExcerptColumn);
-    std::string shown = "    " + EscapeControlBytes(excerpt) + "\n";
+    const bool markHere =
+        before <= excerpt.size() && excerpt.compare(before, kByteOrderMarkSize, kByteOrderMark) == 0;
+    ioDiagnostics.Error(iPath, iReading._Line, iReading._Column,
+                        std::string("syntax error: ") + iReading._pSyntaxFault +
+                            (markHere ? " (the character here is a byte-order mark, U+FEFF)" : ""));
+    // The caret stands under the character as the escaped excerpt shows it.
+    std::string shown = "    " + ShownExcerpt(excerpt) + "\n";
     if (before <= excerpt.size())
-        shown += std::string(4 + EscapeControlBytes(excerpt.substr(0, before)).size(), ' ') + "^\n";
+        shown += std::string(4 + ShownExcerpt(excerpt.substr(0, before)).size(), ' ') + "^\n";
     std::fputs(shown.c_str(), stderr);
 }
 

@@ -2,6 +2,8 @@
 // sink of every hit.
 #include "Diagnostics.h"
 
+#include "Utf8Sequence.h"
+
 #include <cstdio>
 
 namespace zorkrn_migrate {
@@ -156,9 +158,16 @@ std::string EscapeControlBytes(const std::string& iText)
 {
     std::string escaped;
     escaped.reserve(iText.size());
-    for (const char c : iText) {
+    for (std::size_t at = 0; at < iText.size(); ++at) {
+        const char c = iText[at];
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '\\')
+        const std::size_t length = byte < 0x80 ? 0 : Utf8SequenceLength(iText, at);
+        const bool c1Character =
+            length == 2 && byte == 0xC2 && static_cast<unsigned char>(iText[at + 1]) <= 0x9F;
+        if (length > 0 && !c1Character) {
+            escaped.append(iText, at, length);
+            at += length - 1;
+        } else if (c == '\\')
             escaped += "\\\\";
         else if (c == '\n')
             escaped += "\\n";
@@ -166,7 +175,7 @@ std::string EscapeControlBytes(const std::string& iText)
             escaped += "\\t";
         else if (c == '\r')
             escaped += "\\r";
-        else if (byte < 0x20 || byte == 0x7f) {
+        else if (byte < 0x20 || byte == 0x7f || c1Character || (byte >= 0x80 && byte <= 0x9f)) {
             char hex[5];
             std::snprintf(hex, sizeof hex, "\\x%02x", byte);
             escaped += hex;

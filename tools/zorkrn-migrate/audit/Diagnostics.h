@@ -110,8 +110,10 @@ std::string ApplyWarnList(const std::string& iList, bool iOn, WarningChoice& ioC
 std::string DiagnosticLine(const char* iSeverity, const std::string& iPath, int iLine, int iColumn,
                            const std::string& iMessage, const char* iCheck = nullptr, bool iColour = false);
 
-// The bytes below 0x20 and 0x7f as \n, \t, \r or \xNN, and a backslash as
-// two, so that a message shows every byte and stays on its line.
+// The bytes below 0x20 and 0x7f as \n, \t, \r or \xNN, the C1 controls
+// (bytes 0x80-0x9f outside a UTF-8 character, and the characters U+0080 to
+// U+009F) as \xNN, and a backslash as two, so that a message shows every
+// byte and stays on its line.
 std::string EscapeControlBytes(const std::string& iText);
 
 // iCount with a comma between groups of three digits: "7,805".
