@@ -305,7 +305,7 @@ class ReportTest(AuditTestCase):
         _, report = self.report("src")
         schema = load_schema()
         broken = [
-            dict(report, version=2),
+            dict(report, version=report["version"] + 1),
             {key: value for key, value in report.items() if key != "entries"},
             dict(report, entries=[dict(report["entries"][0], kind="letter")]),
             dict(report, entries=[{k: v for k, v in report["entries"][5].items() if k != "replacement"}]),
@@ -376,7 +376,7 @@ class MergeTest(AuditTestCase):
         self.run_tool("-p", self.path("other.par"), "--check", "--report", other, "a.cpp", params=False)
         refused = self.run_tool("--merge-reports", self.path("report.json"), other, params=False)
         self.assertStatus(refused, 3)
-        self.assertIn(b"other.json lists other parameter-file entries", refused.stderr)
+        self.assertIn(b"other.json ran with other tables than %s" % self.path("report.json").encode(), refused.stderr)
         self.assertEqual(refused.stdout, b"")
         for content in (b"{", b'{"version": 1}', b"[]"):
             with open(self.path("bad.json"), "wb") as file:

@@ -182,14 +182,30 @@ std::string CheckCombination(const Options& iOptions)
     return "";
 }
 
+// A merge reads its reports alone: any option of a run given with it is
+// one it would ignore.
+std::string MergeProblem(const CLI::App& iApp)
+{
+    const CLI::Option* merge = iApp.get_option("--merge-reports");
+    if (merge->count() == 0)
+        return "";
+    for (const CLI::Option* option : iApp.get_options())
+        if (option != merge && option->nonpositional() && option->count() > 0)
+            return option->get_name() + " has no use with --merge-reports";
+    return "";
+}
+
 // --report, --merge-reports and --explain; the last two are modes of their
 // own and exclude iModes.
 void AddAuditOptions(CLI::App& ioApp, Options& oOptions, const std::vector<CLI::Option*>& iModes)
 {
-    auto* report = ioApp
-                       .add_option("--report", oOptions._ReportPath,
-                                   "Write what the run changed and risked to FILE, as JSON")
-                       ->type_name("FILE");
+    auto* report =
+        ioApp
+            .add_option("--report", oOptions._ReportPath,
+                        "Write what the run changed and risked to FILE, as JSON (- for standard output)")
+            ->check(CLI::Validator(
+                [](const std::string& iPath) { return iPath.empty() ? "wants a FILE, not ''" : ""; }, ""))
+            ->type_name("FILE");
     auto* merge =
         ioApp.add_flag("--merge-reports", oOptions._MergeReports,
                        "Print the report of the whole run made from the reports (PATHs) of its shards");
@@ -203,6 +219,7 @@ void AddAuditOptions(CLI::App& ioApp, Options& oOptions, const std::vector<CLI::
     }
     merge->excludes(explain, report);
     explain->excludes(report);
+
     explain->each([&oOptions](const std::string&) { oOptions._Explain = true; });
 }
 
@@ -373,6 +390,9 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
             return UsageError("--max-listed wants a number of lines (0 for all), not '" + maxListed + "'");
         oOptions._Warnings._MaxListed = listedLimit;
     }
+    const std::string mergeProblem = MergeProblem(app);
+    if (!mergeProblem.empty())
+        return UsageError(mergeProblem);
     if (*inPlace)
         oOptions._Mode = Mode::InPlace;
     if (*outputDir)

@@ -10,6 +10,7 @@
 #include "Pipeline.h"
 #include "Progress.h"
 #include "ReportMerge.h"
+#include "ReportPlace.h"
 #include "RunAudit.h"
 #include "TemporaryFile.h"
 
@@ -178,6 +179,14 @@ int main(int argc, char** argv)
     if (options._MergeReports)
         return MergeReports(options._Paths);
 
+    // Before any parameter file or source is read.
+    const std::string placeProblem = ReportPlaceProblem(options);
+    if (!placeProblem.empty()) {
+        PrintError(placeProblem);
+        std::fputs(kUsageLine, stderr);
+        return kExitUsage;
+    }
+
     Diagnostics diagnostics(ChecksToRun(options), options._Quiet, UsesColour(options._Colour, STDERR_FILENO));
     // A broken parameter file ends the run here, before any source is read.
     // Each entry's place serves the checks, the report and --explain alone.
@@ -191,7 +200,7 @@ int main(int argc, char** argv)
         return ExplainToStandardOutput(options._ExplainText, tables, diagnostics);
     RunAudit audit(tables, diagnostics, options._ReportPath, options._Fixes);
     // A report that cannot be written stops the run before any source is.
-    const std::string reportProblem = audit.StartReport();
+    const std::string reportProblem = audit.StartReport(options._ShardIndex + 1, options._ShardCount);
     if (!reportProblem.empty()) {
         std::fputs(reportProblem.c_str(), stderr);
         return kExitFileFailed;

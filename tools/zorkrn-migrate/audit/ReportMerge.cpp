@@ -1,113 +1,86 @@
-// ReportMerge.cpp - reading reports back and adding them up.
+// ReportMerge.cpp - adding up the reports of a run's shards.
 #include "ReportMerge.h"
 
 #include "Messages.h"
 #include "Options.h"
-
-#include <nlohmann/json.hpp>
+#include "ReportCheck.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <map>
+#include <unordered_map>
 
 namespace zorkrn_migrate {
 
 namespace {
 
-using Json = nlohmann::json;
-
-std::size_t Count(const Json& iObject, const char* iKey) { return iObject.at(iKey).get<std::size_t>(); }
-
-ParamEntry EntryOf(const Json& iEntry)
-{
-    ParamEntry entry;
-    if (!KindOfName(iEntry.at("kind").get<std::string>(), entry._Kind))
-        throw std::runtime_error("unknown entry kind " + iEntry.at("kind").dump());
-    entry._Name = iEntry.at("name").get<std::string>();
-    if (entry._Kind == EntryKind::Subst)
-        entry._Replacement = iEntry.at("replacement").get<std::string>();
-    entry._ParamFile = iEntry.at("param_file").get<std::string>();
-    entry._Line = iEntry.at("line").get<int>();
-    return entry;
-}
-
-void FillReport(const Json& iJson, RunReport& oReport)
-{
-    if (iJson.at("version").get<int>() != RunReport::kVersion)
-        throw std::runtime_error("version " + iJson.at("version").dump() + ", not " +
-                                 std::to_string(RunReport::kVersion));
-    const Json& totals = iJson.at("totals");
-    oReport._FilesScanned = Count(totals, "files_scanned");
-    oReport._FilesChanged = Count(totals, "files_changed");
-    oReport._Replacements = Count(totals, "replacements");
-    for (const Json& file : iJson.at("files"))
-        oReport._Files.push_back(ReportFile{file.at("path").get<std::string>(),
-                                            file.at("changed").get<bool>(), Count(file, "replacements")});
-    for (const Json& entry : iJson.at("entries"))
-        oReport._Entries.push_back(
-            ReportEntry{EntryOf(entry), Count(entry, "occurrences"), Count(entry, "files")});
-    for (const Json& warning : iJson.at("warnings"))
-        oReport._Warnings.push_back(ReportWarning{
-            warning.at("check").get<std::string>(), warning.at("path").get<std::string>(),
-            Count(warning, "line"), Count(warning, "column"), warning.at("before").get<std::string>(),
-            warning.at("after").get<std::string>(), warning.at("message").get<std::string>(),
-            warning.contains("fixed") && warning.at("fixed").get<bool>()});
-    if (iJson.contains("fixes"))
-        for (const auto& fix : iJson.at("fixes").items())
-            oReport._Fixes.push_back(ReportFix{fix.key(), fix.value().get<std::size_t>()});
-}
-
 bool SameEntry(const ParamEntry& iOne, const ParamEntry& iOther)
 {
     return iOne._Kind == iOther._Kind && iOne._Name == iOther._Name &&
-           iOne._Replacement == iOther._Replacement && iOne._ParamFile == iOther._ParamFile &&
-           iOne._Line == iOther._Line;
+           iOne._Replacement == iOther._Replacement && iOne._Line == iOther._Line;
+}
+
+std::string ShardName(const RunReport& iReport)
+{
+    return std::to_string(iReport._ShardIndex) + "/" + std::to_string(iReport._ShardCount);
+}
+
+// Why iShard cannot be a shard of the run of iWhole: another run, another mode, other tables.
+std::string OtherRunProblem(const RunReport& iShard, const RunReport& iWhole)
+{
+    if (iShard._ShardCount != iWhole._ShardCount)
+        return "is shard " + ShardName(iShard) + ", but the run of %s had " +
+               std::to_string(iWhole._ShardCount) + " shards";
+    if (iShard._ProtectedMode != iWhole._ProtectedMode)
+        return std::string("ran in ") + (iShard._ProtectedMode ? "protected" : "normal") + " mode, %s in " +
+               (iWhole._ProtectedMode ? "protected" : "normal") + " mode";
+    bool sameEntries = iShard._TablesFingerprint == iWhole._TablesFingerprint &&
+                       iShard._Entries.size() == iWhole._Entries.size();
+    for (std::size_t index = 0; sameEntries && index < iShard._Entries.size(); ++index)
+        sameEntries = SameEntry(iShard._Entries[index]._Entry, iWhole._Entries[index]._Entry);
+    if (!sameEntries)
+        return "ran with other tables than %s: its parameter files hold other entries";
+    bool sameFixes = iShard._Fixes.size() == iWhole._Fixes.size();
+    for (std::size_t index = 0; sameFixes && index < iShard._Fixes.size(); ++index)
+        sameFixes = iShard._Fixes[index]._Check == iWhole._Fixes[index]._Check;
+    if (!sameFixes)
+        return "ran with other --fix than %s";
+    return "";
+}
+
+std::string Named(const std::string& iShardPath, const std::string& iProblem, const std::string& iOtherPath)
+{
+    const std::size_t mark = iProblem.find("%s");
+    return MessageLine(iShardPath + " " + iProblem.substr(0, mark) + iOtherPath + iProblem.substr(mark + 2));
+}
+
+bool AddTotals(const RunReport& iShard, RunReport& ioWhole)
+{
+    bool fits = AddCount(ioWhole._FilesScanned, iShard._FilesScanned) &&
+                AddCount(ioWhole._FilesChanged, iShard._FilesChanged) &&
+                AddCount(ioWhole._Replacements, iShard._Replacements);
+    for (std::size_t index = 0; fits && index < iShard._Entries.size(); ++index)
+        fits = AddCount(ioWhole._Entries[index]._Occurrences, iShard._Entries[index]._Occurrences) &&
+               AddCount(ioWhole._Entries[index]._Files, iShard._Entries[index]._Files);
+    // The same fixes, in the same order (OtherRunProblem).
+    for (std::size_t index = 0; fits && index < iShard._Fixes.size(); ++index)
+        fits = AddCount(ioWhole._Fixes[index]._Count, iShard._Fixes[index]._Count);
+    return fits;
 }
 
 }  // namespace
 
-std::string ReadReport(const std::string& iPath, RunReport& oReport)
+std::string AddShard(const RunReport& iShard, const std::string& iShardPath, const std::string& iFirstPath,
+                     RunReport& ioWhole)
 {
-    std::ifstream file(iPath, std::ios::binary);
-    if (!file)
-        return SystemFailure("read", iPath, errno);
-    std::ostringstream text;
-    text << file.rdbuf();
-    try {
-        FillReport(Json::parse(text.str()), oReport);
-    } catch (const std::exception& error) {
-        return MessageLine(iPath + " is no report of zorkrn-migrate: " + error.what());
-    }
-    return "";
-}
-
-std::string AddShard(const RunReport& iShard, const std::string& iShardPath, RunReport& ioWhole)
-{
-    bool sameEntries = iShard._Entries.size() == ioWhole._Entries.size();
-    for (std::size_t index = 0; sameEntries && index < iShard._Entries.size(); ++index)
-        sameEntries = SameEntry(iShard._Entries[index]._Entry, ioWhole._Entries[index]._Entry);
-    if (!sameEntries)
-        return MessageLine(iShardPath + " lists other parameter-file entries than the reports before it: " +
-                           "its run read other parameter files");
-    ioWhole._FilesScanned += iShard._FilesScanned;
-    ioWhole._FilesChanged += iShard._FilesChanged;
-    ioWhole._Replacements += iShard._Replacements;
+    const std::string problem = OtherRunProblem(iShard, ioWhole);
+    if (!problem.empty())
+        return Named(iShardPath, problem, iFirstPath);
+    if (!AddTotals(iShard, ioWhole))
+        return MessageLine(iShardPath + " has counts that, added to those before it, overflow");
     ioWhole._Files.insert(ioWhole._Files.end(), iShard._Files.begin(), iShard._Files.end());
     ioWhole._Warnings.insert(ioWhole._Warnings.end(), iShard._Warnings.begin(), iShard._Warnings.end());
-    for (const ReportFix& fix : iShard._Fixes) {
-        auto same = std::find_if(ioWhole._Fixes.begin(), ioWhole._Fixes.end(),
-                                 [&fix](const ReportFix& iWhole) { return iWhole._Check == fix._Check; });
-        if (same == ioWhole._Fixes.end())
-            ioWhole._Fixes.push_back(fix);
-        else
-            same->_Count += fix._Count;
-    }
-    for (std::size_t index = 0; index < iShard._Entries.size(); ++index) {
-        ioWhole._Entries[index]._Occurrences += iShard._Entries[index]._Occurrences;
-        ioWhole._Entries[index]._Files += iShard._Entries[index]._Files;
-    }
     return "";
 }
 
@@ -121,21 +94,80 @@ void SortByPath(RunReport& ioReport)
         [](const ReportWarning& iOne, const ReportWarning& iOther) { return iOne._Path < iOther._Path; });
 }
 
+namespace {
+
+// The shards' reports, each once, all of them, no file in two of them.
+class ShardRoll {
+public:
+    std::string Add(const RunReport& iShard, const std::string& iPath)
+    {
+        const auto shard = _PathOfShard.emplace(iShard._ShardIndex, iPath);
+        if (!shard.second)
+            return MessageLine(iPath + " is shard " + ShardName(iShard) + " again, as is " +
+                               shard.first->second);
+        for (const ReportFile& file : iShard._Files) {
+            const auto listed = _PathOfFile.emplace(file._Path, &shard.first->second);
+            if (!listed.second)
+                return MessageLine(iPath + " lists " + PathShown(file._Path) + ", as does " +
+                                   *listed.first->second);
+        }
+        return "";
+    }
+
+    std::string Missing(unsigned iCount) const
+    {
+        unsigned expected = 1;
+        for (const auto& shard : _PathOfShard) {
+            if (shard.first != expected)
+                break;
+            ++expected;
+        }
+        if (expected > iCount)
+            return "";
+        return MessageLine("the report of shard " + std::to_string(expected) + "/" + std::to_string(iCount) +
+                           " is missing");
+    }
+
+private:
+    std::map<unsigned, std::string> _PathOfShard;  // by shard index; nodes stay in place
+    std::unordered_map<std::string, const std::string*> _PathOfFile;
+};
+
+std::string MergeInto(const std::vector<std::string>& iPaths, RunReport& oWhole)
+{
+    ShardRoll roll;
+    bool first = true;
+    for (const std::string& path : iPaths) {
+        RunReport shard;
+        std::string problem = ReadReport(path, shard);
+        if (problem.empty() && first) {
+            first = false;
+            problem = roll.Add(shard, path);
+            oWhole = std::move(shard);
+        } else if (problem.empty()) {
+            problem = AddShard(shard, path, iPaths.front(), oWhole);
+            if (problem.empty())
+                problem = roll.Add(shard, path);
+        }
+        if (!problem.empty())
+            return problem;
+    }
+    return roll.Missing(oWhole._ShardCount);
+}
+
+}  // namespace
+
 int MergeReports(const std::vector<std::string>& iPaths)
 {
     RunReport whole;
-    for (std::size_t index = 0; index < iPaths.size(); ++index) {
-        RunReport shard;
-        std::string problem = ReadReport(iPaths[index], shard);
-        if (problem.empty() && index == 0)
-            whole = std::move(shard);
-        else if (problem.empty())
-            problem = AddShard(shard, iPaths[index], whole);
-        if (!problem.empty()) {
-            std::fputs(problem.c_str(), stderr);
-            return kExitFileFailed;
-        }
+    const std::string problem = MergeInto(iPaths, whole);
+    if (!problem.empty()) {
+        std::fputs(problem.c_str(), stderr);
+        return kExitFileFailed;
     }
+    // The report of the whole run, as one run without shards.
+    whole._ShardIndex = 1;
+    whole._ShardCount = 1;
     SortByPath(whole);
     const std::string json = ReportJson(whole);
     if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0) {

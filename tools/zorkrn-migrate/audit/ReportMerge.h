@@ -11,13 +11,13 @@
 
 namespace zorkrn_migrate {
 
-// Reads one report. Returns an empty text, or the message that says why the
-// file is no report.
-std::string ReadReport(const std::string& iPath, RunReport& oReport);
-
-// Adds iShard's counts to ioWhole, whose entries iShard must list in the same
-// order (the same parameter files). Returns an empty text, or the message.
-std::string AddShard(const RunReport& iShard, const std::string& iShardPath, RunReport& ioWhole);
+// Adds iShard's counts to ioWhole, the sum of the shards before it: the
+// shards of one run (the same count, the same mode, the same tables: the
+// same entries in the same order at the same lines), each once, that list
+// no file twice. Returns an empty text, or the message that names iShardPath
+// and the report before it that it differs from (iFirstPath).
+std::string AddShard(const RunReport& iShard, const std::string& iShardPath, const std::string& iFirstPath,
+                     RunReport& ioWhole);
 
 // Files and warnings in path order, as one run over the whole selection
 // lists them.

@@ -4,10 +4,6 @@
 #include "HitFixes.h"
 #include "Messages.h"
 #include "PathNames.h"
-#include "TemporaryFile.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -100,7 +96,7 @@ bool RunAudit::IsReported(const RiskyHit& iHit) const
 void RunAudit::PrepareReportItems(const std::string& iPath, FileAudit& ioAudit) const
 {
     ioAudit._WarningCount = 0;
-    const std::string pathJson = _ReportPath.empty() || ioAudit._Hits.empty() ? "" : JsonString(iPath);
+    const std::string pathJson = _ReportPath.empty() || ioAudit._Hits.empty() ? "" : PathMembers(iPath);
     for (const RiskyHit& hit : ioAudit._Hits) {
         if (!IsReported(hit))
             continue;  // looked for only to be fixed
@@ -154,7 +150,7 @@ void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, File
             ++_Report._Entries[entry]._Files;
         }
     }
-    if (!ioAudit._WarningItems.empty() && _pReportFile != nullptr) {
+    if (!ioAudit._WarningItems.empty() && _ReportOutput.IsOpen()) {
         _ReportBuffer += WarningSeparator(_Report._StreamedWarnings);
         _ReportBuffer += ioAudit._WarningItems;
         _Report._StreamedWarnings += ioAudit._WarningCount;
@@ -260,31 +256,26 @@ std::string RunAudit::MostHitsLine() const
     return line;
 }
 
-RunAudit::~RunAudit()
-{
-    _pReportFile.reset();  // removes the file unless it was put in its place
-    if (_ReportFolderFd >= 0)
-        close(_ReportFolderFd);
-}
+RunAudit::~RunAudit() = default;
 
-std::string RunAudit::StartReport()
+std::string RunAudit::StartReport(unsigned iShardIndex, unsigned iShardCount)
 {
     if (_ReportPath.empty())
         return "";
-    _ReportFolderFd = open(FolderOf(_ReportPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (_ReportFolderFd < 0)
-        return SystemFailure("write", _ReportPath, errno);
-    _pReportFile = std::make_unique<TemporaryFile>(_ReportFolderFd, BaseNameOf(_ReportPath), 0644);
-    if (_pReportFile->Failure() != 0)
-        return SystemFailure("write", _ReportPath, _pReportFile->Failure());
-    _ReportBuffer = ReportHead();
+    const int failure = _ReportOutput.Open(_ReportPath);
+    if (failure != 0)
+        return SystemFailure("write", ReportName(_ReportPath), failure);
+    _Report._ShardIndex = iShardIndex;
+    _Report._ShardCount = iShardCount;
+    _Report._ProtectedMode = _Tables._ProtectedMode != 0;
+    _Report._TablesFingerprint = TablesFingerprint(_Tables._Entries);
+    _ReportBuffer = ReportHead(_Report);
     return "";
 }
 
 void RunAudit::FlushReport()
 {
-    if (_ReportFailure == 0)
-        _ReportFailure = WriteAllBytes(_pReportFile->Fd(), _ReportBuffer.data(), _ReportBuffer.size());
+    _ReportOutput.Write(_ReportBuffer.data(), _ReportBuffer.size());
     _ReportBuffer.clear();
 }
 
@@ -300,16 +291,15 @@ std::string RunAudit::FixedCounts() const
 
 std::string RunAudit::WriteReport()
 {
-    if (_pReportFile == nullptr)
+    if (!_ReportOutput.IsOpen())
         return "";
     for (Check check : kFixableChecks)
         if (_Fixes.test(static_cast<std::size_t>(check)))
             _Report._Fixes.push_back(ReportFix{CheckName(check), _Diagnostics.FixedCountOf(check)});
     _ReportBuffer += ReportTail(_Report);
     FlushReport();
-    if (_ReportFailure == 0)
-        _ReportFailure = _pReportFile->RenameOverTarget();
-    return _ReportFailure == 0 ? "" : SystemFailure("write", _ReportPath, _ReportFailure);
+    const int failure = _ReportOutput.Finish();
+    return failure == 0 ? "" : SystemFailure("write", ReportName(_ReportPath), failure);
 }
 
 }  // namespace zorkrn_migrate

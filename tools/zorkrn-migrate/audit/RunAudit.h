@@ -11,9 +11,9 @@
 #include "FileMigration.h"
 #include "MigrationTables.h"
 #include "ParamEntries.h"
+#include "ReportOutput.h"
 #include "RiskyHits.h"
 #include "RunReport.h"
-#include "TemporaryFile.h"
 
 #include <array>
 #include <cstddef>
@@ -80,9 +80,9 @@ public:
     std::string MostHitsLine() const;
     // Why the checks fail the run: "2 errors (2 new-subst-key)"; "" when they do not.
     std::string FailureText() const;
-    // Creates the report's file (beside its place, renamed there by
-    // WriteReport), when one was asked for; an error message, or "".
-    std::string StartReport();
+    // Opens the report's place (see ReportOutput), when one was asked for,
+    // and records the run's shard in the report; an error message, or "".
+    std::string StartReport(unsigned iShardIndex, unsigned iShardCount);
     // Ends the report and puts it in its place; an error message, or "".
     std::string WriteReport();
 
@@ -106,12 +106,9 @@ private:
     const std::unique_ptr<const EntryAttribution> _pAttribution;
     RunReport _Report;
     std::string _CheckJson[kCheckCount];  // each check's name as a JSON string
-    // The report being written: its folder, the temporary file, what waits
-    // to be written to it, and the first failure.
-    int _ReportFolderFd = -1;
-    std::unique_ptr<TemporaryFile> _pReportFile;
+    // The report being written, and what waits to be written to it.
+    ReportOutput _ReportOutput;
     std::string _ReportBuffer;
-    int _ReportFailure = 0;
     std::vector<std::size_t> _LastFileOfEntry;  // for counting each entry's files once
     // The run-time hits owed to each entry, by severity.
     std::vector<std::array<std::size_t, kSeverityCount>> _HitsOfEntry;

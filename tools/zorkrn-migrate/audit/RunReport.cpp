@@ -2,6 +2,9 @@
 // escaped strings.
 #include "RunReport.h"
 
+#include "Fnv1a.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -98,6 +101,25 @@ void AppendString(const std::string& iText, std::string& ioJson)
     ioJson += '"';
 }
 
+// A name that is not UTF-8, shown so that no two names get the same text.
+void AppendPathShown(const std::string& iPath, std::string& ioShown)
+{
+    for (std::size_t at = 0; at < iPath.size(); ++at) {
+        const std::size_t length = Utf8SequenceLength(iPath, at);
+        const unsigned char c = static_cast<unsigned char>(iPath[at]);
+        if (c == '\\') {
+            ioShown += "\\\\";
+        } else if (c < 0x80 || length > 0) {
+            ioShown.append(iPath, at, std::max<std::size_t>(length, 1));
+            at += std::max<std::size_t>(length, 1) - 1;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            ioShown += escape;
+        }
+    }
+}
+
 class JsonObject {
 public:
     explicit JsonObject(std::string& ioJson) : _Json(ioJson) { _Json += '{'; }
@@ -127,6 +149,14 @@ public:
         Key(iKey).append(digits, end.ptr);
     }
     void Add(const char* iKey, bool iValue) { Key(iKey) += iValue ? "true" : "false"; }
+    // Members already written as JSON, "key": value, ...
+    void AddMembers(const std::string& iMembers)
+    {
+        if (!_First)
+            _Json += ", ";
+        _First = false;
+        _Json += iMembers;
+    }
 
 private:
     std::string& _Json;
@@ -149,7 +179,7 @@ void AddArray(JsonObject& ioObject, const char* iKey, const std::vector<Item>& i
 void WriteFile(const ReportFile& iFile, std::string& ioJson)
 {
     JsonObject file(ioJson);
-    file.Add("path", iFile._Path);
+    file.AddMembers(PathMembers(iFile._Path));
     file.Add("changed", iFile._Changed);
     file.Add("replacements", iFile._Replacements);
 }
@@ -171,7 +201,7 @@ void WriteWarning(const WarningItem& iItem, std::string& ioJson)
 {
     JsonObject warning(ioJson);
     warning.Key("check") += iItem._CheckJson;
-    warning.Key("path") += iItem._PathJson;
+    warning.AddMembers(iItem._PathMembers);
     warning.Add("line", iItem._Line);
     warning.Add("column", iItem._Column);
     warning.Add("before", iItem._Before);
@@ -184,8 +214,8 @@ void WriteWarning(const WarningItem& iItem, std::string& ioJson)
 void WriteWarning(const ReportWarning& iWarning, std::string& ioJson)
 {
     WriteWarning(
-        WarningItem{JsonString(iWarning._Check), JsonString(iWarning._Path), iWarning._Line, iWarning._Column,
-                    iWarning._Before, iWarning._After, iWarning._Message, iWarning._Fixed},
+        WarningItem{JsonString(iWarning._Check), PathMembers(iWarning._Path), iWarning._Line,
+                    iWarning._Column, iWarning._Before, iWarning._After, iWarning._Message, iWarning._Fixed},
         ioJson);
 }
 
@@ -217,9 +247,80 @@ bool KindOfName(const std::string& iName, EntryKind& oKind)
     return false;
 }
 
-std::string ReportHead()
+std::string ReportHead(const RunReport& iReport)
 {
-    return "{\"version\": " + std::to_string(RunReport::kVersion) + ", \"warnings\": [";
+    std::string json;
+    {
+        JsonObject report(json);
+        report.Add("version", static_cast<std::size_t>(RunReport::kVersion));
+        {
+            JsonObject shard(report.Key("shard"));
+            shard.Add("index", static_cast<std::size_t>(iReport._ShardIndex));
+            shard.Add("count", static_cast<std::size_t>(iReport._ShardCount));
+        }
+        report.Add("mode", std::string(iReport._ProtectedMode ? "protected" : "normal"));
+        report.Add("tables", iReport._TablesFingerprint);
+        report.Key("warnings") += '[';
+    }
+    json.pop_back();  // the object goes on after the warnings
+    return json;
+}
+
+bool IsUtf8(const std::string& iText)
+{
+    for (std::size_t at = 0; at < iText.size(); ++at) {
+        if (static_cast<unsigned char>(iText[at]) < 0x80)
+            continue;
+        const std::size_t length = Utf8SequenceLength(iText, at);
+        if (length == 0)
+            return false;
+        at += length - 1;
+    }
+    return true;
+}
+
+std::string PathShown(const std::string& iPath)
+{
+    if (IsUtf8(iPath))
+        return iPath;
+    std::string shown;
+    AppendPathShown(iPath, shown);
+    return shown;
+}
+
+std::string PathMembers(const std::string& iPath)
+{
+    std::string members = "\"path\": ";
+    if (IsUtf8(iPath)) {
+        AppendString(iPath, members);
+        return members;
+    }
+    AppendString(PathShown(iPath), members);
+    members += ", \"path_hex\": \"";
+    static const char kDigits[] = "0123456789abcdef";
+    for (const char c : iPath) {
+        members += kDigits[static_cast<unsigned char>(c) >> 4];
+        members += kDigits[static_cast<unsigned char>(c) & 0xF];
+    }
+    return members + '"';
+}
+
+std::string TablesFingerprint(const ParamEntries& iEntries)
+{
+    std::uint64_t hash = kFnv1aStart;
+    for (const ParamEntry& entry : iEntries) {
+        const char head[2] = {static_cast<char>('0' + static_cast<int>(entry._Kind)),
+                              entry._Public ? 'p' : '-'};
+        hash = Fnv1a(std::string_view(head, sizeof head), hash);
+        // Each text with its length, so that no two lists give the same bytes.
+        for (const std::string* text : {&entry._Name, &entry._Replacement}) {
+            hash = Fnv1a(std::to_string(text->size()) + ':', hash);
+            hash = Fnv1a(*text, hash);
+        }
+    }
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    return digits;
 }
 
 const char* WarningSeparator(std::size_t iWarningsBefore) { return iWarningsBefore == 0 ? "\n  " : ",\n  "; }
@@ -266,7 +367,7 @@ std::string ReportTail(const RunReport& iReport)
 
 std::string ReportJson(const RunReport& iReport)
 {
-    std::string json = ReportHead();
+    std::string json = ReportHead(iReport);
     json.reserve(512 * iReport._Warnings.size());
     for (std::size_t index = 0; index < iReport._Warnings.size(); ++index) {
         json += WarningSeparator(index);

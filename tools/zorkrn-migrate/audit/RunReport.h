@@ -1,6 +1,7 @@
 // RunReport.h - what a run did, as the JSON document of --report:
 //
-//   {"version": 1,
+//   {"version": 2, "shard": {"index": K, "count": N}, "mode": "normal",
+//    "tables": "16 hex digits",
 //    "warnings": [{"check": "...", "path": "...", "line": N, "column": N,
 //                  "before": "...", "after": "...", "message": "...", "fixed": true}],
 //    "totals": {"files_scanned": N, "files_changed": N, "replacements": N, "warnings": N},
@@ -12,7 +13,8 @@
 // "fixed" stands only in the items that --fix mended, "fixes" (each fix
 // asked for, with the hits it mended) only in the report of a run with --fix.
 // docs/report.schema.json is its schema. Every entry of every parameter file
-// is listed, in read order, also those that made no replacement.
+// is listed, in read order, also those that made no replacement. A path that
+// is not UTF-8 has "path_hex" beside "path": its bytes in hexadecimal.
 #ifndef ZORKRN_MIGRATE_RUNREPORT_H
 #define ZORKRN_MIGRATE_RUNREPORT_H
 
@@ -53,7 +55,14 @@ struct ReportFix {
 };
 
 struct RunReport {
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
+
+    // The run: its shard (1-based, of the count), its mode, and the
+    // fingerprint of the tables it migrated with.
+    unsigned _ShardIndex = 1;
+    unsigned _ShardCount = 1;
+    bool _ProtectedMode = false;
+    std::string _TablesFingerprint;
 
     std::size_t _FilesScanned = 0;
     std::size_t _FilesChanged = 0;
@@ -71,17 +80,31 @@ struct RunReport {
 // The JSON document, ending with a newline: ReportHead(), each warning
 // item after its WarningSeparator, then ReportTail(). A run writes the
 // warnings as it finds them, and the rest at its end: the document begins
-// with the version and the warnings, and the totals, files and entries
-// follow.
-std::string ReportHead();
+// with the version, the run and the warnings, and the totals, files and
+// entries follow.
+std::string ReportHead(const RunReport& iReport);
 const char* WarningSeparator(std::size_t iWarningsBefore);
 // The text as a JSON string, quotes included.
 std::string JsonString(const std::string& iText);
-// A warning as the thread that found it has it: the check and the path
-// already as JSON strings, the same for all of a file's warnings.
+// The members that name the file iPath in the report: "path", and
+// "path_hex" for a name that is not UTF-8 (see PathShown).
+std::string PathMembers(const std::string& iPath);
+// "path" of a name: the name itself when it is UTF-8; else its UTF-8
+// characters, each backslash doubled and each other byte as \xNN, so that
+// no two names get the same one.
+std::string PathShown(const std::string& iPath);
+bool IsUtf8(const std::string& iText);
+// The tables' entries as 16 hexadecimal digits: their kinds, names,
+// replacements and letters' visibility in order, not the paths or lines
+// they stand at.
+std::string TablesFingerprint(const ParamEntries& iEntries);
+
+// A warning as the thread that found it has it: the check as a JSON string
+// and the path as its members (PathMembers), the same for all of a file's
+// warnings.
 struct WarningItem {
     const std::string& _CheckJson;
-    const std::string& _PathJson;
+    const std::string& _PathMembers;
     std::size_t _Line;
     std::size_t _Column;
     const std::string& _Before;
@@ -93,9 +116,9 @@ struct WarningItem {
 // fragment already holds one.
 void AppendWarningItem(const WarningItem& iItem, std::string& ioFragment);
 std::string ReportTail(const RunReport& iReport);
-// The whole document of iReport. Text that is not UTF-8 (paths,
-// source bytes) has each stray byte written as the character of the same
-// code (Latin-1), so that the document is always valid JSON.
+// The whole document of iReport. Text that is not UTF-8 (source bytes;
+// paths have PathMembers) has each stray byte written as the character of
+// the same code (Latin-1), so that the document is always valid JSON.
 std::string ReportJson(const RunReport& iReport);
 
 // "interfaced", "renamed", "letter_no_subst" or "subst", and back (false for

@@ -16,14 +16,6 @@ namespace zorkrn_migrate {
 
 namespace {
 
-bool IsWritable(const std::string& iPath, const struct stat& iStatus)
-{
-    // Root may write anything; a file without write bits still says "keep off".
-    if ((iStatus.st_mode & 0222) == 0)
-        return false;
-    return geteuid() == 0 || access(iPath.c_str(), W_OK) == 0;
-}
-
 bool IsStillTheFileRead(const std::string& iPath, const struct stat& iReadStatus)
 {
     struct stat now;
@@ -33,8 +25,16 @@ bool IsStillTheFileRead(const std::string& iPath, const struct stat& iReadStatus
            now.st_mtim.tv_nsec == iReadStatus.st_mtim.tv_nsec;
 }
 
-// Gives the temporary file the original's owner and permission bits; the
-// owner first, since changing it clears the set-user-ID bits.
+}  // namespace
+
+bool MayReplace(const std::string& iPath, const struct stat& iStatus)
+{
+    if ((iStatus.st_mode & 0222) == 0)
+        return false;
+    return geteuid() == 0 || access(iPath.c_str(), W_OK) == 0;
+}
+
+// The owner first, since changing it clears the set-user-ID bits.
 int TakeOverAttributes(int iFd, const struct stat& iStatus)
 {
     if (geteuid() == 0 && fchown(iFd, iStatus.st_uid, iStatus.st_gid) != 0)
@@ -44,12 +44,10 @@ int TakeOverAttributes(int iFd, const struct stat& iStatus)
     return 0;
 }
 
-}  // namespace
-
 std::string ReplaceFile(const std::string& iPath, const struct stat& iReadStatus, const char* iBytes,
                         std::size_t iSize)
 {
-    if (!IsWritable(iPath, iReadStatus))
+    if (!MayReplace(iPath, iReadStatus))
         return SystemFailure("write", iPath, EACCES);
     const int folderFd = open(FolderOf(iPath).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)

@@ -19,6 +19,15 @@ namespace zorkrn_migrate {
 std::string ReplaceFile(const std::string& iPath, const struct stat& iReadStatus, const char* iBytes,
                         std::size_t iSize);
 
+// Whether the file at iPath, which iStatus describes, may be replaced: it
+// has some write permission, and this process may write it (root may write
+// anything, but a file without write bits still says "keep off").
+bool MayReplace(const std::string& iPath, const struct stat& iStatus);
+
+// Gives the file iFd the owner (when run as root) and the permission bits
+// of the file iStatus describes; 0 or the errno of the failure.
+int TakeOverAttributes(int iFd, const struct stat& iStatus);
+
 // Flushes a folder's entries (the renames into it) to the disk.
 void SyncFolder(const std::string& iFolder);
 

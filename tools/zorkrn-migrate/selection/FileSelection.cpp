@@ -2,6 +2,7 @@
 #include "FileSelection.h"
 
 #include "FileMigration.h"
+#include "Fnv1a.h"
 #include "GitIgnore.h"
 #include "Messages.h"
 #include "OutputTree.h"
@@ -45,6 +46,15 @@ std::string Normalised(std::string iPath)
     return iPath;
 }
 
+bool HasWantedExtension(const Options& iOptions, const std::string& iName)
+{
+    for (const std::string& extension : iOptions._Extensions)
+        if (iName.size() > extension.size() &&
+            iName.compare(iName.size() - extension.size(), extension.size(), extension) == 0)
+            return true;
+    return false;
+}
+
 // Which entries of a folder the walk takes: the one place that decides,
 // from an entry's path and name and the ignore rules of its folder, whether
 // a folder is entered or a file kept. Safe to use from several threads.
@@ -79,7 +89,7 @@ public:
 
     bool TakesFile(const IgnoreScope& iScope, const std::string& iPath, const std::string& iName) const
     {
-        return HasWantedExtension(iName) && !IsExcluded(iPath, iName) &&
+        return HasWantedExtension(_Options, iName) && !IsExcluded(iPath, iName) &&
                !_GitIgnore.Ignores(iScope, iName, false);
     }
 
@@ -96,15 +106,6 @@ private:
     {
         for (const std::string& glob : _Options._Excludes)
             if (fnmatch(glob.c_str(), iPath.c_str(), 0) == 0 || fnmatch(glob.c_str(), iName.c_str(), 0) == 0)
-                return true;
-        return false;
-    }
-
-    bool HasWantedExtension(const std::string& iName) const
-    {
-        for (const std::string& extension : _Options._Extensions)
-            if (iName.size() > extension.size() &&
-                iName.compare(iName.size() - extension.size(), extension.size(), extension) == 0)
                 return true;
         return false;
     }
@@ -657,11 +658,7 @@ void SelectFiles(const Options& iOptions, unsigned iThreads, Selection& ioSelect
 
 unsigned ShardOf(const std::string& iKey, unsigned iShardCount)
 {
-    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
-    for (const char character : iKey) {
-        hash ^= static_cast<unsigned char>(character);
-        hash *= 1099511628211ULL;
-    }
+    std::uint64_t hash = Fnv1a(iKey);
     // FNV-1a's low bits are weak (its lowest is the parity of the odd bytes):
     // a finalising mix spreads every input bit over the whole word.
     hash ^= hash >> 33;
@@ -778,6 +775,28 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
             return problem;
     }
     return names.FileOnTheWayProblem();
+}
+
+std::string SourceClash(const Options& iOptions, const std::string& iPath, const std::string& iShown)
+{
+    struct stat file;
+    const bool exists = stat(iPath.c_str(), &file) == 0;
+    const std::string resolved = Resolved(iPath);
+    const bool sourceName = HasWantedExtension(iOptions, BaseNameOf(resolved));
+    for (const std::string& path : iOptions._Paths) {
+        struct stat source;
+        if (stat(path.c_str(), &source) != 0)
+            continue;
+        if (exists && S_ISREG(source.st_mode) && source.st_dev == file.st_dev && source.st_ino == file.st_ino)
+            return iShown + " is the source " + path;
+        if (sourceName && S_ISDIR(source.st_mode) && LiesInside(resolved, Resolved(path)))
+            return iShown + " lies inside the source folder " + path + " and has a source's extension";
+    }
+    if (iOptions._Mode == Mode::OutputDir && sourceName &&
+        LiesInside(resolved, Resolved(iOptions._OutputDir)))
+        return iShown + " lies inside the output folder " + iOptions._OutputDir +
+               " and has a source's extension";
+    return "";
 }
 
 }  // namespace zorkrn_migrate

@@ -117,6 +117,13 @@ void SelectFiles(const Options& iOptions, unsigned iThreads, Selection& ioSelect
 // outside it or onto a source, two files would land on one path).
 std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection);
 
+// Why the run may not write a file of its own (the report) at iPath, which
+// iShown names in the message: it is a source, one of the PATHs (by the file
+// it names), or a name with a source's extension inside a source folder
+// among them (--ext, what a walk of the folder could take) or inside -o's
+// output folder. Empty when it may.
+std::string SourceClash(const Options& iOptions, const std::string& iPath, const std::string& iShown);
+
 // The slice (0-based, of iShardCount) that a file belongs to, by its path
 // relative to the PATH that selected it (its relativePath), so that the
 // spelling of the PATH does not matter.
