@@ -1,0 +1,168 @@
+"""--merge-reports trusts no report: each is checked against the schema and
+against itself, and the shards against each other (each once, all of them,
+one mode, one set of tables), whatever the spelling of the parameter files'
+paths."""
+import copy
+import json
+import os
+import unittest
+
+import jsonschema
+
+from tool_test_support import SOURCE_DIR, ToolTestCase, make_tree
+
+TREE = {"src/f%d.cpp" % index: b"ZORBody x%d; Alpha;\n" % index for index in range(8)}
+
+
+def load_schema():
+    with open(os.path.join(SOURCE_DIR, "docs", "report.schema.json")) as file:
+        return json.load(file)
+
+
+class MergeCheckTest(ToolTestCase):
+    def setUp(self):
+        super().setUp()
+        make_tree(self.dir, TREE)
+        # The same parameter file, by its relative and by its absolute path.
+        self.shards = []
+        for index, params in ((1, "./fixture.par"), (2, self.params)):
+            name = "s%d.json" % index
+            result = self.run_tool("-p", params, "--check", "--shard", "%d/2" % index, "--report", name, "src",
+                                   params=False)
+            self.assertStatus(result, 1)
+            with open(self.path(name)) as file:
+                self.shards.append(json.load(file))
+        self.assertTrue(all(shard["files"] for shard in self.shards), "a shard without files")
+
+    def write(self, name, report):
+        with open(self.path(name), "w") as file:
+            file.write(report if isinstance(report, str) else json.dumps(report))
+        return name
+
+    def merge(self, *names):
+        return self.run_tool("--merge-reports", *names, params=False)
+
+    def test_shards_of_one_run_merge_into_the_unsharded_report(self):
+        whole = self.run_tool("--check", "--report", "whole.json", "src")
+        self.assertStatus(whole, 1)
+        with open(self.path("whole.json")) as file:
+            whole = json.load(file)
+        merged = self.merge("s2.json", "s1.json")
+        self.assertStatus(merged, 0)
+        merged = json.loads(merged.stdout)
+        jsonschema.validate(merged, load_schema())
+        for key in ("totals", "shard", "mode", "tables", "files"):
+            self.assertEqual(merged[key], whole[key], key)
+        self.assertEqual(self.shards[0]["tables"], self.shards[1]["tables"])
+        # The merged report is one whole run again.
+        self.write("merged.json", merged)
+        self.assertStatus(self.merge("merged.json"), 0)
+
+    def test_reports_that_break_the_schema_are_refused(self):
+        one = self.shards[0]
+
+        def changed(change):
+            report = copy.deepcopy(one)
+            change(report)
+            return report
+
+        def set_in(path, value):
+            def change(report):
+                target = report
+                for key in path[:-1]:
+                    target = target[key]
+                target[path[-1]] = value
+            return change
+
+        cases = [
+            (set_in(["files", 0, "replacements"], -1), "files[0].replacements is -1, not a whole number from 0"),
+            (set_in(["totals", "replacements"], 1.5), "totals.replacements is 1.5, not a whole number from 0"),
+            (set_in(["entries", 0, "occurrences"], 2 ** 64), "entries[0].occurrences is 1.8446744073709552e+19"),
+            (set_in(["extra"], 1), "unknown key extra"),
+            (set_in(["files", 0, "size"], 1), "unknown key files[0].size"),
+            (set_in(["shard", "index"], 3), "shard.index is 3, not a whole number from 1 to 2"),
+            (set_in(["mode"], "fast"), 'mode is "fast", not "normal" or "protected"'),
+            (set_in(["tables"], "x"), 'tables is "x", not 16 lower-case hexadecimal digits'),
+            (lambda report: report.pop("shard"), "no shard"),
+            (set_in(["version"], 1), "version 1, not 2"),
+        ]
+        schema = load_schema()
+        for change, detail in cases:
+            report = changed(change)
+            with self.subTest(detail=detail):
+                if not detail.startswith("shard.index"):  # a bound the schema cannot express
+                    with self.assertRaises(jsonschema.ValidationError):
+                        jsonschema.validate(report, schema)
+                refused = self.merge(self.write("bad.json", report), "s2.json")
+                self.assertStatus(refused, 3)
+                self.assertIn(b"zorkrn-migrate: bad.json is no report of zorkrn-migrate: " + detail.encode(),
+                              refused.stderr)
+                self.assertEqual(refused.stdout, b"")
+
+    def test_reports_that_contradict_themselves_are_refused(self):
+        one = self.shards[0]
+        cases = []
+        more = copy.deepcopy(one)
+        more["totals"]["files_scanned"] += 1
+        cases.append((more, "totals.files_scanned is %d, but files lists %d" % (len(one["files"]) + 1,
+                                                                                  len(one["files"]))))
+        twice = copy.deepcopy(one)
+        twice["files"].append(twice["files"][0])
+        twice["totals"]["files_scanned"] += 1
+        twice["totals"]["files_changed"] += 1
+        twice["totals"]["replacements"] += twice["files"][0]["replacements"]
+        cases.append((twice, "files lists %s twice" % one["files"][0]["path"]))
+        unchanged = copy.deepcopy(one)
+        unchanged["totals"]["files_changed"] -= 1
+        cases.append((unchanged, "totals.files_changed is"))
+        spread = copy.deepcopy(one)
+        spread["entries"][0]["files"] = spread["entries"][0]["occurrences"] + 1
+        cases.append((spread, "entries[0] made"))
+        for report, detail in cases:
+            with self.subTest(detail=detail):
+                jsonschema.validate(report, load_schema())  # the schema alone lets them pass
+                refused = self.merge(self.write("bad.json", report), "s2.json")
+                self.assertStatus(refused, 3)
+                self.assertIn(b"zorkrn-migrate: bad.json contradicts itself: " + detail.encode(), refused.stderr)
+
+    def test_shards_that_are_no_one_run_are_refused(self):
+        self.write("copy.json", self.shards[0])
+        other = self.run_tool("--check", "--shard", "1/3", "--report", "third.json", "src")
+        protected = self.run_tool("--check", "--protected", "--shard", "2/2", "--report", "prot.json", "src")
+        with open(self.path("other.par"), "wb") as file:
+            file.write(b"[interfaced]\nZORBody Public\n")
+        tables = self.run_tool("-p", "other.par", "--check", "--shard", "2/2", "--report", "tables.json", "src",
+                               params=False)
+        for run in (other, protected, tables):
+            self.assertStatus(run, 1)
+        # Shard 2/2 listing shard 1's files.
+        overlap = dict(copy.deepcopy(self.shards[0]), shard={"index": 2, "count": 2})
+        self.write("overlap.json", overlap)
+        cases = [
+            (["s1.json", "copy.json"], "copy.json is shard 1/2 again, as is s1.json"),
+            (["s1.json", "s1.json", "s2.json"], "s1.json is shard 1/2 again, as is s1.json"),
+            (["s1.json"], "the report of shard 2/2 is missing"),
+            (["s2.json"], "the report of shard 1/2 is missing"),
+            (["s1.json", "third.json"], "third.json is shard 1/3, but the run of s1.json had 2 shards"),
+            (["s1.json", "prot.json"], "prot.json ran in protected mode, s1.json in normal mode"),
+            (["s1.json", "tables.json"], "tables.json ran with other tables than s1.json: its parameter files hold other entries"),
+            (["s1.json", "overlap.json"], "overlap.json lists %s, as does s1.json" % self.shards[0]["files"][0]["path"]),
+            (["src"], "cannot read src: Is a directory"),
+        ]
+        for names, message in cases:
+            with self.subTest(names=names):
+                refused = self.merge(*names)
+                self.assertStatus(refused, 3)
+                self.assertIn(b"zorkrn-migrate: " + message.encode() + b"\n", refused.stderr)
+                self.assertEqual(refused.stdout, b"")
+
+    def test_options_of_a_run_are_a_usage_error(self):
+        for option in (["-p", "fixture.par"], ["--protected"], ["-q"], ["--shard", "1/2"]):
+            with self.subTest(option=option):
+                refused = self.run_tool("--merge-reports", *option, "s1.json", "s2.json", params=False)
+                self.assertStatus(refused, 2)
+                self.assertIn(b"has no use with --merge-reports", refused.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
