@@ -57,8 +57,10 @@ void MigrationRun::Scan()
     const char* wordEnd;
     while (words.Next(word, wordEnd)) {
         // Nearly every word is no key, not "new" and names no letter: the
-        // index says so in one probe, and the walk goes on behind it.
-        const WordIndex::WordProbe probe = index.Probe(word, wordEnd);
+        // index's first test says so, and the walk goes on behind it.
+        if (!index.MayStart(word, wordEnd))
+            continue;
+        const WordIndex::WordProbe probe = index.ProbeFurther(word, wordEnd);
         if (!probe._MayStartReplacement)
             continue;
         const char* const resume = ApplyRules(word, wordEnd, probe._MayBeKey);

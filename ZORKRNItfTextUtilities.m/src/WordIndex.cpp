@@ -26,6 +26,7 @@ WordIndex::WordIndex(const ZORSysSimpleHashTable& iSubstHTab, const ZORSysSimple
       _LetterStamp(iLetterHTab.GetStamp()),
       _NoSubstStamp(iNoSubstHTab.GetStamp())
 {
+    AddLandmarkStarts();
     iSubstHTab.ForEach(
         [](void* iRecord, void* ioIndex) {
             static_cast<WordIndex*>(ioIndex)->AddKey(static_cast<ZORKRNWordToReplace*>(iRecord));
@@ -55,6 +56,7 @@ void WordIndex::AddKey(ZORKRNWordToReplace* iRecord)
     }
     const Loaded text = Load(key, static_cast<const char*>(key) + length, key);
     const std::uint64_t print = Fingerprint(text);
+    _Starts.Add(StartFilter::Key(text._First, length));
     _Keys.Add(print);
     _KeySlots.Add(text, print, key, iRecord);
 }
@@ -71,6 +73,16 @@ void WordIndex::AddLetter(ZORKRNLetterAndItf* iLetter, bool iNotToSubst)
     const std::uint64_t print = Fingerprint(text);
     _CutNames.Add(print);
     _LetterSlots.Add(text, print, cutName, Letter{iLetter, iNotToSubst});
+}
+
+// The words of every length that begin with a prefix ("ZOR", "HYD"), a
+// Create marker alone or behind a tag ("Cre", "GMC", "KRN"), and "new".
+void WordIndex::AddLandmarkStarts()
+{
+    for (const std::uint64_t start : {Chars("ZOR"), Chars("HYD"), Chars("Cre"), Chars("GMC"), Chars("KRN")})
+        for (std::size_t length = 0; length < 64; ++length)
+            _Starts.Add(StartFilter::Key(start, length));
+    _Starts.Add(StartFilter::Key(Chars("new"), 3));
 }
 
 // The indexes of the table sets used most recently, the most recent last;

@@ -2,9 +2,11 @@
 // probe per word: which texts may be a substitution key or a cut name, and
 // which letter a cut name names.
 //
-// Nearly every word of a source text is no key, and the index tells so in
-// one probe of a small bit array (a Bloom filter of two bits per key), with
-// no hash into the tables and no probe key. For a text that is none it may
+// Nearly every word of a source text starts no replacement, and the index
+// tells so in one probe of a small bit array keyed by the word's first three
+// characters and its length (StartFilter.h); the few words that pass go on
+// to a Bloom filter of two bits per key, with no hash into the tables and no
+// probe key. For a text that is none it may
 // still answer "maybe", about once in a hundred; the engine then looks the
 // word up exactly, so a wrong "maybe" costs time, never a wrong result. It
 // never answers "no" for a key. A second such filter holds the cut names:
@@ -33,6 +35,7 @@
 #ifndef ZORKRN_WORDINDEX_H
 #define ZORKRN_WORDINDEX_H
 
+#include "StartFilter.h"
 #include "ZORKRNLetterAndItf.h"
 #include "ZORKRNWordToReplace.h"
 #include "ZORSysSimpleHashTable.h"
@@ -117,8 +120,9 @@ public:
 
     // False when the word iBegin..iEnd (not empty) surely starts no
     // replacement: it is no substitution key, not "new", and begins with
-    // none of "ZOR", "HYD", "GM", "KRN" and "Create", so it has neither a
-    // prefix nor a Create marker and names no letter. Reads as MayBeKey.
+    // none of "ZOR", "HYD", "GMC", "KRN" and "Create", so it has neither a
+    // prefix nor a Create marker (alone, or behind a tag) and names no
+    // letter. Reads as MayBeKey.
     bool MayStartReplacement(const char* iBegin, const char* iEnd, const char* iTextStart) const
     {
         return ProbeWord(iBegin, iEnd, iTextStart)._MayStartReplacement;
@@ -141,6 +145,20 @@ public:
     public:
         WordProbe Probe(const char* iBegin, const char* iEnd) const
         {
+            return MayStart(iBegin, iEnd) ? ProbeFurther(iBegin, iEnd) : WordProbe{false, false};
+        }
+
+        // The first test alone, for the scan: false rules the word out.
+        bool MayStart(const char* iBegin, const char* iEnd) const
+        {
+            const std::size_t length = static_cast<std::size_t>(iEnd - iBegin);
+            return StartFilter::MayHold(_pStarts,
+                                        StartFilter::Key(LoadFirst(iBegin, length, _pTextStart), length));
+        }
+
+        // The answers for a word that passed MayStart.
+        WordProbe ProbeFurther(const char* iBegin, const char* iEnd) const
+        {
             const Loaded word = Load(iBegin, iEnd, _pTextStart);
             const bool mayBeKey = Filter::MayHold(_pWords, _Shift, Fingerprint(word));
             return WordProbe{mayBeKey, mayBeKey || BeginsWithLandmarkOrIsNew(word._First)};
@@ -148,18 +166,20 @@ public:
 
     private:
         friend class WordIndex;
-        WordProber(const std::uint64_t* iWords, unsigned iShift, const char* iTextStart)
-            : _pWords(iWords), _Shift(iShift), _pTextStart(iTextStart)
+        WordProber(const StartFilter& iStarts, const std::uint64_t* iWords, unsigned iShift,
+                   const char* iTextStart)
+            : _pStarts(iStarts.Bits()), _pWords(iWords), _Shift(iShift), _pTextStart(iTextStart)
         {
         }
 
+        const std::uint64_t* _pStarts;
         const std::uint64_t* _pWords;
         unsigned _Shift;
         const char* _pTextStart;
     };
     WordProber ProberFor(const char* iTextStart) const
     {
-        return WordProber(_Keys._Words.data(), _Keys._Shift, iTextStart);
+        return WordProber(_Starts, _Keys._Words.data(), _Keys._Shift, iTextStart);
     }
 
 private:
@@ -184,6 +204,7 @@ private:
     }
     void AddKey(ZORKRNWordToReplace* iRecord);
     void AddLetter(ZORKRNLetterAndItf* iLetter, bool iNotToSubst);
+    void AddLandmarkStarts();
 
     // The 8 characters that end at iEnd, as one little-endian number; those
     // before iTextStart count as zeros.
@@ -212,18 +233,24 @@ private:
     static Loaded Load(const char* iBegin, const char* iEnd, const char* iTextStart)
     {
         const std::size_t length = static_cast<std::size_t>(iEnd - iBegin);
-        const std::size_t firstCount = length < 8 ? length : 8;
-        const unsigned droppedBits = static_cast<unsigned>(8 * (8 - firstCount));
-        std::uint64_t first, last;
-        if (iBegin - iTextStart >= 8) {  // both loads start inside the text
-            std::memcpy(&first, iBegin + firstCount - 8, 8);
-            std::memcpy(&last, iEnd - 8, 8);
-        } else {
-            first = EightEndingAt(iBegin + firstCount, iTextStart);
-            last = EightEndingAt(iEnd, iTextStart);
-        }
-        // Of a text shorter than 8, both loads hold it in their high bytes.
-        return Loaded{first >> droppedBits, last >> droppedBits, length};
+        return Loaded{LoadFirst(iBegin, length, iTextStart), LoadLast(iEnd, length, iTextStart), length};
+    }
+
+    // Of a text shorter than 8, the loads of the 8 characters ending at its
+    // end hold it in their high bytes, and the shift moves it to the low.
+    // (A conditional move, not a branch: the lengths of words vary.)
+    static unsigned DroppedBits(std::size_t iLength)
+    {
+        const std::size_t kept = iLength < 8 ? iLength : 8;
+        return static_cast<unsigned>(8 * (8 - kept));
+    }
+    static std::uint64_t LoadFirst(const char* iBegin, std::size_t iLength, const char* iTextStart)
+    {
+        return EightEndingAt(iBegin + (iLength < 8 ? iLength : 8), iTextStart) >> DroppedBits(iLength);
+    }
+    static std::uint64_t LoadLast(const char* iEnd, std::size_t iLength, const char* iTextStart)
+    {
+        return EightEndingAt(iEnd, iTextStart) >> DroppedBits(iLength);
     }
 
     static std::uint64_t Fingerprint(const Loaded& iText)
@@ -386,6 +413,7 @@ private:
         return 64 - bits;
     }
 
+    StartFilter _Starts;  // the keys and the landmarks
     Filter _Keys;
     Filter _CutNames;
     bool _HasEmptyKey = false;

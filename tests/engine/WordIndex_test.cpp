@@ -117,11 +117,13 @@ TEST(WordIndexTest, WordsThatMayNameALetterOrStartTheNewRuleAlwaysPass)
     IndexedTables tables;
     const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
     for (const std::string word :
-         {"ZOR", "ZORBody", "HYDEdge", "HYDBRS", "GMPlate", "KRNCreateBody", "CreateBody", "new"}) {
+         {"ZOR", "ZORBody", "HYDEdge", "HYDBRS", "GMCreateBody", "KRNCreateBody", "CreateBody", "new"}) {
         EXPECT_TRUE(index->MayStartReplacement(word.c_str(), word.c_str() + word.size(), word.c_str()))
             << word;
     }
-    for (const std::string word : {"ZO", "Body", "HYBody", "Creat", "news", "ne", "G", "KR", "zorBody"}) {
+    // A tag without a Create marker behind it marks nothing (GMPlate).
+    for (const std::string word :
+         {"ZO", "Body", "HYBody", "Creat", "news", "ne", "G", "KR", "zorBody", "GMPlate", "GM"}) {
         EXPECT_FALSE(index->MayStartReplacement(word.c_str(), word.c_str() + word.size(), word.c_str()))
             << word;
     }
