@@ -359,7 +359,18 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
                    "Colour the diff: auto (on a terminal, unless NO_COLOR is set), always or never")
         ->check(CLI::IsMember(kColourChoices))
         ->type_name("WHEN");
-    AddAuditOptions(app, oOptions, {inPlace, outputDir, check, toStdout});
+    auto* wordDiff = app.add_flag("--word-diff", oOptions._WordDiff,
+                                  "The preview marks the changed words, as [-old-]{+new+} "
+                                  "(git diff --word-diff=plain)");
+    auto* stat = app.add_flag("--stat", oOptions._Stat,
+                              "The preview lists each changed file with its changed lines and the totals "
+                              "(git diff --stat)");
+    wordDiff->excludes(stat);
+    for (CLI::Option* mode : {inPlace, outputDir, check, toStdout}) {
+        wordDiff->excludes(mode);
+        stat->excludes(mode);
+    }
+    AddAuditOptions(app, oOptions, {inPlace, outputDir, check, toStdout, wordDiff, stat});
     app.add_option("PATH", oOptions._Paths, "Files and folders to migrate")->type_name("PATH");
 
     std::string argumentProblem;

@@ -56,6 +56,8 @@ struct Options {
     bool _Explain = false;       // --explain TEXT
     std::string _ExplainText;
     ColourChoice _Colour = ColourChoice::Auto;
+    bool _WordDiff = false;  // --word-diff: the preview marks the changed words
+    bool _Stat = false;      // --stat: the preview counts the changed lines of each file
     bool _NoIgnore = false;  // walk folders without git's ignore rules
 };
 

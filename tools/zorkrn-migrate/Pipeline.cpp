@@ -4,6 +4,7 @@
 
 #include "DiffColour.h"
 #include "DiffNames.h"
+#include "DiffStat.h"
 #include "FileMigration.h"
 #include "Messages.h"
 #include "OutputTree.h"
@@ -53,6 +54,7 @@ struct FileJob {
     FileId _Id{};  // of the file read
     std::size_t _Bytes = 0;
     std::string _Output;                        // for standard output
+    FileStat _Stat;                             // --stat: the file's line
     std::string _Messages;                      // for standard error
     std::size_t _HitsAt = 0;                    // where in _Messages the hits' lines go
     mutable FileAudit _Audit;                   // moved into the report by the reporting thread
@@ -179,7 +181,7 @@ public:
           _Window((iOptions._Mode == Mode::Preview ? kDiffWindowPerJob : kWindowPerJob) * iOptions._Jobs +
                   _Buffers.Capacity()),
           _ToWrite(iOptions._Jobs),
-          _ColourDiff(UsesColour(iOptions._Colour, STDOUT_FILENO)),
+          _DiffStyle{UsesColour(iOptions._Colour, STDOUT_FILENO), iOptions._WordDiff},
           _FolderBudget(FolderBudgetFor(iOptions._Jobs, _Writers)),
           _Output(iOptions._OutputDir, _FolderBudget._StepsKeptOpen),
           _WalkIdentifies(WalkIdentifiesFiles(iOptions))
@@ -220,6 +222,8 @@ public:
         EndReports(threads);
         for (const std::string& folder : _RenamedInto)
             SyncFolder(folder);
+        if (_Options._Stat)
+            std::fputs(StatText(_Stats, StatWidth(STDOUT_FILENO), _DiffStyle._Coloured).c_str(), stdout);
         return counts;
     }
 
@@ -389,11 +393,13 @@ private:
         if (_Options._Verbose)
             ioJob._Messages =
                 MessageLine((WritesNothing(_Options._Mode) ? "would change " : "changed ") + path);
-        if (_Options._Mode == Mode::Preview) {
-            AppendUnifiedDiff(DiffPathOf(path, ioJob._pFile->_RelativePath),
-                              std::string_view(ioJob._Text._Bytes.get(), ioJob._Text._Size), ioJob._Migrated,
-                              _ColourDiff, ioJob._Output);
-        } else if (_Options._Mode == Mode::Check)
+        const std::string_view text(ioJob._Text._Bytes.get(), ioJob._Text._Size);
+        if (_Options._Mode == Mode::Preview && _Options._Stat)
+            ioJob._Stat = StatOf(DiffPathOf(path, ioJob._pFile->_RelativePath), text, ioJob._Migrated);
+        else if (_Options._Mode == Mode::Preview)
+            AppendUnifiedDiff(DiffPathOf(path, ioJob._pFile->_RelativePath), text, ioJob._Migrated,
+                              _DiffStyle, ioJob._Output);
+        else if (_Options._Mode == Mode::Check)
             ioJob._Output = path + "\n";
     }
 
@@ -550,7 +556,7 @@ private:
         return !_WalkIdentifies && iJob._Read && !_Reported.insert(iJob._Id).second;
     }
 
-    void Report(const FileJob& iJob, RunCounts& ioCounts) const
+    void Report(const FileJob& iJob, RunCounts& ioCounts)
     {
         ++ioCounts._Scanned;
         ioCounts._Bytes += iJob._Bytes;
@@ -565,6 +571,8 @@ private:
         const std::string hits = _Audit.ListHits(iJob._pFile->_Path, iJob._Audit);
         if (!iJob._Failed && iJob._Outcome != MigrationOutcome::HoldsNul)
             _Audit.AddFile(iJob._pFile->_Path, iJob._Outcome, iJob._Audit);
+        if (!iJob._Stat._Path.empty())
+            _Stats.push_back(iJob._Stat);
         if (!iJob._Output.empty())
             std::fwrite(iJob._Output.data(), 1, iJob._Output.size(), stdout);
         if (!iJob._Messages.empty() || !hits.empty()) {
@@ -604,7 +612,8 @@ private:
     std::size_t _Awaited = 0;           // the file the reporting thread waits for
     std::size_t _FinishedCount = 0;     // files finished, reported or not
     std::set<std::string> _RenamedInto;
-    const bool _ColourDiff;
+    const DiffStyle _DiffStyle;
+    std::vector<FileStat> _Stats;  // --stat: of the files reported
     const FolderBudget _FolderBudget;
     const OutputTree _Output;
     const bool _WalkIdentifies;

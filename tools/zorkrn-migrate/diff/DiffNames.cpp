@@ -63,22 +63,24 @@ std::string RealPath(const std::string& iPath)
 
 }  // namespace
 
+std::string QuotedPath(const std::string& iPath)
+{
+    if (!NeedsQuotes(iPath))
+        return iPath;
+    std::string shown = "\"";
+    for (const char c : iPath) {
+        if (NeedsEscape(c))
+            AppendEscaped(static_cast<unsigned char>(c), shown);
+        else
+            shown += c;
+    }
+    return shown + '"';
+}
+
 std::string DiffHeaderName(const std::string& iPrefix, const std::string& iPath)
 {
     const std::string name = iPrefix + iPath;
-    std::string shown;
-    if (!NeedsQuotes(name)) {
-        shown = name;
-    } else {
-        shown = "\"";
-        for (const char c : name) {
-            if (NeedsEscape(c))
-                AppendEscaped(static_cast<unsigned char>(c), shown);
-            else
-                shown += c;
-        }
-        shown += '"';
-    }
+    std::string shown = QuotedPath(name);
     if (name.find(' ') != std::string::npos)
         shown += '\t';
     return shown;

@@ -7,6 +7,11 @@
 
 namespace zorkrn_migrate {
 
+// iPath as it is, or, when it holds a double quote, a backslash, a control
+// byte or a byte above 127, in double quotes with C escapes (\t, \n, \",
+// \\, \ooo), as git writes it.
+std::string QuotedPath(const std::string& iPath);
+
 // iPrefix + iPath as a diff header names it: as it is, or, when it holds a
 // double quote, a backslash, a control byte or a byte above 127, in double
 // quotes with C escapes (\t, \n, \", \\, \ooo), as git writes it. A name

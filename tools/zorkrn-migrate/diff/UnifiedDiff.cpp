@@ -2,6 +2,9 @@
 #include "UnifiedDiff.h"
 
 #include "DiffNames.h"
+#include "DiffPalette.h"
+#include "LineHighlight.h"
+#include "WordDiff.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,14 +14,6 @@
 namespace zorkrn_migrate {
 
 namespace {
-
-// git's default colours; a plain diff gets the empty palette.
-struct DiffPalette {
-    std::string_view _FileHeader, _HunkHeader, _Removed, _Added, _Reset;
-};
-
-constexpr DiffPalette kPlain{};
-constexpr DiffPalette kColoured{"\033[1m", "\033[36m", "\033[31m", "\033[32m", "\033[m"};
 
 // One line of the diff, iPrefix then iText (without its newline), in iColour.
 void AppendPainted(std::string_view iColour, std::string_view iPrefix, std::string_view iText,
@@ -32,27 +27,23 @@ void AppendPainted(std::string_view iColour, std::string_view iPrefix, std::stri
     ioDiff += '\n';
 }
 
-// Each line with its newline; the last one may have none.
-std::vector<std::string_view> SplitLines(std::string_view iText)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < iText.size()) {
-        const std::size_t newline = iText.find('\n', start);
-        const std::size_t end = newline == std::string_view::npos ? iText.size() : newline + 1;
-        lines.push_back(iText.substr(start, end - start));
-        start = end;
-    }
-    return lines;
-}
-
-void AppendLine(char iMarker, std::string_view iLine, std::string_view iColour, const DiffPalette& iPalette,
-                std::string& ioDiff)
+// iMarker and iLine in iColour; iHighlight, if given, marks part of it.
+void AppendLine(char iMarker, std::string_view iLine, std::string_view iColour,
+                const HighlightedSpan* iHighlight, const DiffPalette& iPalette, std::string& ioDiff)
 {
     const bool hasNewline = !iLine.empty() && iLine.back() == '\n';
     if (hasNewline)
         iLine.remove_suffix(1);
-    AppendPainted(iColour, std::string_view(&iMarker, 1), iLine, iPalette, ioDiff);
+    if (iHighlight == nullptr) {
+        AppendPainted(iColour, std::string_view(&iMarker, 1), iLine, iPalette, ioDiff);
+    } else {
+        const std::size_t end = iLine.size() - iHighlight->_Suffix;
+        const std::string marked = std::string(iLine.substr(0, iHighlight->_Prefix)) +
+                                   std::string(iPalette._Highlight) +
+                                   std::string(iLine.substr(iHighlight->_Prefix, end - iHighlight->_Prefix)) +
+                                   std::string(iPalette._HighlightEnd) + std::string(iLine.substr(end));
+        AppendPainted(iColour, std::string_view(&iMarker, 1), marked, iPalette, ioDiff);
+    }
     if (!hasNewline)
         ioDiff += "\\ No newline at end of file\n";
 }
@@ -64,37 +55,95 @@ std::string Range(char iSign, std::size_t iStart, std::size_t iCount)
 }
 
 void AppendHunkHeader(std::size_t iOldStart, std::size_t iOldCount, std::size_t iNewStart,
-                      std::size_t iNewCount, const DiffPalette& iPalette, std::string& ioDiff)
+                      std::size_t iNewCount, const DiffStyle& iStyle, std::string& ioDiff)
 {
-    AppendPainted(iPalette._HunkHeader, "@@ ",
-                  Range('-', iOldStart, iOldCount) + " " + Range('+', iNewStart, iNewCount) + " @@", iPalette,
+    const DiffPalette& palette = iStyle._Coloured ? kColouredDiff : kPlainDiff;
+    AppendPainted(palette._HunkHeader, "@@ ",
+                  Range('-', iOldStart, iOldCount) + " " + Range('+', iNewStart, iNewCount) + " @@", palette,
                   ioDiff);
+}
+
+// The text of lines [iBegin, iEnd), which follow each other.
+std::string_view LinesText(const std::vector<std::string_view>& iLines, std::size_t iBegin, std::size_t iEnd)
+{
+    if (iBegin == iEnd)
+        return {};
+    return std::string_view(
+        iLines[iBegin].data(),
+        static_cast<std::size_t>(iLines[iEnd - 1].data() + iLines[iEnd - 1].size() - iLines[iBegin].data()));
+}
+
+// The lines [iBegin, iEnd) of iOld replaced by [iNewBegin, iNewEnd) of iNew:
+// all removals, then all additions, or the words that changed. A pair of
+// lines at the same place in a coloured diff has its changed words marked.
+void AppendChangedRun(const std::vector<std::string_view>& iOld, std::size_t iBegin, std::size_t iEnd,
+                      const std::vector<std::string_view>& iNew, std::size_t iNewBegin, std::size_t iNewEnd,
+                      const DiffStyle& iStyle, std::string& ioDiff)
+{
+    const DiffPalette& palette = iStyle._Coloured ? kColouredDiff : kPlainDiff;
+    if (iStyle._WordDiff) {
+        // A last line without newline still ends with one, as in git's.
+        AppendWordDiff(LinesText(iOld, iBegin, iEnd), LinesText(iNew, iNewBegin, iNewEnd), palette, ioDiff);
+        if (ioDiff.back() != '\n')
+            ioDiff += '\n';
+        return;
+    }
+    const bool paired = iStyle._Coloured && iEnd - iBegin == iNewEnd - iNewBegin;
+    std::vector<LineHighlight> highlights;
+    for (std::size_t line = 0; paired && iBegin + line < iEnd; ++line)
+        highlights.push_back(HighlightOf(iOld[iBegin + line], iNew[iNewBegin + line]));
+    const auto marks = [&](std::size_t iPair, bool iOldSide) -> const HighlightedSpan* {
+        if (!paired || !highlights[iPair]._Marks)
+            return nullptr;
+        return iOldSide ? &highlights[iPair]._Old : &highlights[iPair]._New;
+    };
+    for (std::size_t line = iBegin; line < iEnd; ++line)
+        AppendLine('-', iOld[line], palette._Removed, marks(line - iBegin, true), palette, ioDiff);
+    for (std::size_t line = iNewBegin; line < iNewEnd; ++line)
+        AppendLine('+', iNew[line], palette._Added, marks(line - iNewBegin, false), palette, ioDiff);
+}
+
+// An unchanged line; the word diff shows it without its marker and with a
+// newline even at the end of a file without one (and, coloured, a line
+// that is not empty ends with the colour's end, as git writes it).
+void AppendContext(std::string_view iLine, const DiffStyle& iStyle, std::string& ioDiff)
+{
+    if (!iStyle._WordDiff) {
+        AppendLine(' ', iLine, {}, nullptr, kPlainDiff, ioDiff);
+        return;
+    }
+    if (!iLine.empty() && iLine.back() == '\n')
+        iLine.remove_suffix(1);
+    // The colour ends before a carriage return at the end, as in git's.
+    const bool carriageReturn = !iLine.empty() && iLine.back() == '\r';
+    if (carriageReturn)
+        iLine.remove_suffix(1);
+    ioDiff += iLine;
+    if (iStyle._Coloured && !iLine.empty())
+        ioDiff += kColouredDiff._Reset;
+    ioDiff += carriageReturn ? "\r\n" : "\n";
 }
 
 // Lines [iBegin, iEnd) of two texts of equal line count.
 void AppendPairedHunk(const std::vector<std::string_view>& iOld, const std::vector<std::string_view>& iNew,
-                      std::size_t iBegin, std::size_t iEnd, const DiffPalette& iPalette, std::string& ioDiff)
+                      std::size_t iBegin, std::size_t iEnd, const DiffStyle& iStyle, std::string& ioDiff)
 {
-    AppendHunkHeader(iBegin, iEnd - iBegin, iBegin, iEnd - iBegin, iPalette, ioDiff);
+    AppendHunkHeader(iBegin, iEnd - iBegin, iBegin, iEnd - iBegin, iStyle, ioDiff);
     for (std::size_t line = iBegin; line < iEnd;) {
         if (iOld[line] == iNew[line]) {
-            AppendLine(' ', iOld[line++], {}, iPalette, ioDiff);
+            AppendContext(iOld[line++], iStyle, ioDiff);
             continue;
         }
-        // A run of changed lines: all removals, then all additions.
         std::size_t runEnd = line;
         while (runEnd < iEnd && iOld[runEnd] != iNew[runEnd])
             ++runEnd;
-        for (std::size_t removed = line; removed < runEnd; ++removed)
-            AppendLine('-', iOld[removed], iPalette._Removed, iPalette, ioDiff);
-        for (std::size_t added = line; added < runEnd; ++added)
-            AppendLine('+', iNew[added], iPalette._Added, iPalette, ioDiff);
+        AppendChangedRun(iOld, line, runEnd, iNew, line, runEnd, iStyle, ioDiff);
         line = runEnd;
     }
 }
 
 void AppendPairedHunks(const std::vector<std::string_view>& iOld, const std::vector<std::string_view>& iNew,
-                       const DiffPalette& iPalette, std::string& ioDiff)
+                       const DiffStyle& iStyle, std::string& ioDiff)
 {
     const std::size_t count = iOld.size();
     const std::size_t context = kContextLines;
@@ -110,40 +159,44 @@ void AppendPairedHunks(const std::vector<std::string_view>& iOld, const std::vec
             continue;
         }
         if (open)
-            AppendPairedHunk(iOld, iNew, hunkBegin, hunkEnd, iPalette, ioDiff);
+            AppendPairedHunk(iOld, iNew, hunkBegin, hunkEnd, iStyle, ioDiff);
         hunkBegin = begin;
         hunkEnd = end;
         open = true;
     }
     if (open)
-        AppendPairedHunk(iOld, iNew, hunkBegin, hunkEnd, iPalette, ioDiff);
-}
-
-void AppendWholeReplacement(const std::vector<std::string_view>& iOld,
-                            const std::vector<std::string_view>& iNew, const DiffPalette& iPalette,
-                            std::string& ioDiff)
-{
-    AppendHunkHeader(0, iOld.size(), 0, iNew.size(), iPalette, ioDiff);
-    for (std::string_view line : iOld)
-        AppendLine('-', line, iPalette._Removed, iPalette, ioDiff);
-    for (std::string_view line : iNew)
-        AppendLine('+', line, iPalette._Added, iPalette, ioDiff);
+        AppendPairedHunk(iOld, iNew, hunkBegin, hunkEnd, iStyle, ioDiff);
 }
 
 }  // namespace
 
-void AppendUnifiedDiff(const std::string& iPath, std::string_view iOld, std::string_view iNew, bool iColoured,
-                       std::string& ioDiff)
+std::vector<std::string_view> SplitLines(std::string_view iText)
 {
-    const DiffPalette& palette = iColoured ? kColoured : kPlain;
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < iText.size()) {
+        const std::size_t newline = iText.find('\n', start);
+        const std::size_t end = newline == std::string_view::npos ? iText.size() : newline + 1;
+        lines.push_back(iText.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+void AppendUnifiedDiff(const std::string& iPath, std::string_view iOld, std::string_view iNew,
+                       const DiffStyle& iStyle, std::string& ioDiff)
+{
+    const DiffPalette& palette = iStyle._Coloured ? kColouredDiff : kPlainDiff;
     const std::vector<std::string_view> oldLines = SplitLines(iOld);
     const std::vector<std::string_view> newLines = SplitLines(iNew);
     AppendPainted(palette._FileHeader, "--- ", DiffHeaderName("a/", iPath), palette, ioDiff);
     AppendPainted(palette._FileHeader, "+++ ", DiffHeaderName("b/", iPath), palette, ioDiff);
-    if (oldLines.size() == newLines.size())
-        AppendPairedHunks(oldLines, newLines, palette, ioDiff);
-    else
-        AppendWholeReplacement(oldLines, newLines, palette, ioDiff);
+    if (oldLines.size() == newLines.size()) {
+        AppendPairedHunks(oldLines, newLines, iStyle, ioDiff);
+        return;
+    }
+    AppendHunkHeader(0, oldLines.size(), 0, newLines.size(), iStyle, ioDiff);
+    AppendChangedRun(oldLines, 0, oldLines.size(), newLines, 0, newLines.size(), iStyle, ioDiff);
 }
 
 }  // namespace zorkrn_migrate

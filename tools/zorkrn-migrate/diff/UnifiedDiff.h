@@ -4,20 +4,35 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorkrn_migrate {
 
 // Lines of unchanged text shown around each change.
 constexpr int kContextLines = 3;
 
+struct DiffStyle {
+    // In git's default colours: file headers bold, hunk headers cyan,
+    // removed lines red, added lines green, and in a removed and an added
+    // line at the same place the part that differs in reverse video (as
+    // git's diff-highlight marks it); context lines and the "\ No newline"
+    // marker stay plain.
+    bool _Coloured = false;
+    // Changed lines as git's --word-diff=plain shows them: [-removed-] and
+    // {+added+} words within the line, context lines without their blank,
+    // no "\ No newline" marker.
+    bool _WordDiff = false;
+};
+
 // Appends to ioDiff the diff from iOld to iNew with the headers "--- a/PATH"
 // and "+++ b/PATH" (PATH quoted where git would quote it). Lines are compared byte for byte, a carriage
 // return included; a last line without newline is marked as such. The migration keeps the number of lines, so
 // lines are paired by their index; texts whose line counts differ get one hunk that replaces every line.
-// iColoured paints it in git's default colours: file headers bold, hunk headers cyan, removed lines red,
-// added lines green; context lines and the "\ No newline" marker stay plain.
-void AppendUnifiedDiff(const std::string& iPath, std::string_view iOld, std::string_view iNew, bool iColoured,
-                       std::string& ioDiff);
+void AppendUnifiedDiff(const std::string& iPath, std::string_view iOld, std::string_view iNew,
+                       const DiffStyle& iStyle, std::string& ioDiff);
+
+// Each line of iText with its newline; the last one may have none.
+std::vector<std::string_view> SplitLines(std::string_view iText);
 
 }  // namespace zorkrn_migrate
 
