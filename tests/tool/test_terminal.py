@@ -20,14 +20,16 @@ PLAIN_DIFF = (b"--- a/src/a.cpp\n+++ b/src/a.cpp\n@@ -1,7 +1,7 @@\n"
               b"-Alpha\n\\ No newline at end of file\n+Omega\n\\ No newline at end of file\n")
 
 # git's default colours: bold file headers, cyan hunk headers, red and green
-# lines; a removed line that starts with "--" is no file header.
+# lines, the part of a line that differs from its pair in reverse video (an
+# empty one where the other line only adds); a removed line that starts with
+# "--" is no file header.
 COLOURED_DIFF = (b"\x1b[1m--- a/src/a.cpp\x1b[m\n\x1b[1m+++ b/src/a.cpp\x1b[m\n"
                  b"\x1b[36m@@ -1,7 +1,7 @@\x1b[m\n"
-                 b"\x1b[31m-ZORBody* b;\x1b[m\n\x1b[31m--- ZOREdge\x1b[m\n"
-                 b"\x1b[32m+ZORIKRNBody* b;\x1b[m\n\x1b[32m+-- ZORKRNEdge\x1b[m\n"
+                 b"\x1b[31m-ZOR\x1b[7m\x1b[27mBody* b;\x1b[m\n\x1b[31m--- ZOR\x1b[7m\x1b[27mEdge\x1b[m\n"
+                 b"\x1b[32m+ZOR\x1b[7mIKRN\x1b[27mBody* b;\x1b[m\n\x1b[32m+-- ZOR\x1b[7mKRN\x1b[27mEdge\x1b[m\n"
                  b" int x;\n int y;\n int z;\n int w;\n"
-                 b"\x1b[31m-Alpha\x1b[m\n\\ No newline at end of file\n"
-                 b"\x1b[32m+Omega\x1b[m\n\\ No newline at end of file\n")
+                 b"\x1b[31m-\x1b[7mAlph\x1b[27ma\x1b[m\n\\ No newline at end of file\n"
+                 b"\x1b[32m+\x1b[7mOmeg\x1b[27ma\x1b[m\n\\ No newline at end of file\n")
 
 
 def environment(**changes):

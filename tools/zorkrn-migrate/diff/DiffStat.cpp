@@ -59,7 +59,8 @@ StatLayout LayoutOf(const std::vector<FileStat>& iFiles, const std::vector<std::
         if (static_cast<long>(layout._NameWidth) > nameRoom)
             layout._NameWidth = static_cast<std::size_t>(std::max(0L, nameRoom));
         else
-            layout._GraphWidth = static_cast<std::size_t>(width - fixed - static_cast<long>(layout._NameWidth));
+            layout._GraphWidth =
+                static_cast<std::size_t>(width - fixed - static_cast<long>(layout._NameWidth));
     }
     return layout;
 }
@@ -88,8 +89,8 @@ void AppendBar(char iSign, std::size_t iCount, const char* iColour, bool iColour
         ioText += "\033[m";
 }
 
-void AppendFileLine(const FileStat& iFile, const std::string& iName, const StatLayout& iLayout, bool iColoured,
-                    std::string& ioText)
+void AppendFileLine(const FileStat& iFile, const std::string& iName, const StatLayout& iLayout,
+                    bool iColoured, std::string& ioText)
 {
     std::size_t added = iFile._Insertions, removed = iFile._Deletions;
     if (iLayout._GraphWidth <= iLayout._MostChanges) {

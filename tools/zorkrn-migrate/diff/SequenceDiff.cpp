@@ -53,7 +53,8 @@ struct Kept {
 };
 
 Kept KeptItems(const ItemClasses& iSide, std::size_t iBegin, std::size_t iEnd,
-               const std::unordered_map<std::uint32_t, std::size_t>& iOtherCounts, std::vector<bool>& oChanged)
+               const std::unordered_map<std::uint32_t, std::size_t>& iOtherCounts,
+               std::vector<bool>& oChanged)
 {
     const std::size_t limit = OftenMatchedLimit(iSide.size());
     std::vector<char> matches(iEnd - iBegin);

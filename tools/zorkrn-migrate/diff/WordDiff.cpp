@@ -105,7 +105,8 @@ void AppendWordsCompared(std::string_view iOld, std::string_view iNew, const Dif
         RunBounds(oldWords, hunk._OldStart, hunk._OldCount, oldBegin, oldEnd);
         RunBounds(newWords, hunk._NewStart, hunk._NewCount, newBegin, newEnd);
         AppendMarked(iNew.substr(shownOfNew, newBegin - shownOfNew), {}, {}, {}, iPalette, ioDiff);
-        AppendMarked(iOld.substr(oldBegin, oldEnd - oldBegin), "[-", "-]", iPalette._Removed, iPalette, ioDiff);
+        AppendMarked(iOld.substr(oldBegin, oldEnd - oldBegin), "[-", "-]", iPalette._Removed, iPalette,
+                     ioDiff);
         AppendMarked(iNew.substr(newBegin, newEnd - newBegin), "{+", "+}", iPalette._Added, iPalette, ioDiff);
         shownOfNew = newEnd;
     }
