@@ -24,7 +24,7 @@ TEXTS = {
     "carriage_returns": b"Alpha a;\r\nint b;\r\nBeta c;\r\n",
     "no_last_newline": b"int a;\nAlpha b;",
     "unchanged_last_line": b"Alpha b;\nint a;",
-    "new_expression": b"ZORBody* b = new ZORBody(1);\nf(new  ZORBody, Alpha);\n",
+    "new_expression": b"ZORBody* b = new ZORBody(1);\nf(new  ZORBody(), Alpha);\n",
     "utf8": "// Gr\u00fc\u00dfe Alpha \u00e9t\u00e9\n\u00e9Alpha\u00e9;\n".encode(),
     "whole_line": b"Alpha\n",
 }
