@@ -229,18 +229,22 @@ class GitAsGitSeesItTest(GitWorkTreeCase):
         self.add_inner_work_tree()
         make_tree(self.path("repo", "inner"), {"c.cc": TEXT})
         self.track("b.cc", cwd=self.path("repo", "inner"))
+        # What git gives a hook of the linked work tree.
+        linked_git_dir = self.path("repo", ".git", "worktrees", "linked")
+        hook = dict(self.env, GIT_DIR=linked_git_dir, GIT_INDEX_FILE=os.path.join(linked_git_dir, "index"))
         rows = [
-            # cwd, folder, taken, left
-            (linked, ".", ["build/b.cpp", "x.gen.h"], ["src/drop.cpp", "build/sub/c.h"]),
-            (self.repo, ".", ["build/b.cpp", "mod/x.cc", "mod/z.h", "inner/b.cc"],
+            # cwd, folder, variables, taken, left
+            (linked, ".", self.env, ["build/b.cpp", "x.gen.h"], ["src/drop.cpp", "build/sub/c.h"]),
+            (linked, ".", hook, ["build/b.cpp", "x.gen.h"], ["src/drop.cpp", "build/sub/c.h"]),
+            (self.repo, ".", self.env, ["build/b.cpp", "mod/x.cc", "mod/z.h", "inner/b.cc"],
              ["x.gen.h", "mod/y.cc", "inner/c.cc"]),
-            (self.repo, "mod", ["mod/x.cc"], ["mod/y.cc"]),
-            (self.path("repo", "mod"), ".", ["x.cc"], ["y.cc"]),
-            (self.repo, "inner", ["inner/b.cc"], ["inner/c.cc"]),
+            (self.repo, "mod", self.env, ["mod/x.cc"], ["mod/y.cc"]),
+            (self.path("repo", "mod"), ".", self.env, ["x.cc"], ["y.cc"]),
+            (self.repo, "inner", self.env, ["inner/b.cc"], ["inner/c.cc"]),
         ]
-        for cwd, folder, taken, left in rows:
-            with self.subTest(cwd=cwd, folder=folder):
-                self.assertTakesAsGit(cwd, folder, self.env, taken, left)
+        for cwd, folder, env, taken, left in rows:
+            with self.subTest(cwd=cwd, folder=folder, hook=env is hook):
+                self.assertTakesAsGit(cwd, folder, env, taken, left)
 
     def test_git_dir_and_git_work_tree_name_the_repository_as_git_takes_them(self):
         wt, store, bare, configured = (self.path(name) for name in ("wt", "store", "bare.git", "configured"))
@@ -283,6 +287,10 @@ class GitAsGitSeesItTest(GitWorkTreeCase):
         for what, cwd, folder, variables, taken, left in rows:
             with self.subTest(what):
                 self.assertTakesAsGit(cwd, folder, named(**variables), taken, left)
+        self.git("add", "-f", "src/local.cpp", env=named(GIT_INDEX_FILE="../other-index"))
+        with self.subTest("GIT_INDEX_FILE alone, relative: taken from the top"):
+            self.assertTakesAsGit(os.path.join(self.repo, "src"), ".", named(GIT_INDEX_FILE="../other-index"),
+                                  ["local.cpp"], ["drop.cpp"])
         with self.subTest("outside the named work tree, a folder's own repository"):
             self.assertTakesAsGit(wt, "../repo", named(GIT_DIR=store + "/.git"), ["../repo/src/drop.cpp"],
                                   ["../repo/x.gen.h"], git=(self.repo, self.env))

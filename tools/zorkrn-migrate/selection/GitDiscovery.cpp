@@ -135,7 +135,8 @@ FoundRepository EnvironmentRepository()
 {
     const char* gitDir = std::getenv("GIT_DIR");
     const char* workTree = std::getenv("GIT_WORK_TREE");
-    if (!gitDir && !workTree)
+    const char* indexFile = std::getenv("GIT_INDEX_FILE");
+    if (!gitDir && !workTree && !indexFile)
         return {};
     std::string problem;
     const std::string current = FolderOfVariable("the current folder", ".", problem);
@@ -152,7 +153,7 @@ FoundRepository EnvironmentRepository()
         top = found._Origin._Top;
     if (top.empty() && !git_repository_is_bare(found._pOpened))
         top = current;
-    const int failure = top.empty() ? 0 : git_repository_set_workdir(found._pOpened, top.c_str(), 0);
+    const int failure = top.empty() ? 0 : SetTop(found._pOpened, top);
     if (top.empty() || failure != 0) {
         git_repository_free(found._pOpened);
         FoundRepository none;
@@ -162,6 +163,10 @@ FoundRepository EnvironmentRepository()
     }
     found._Origin._Top = top;
     found._Origin._SetsTop = true;
+    if (indexFile) {  // a relative path is taken from the top, as git takes it
+        found._Origin._HasIndexFile = true;
+        found._Origin._IndexFile = !*indexFile || *indexFile == '/' ? indexFile : top + indexFile;
+    }
     return found;
 }
 

@@ -33,7 +33,9 @@ FoundRepository FindRepository(const std::string& iFolder, const std::string& iS
 // else the current folder (none for a bare repository); GIT_WORK_TREE alone
 // sets the work tree of the repository found from the current folder (none
 // where none is found). Relative paths are taken from the current folder.
-// None when neither is set; a problem when what they name cannot be opened.
+// GIT_INDEX_FILE names its index (a relative path taken from the top; set
+// alone, of the repository found from the current folder). None when none is
+// set; a problem when what they name cannot be opened.
 FoundRepository EnvironmentRepository();
 
 }  // namespace zorkrn_migrate

@@ -12,13 +12,20 @@ std::string LastGitError(int iFailure)
     return error && error->message ? error->message : "libgit2 error " + std::to_string(iFailure);
 }
 
+int SetTop(git_repository* ioRepository, const std::string& iTop)
+{
+    // libgit2 1.5 loses a little memory setting the work tree it has.
+    const char* top = git_repository_workdir(ioRepository);
+    return top && iTop == top ? 0 : git_repository_set_workdir(ioRepository, iTop.c_str(), 0);
+}
+
 int OpenRepository(git_repository** oRepository, const RepositoryOrigin& iOrigin)
 {
     const int failure = git_repository_open_ext(oRepository, iOrigin._OpenFrom.c_str(),
                                                 GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr);
     if (failure != 0 || !iOrigin._SetsTop)
         return failure;
-    const int unset = git_repository_set_workdir(*oRepository, iOrigin._Top.c_str(), 0);
+    const int unset = SetTop(*oRepository, iOrigin._Top);
     if (unset != 0) {
         git_repository_free(*oRepository);
         *oRepository = nullptr;
@@ -50,8 +57,12 @@ GitWorkTree::~GitWorkTree()
 
 bool GitWorkTree::ReadIndex(git_repository* ioRepository)
 {
+    if (_Origin._HasIndexFile && _Origin._IndexFile.empty())
+        return true;
     git_index* index = nullptr;
-    if (git_repository_index(&index, ioRepository) != 0)
+    const int failure = _Origin._HasIndexFile ? git_index_open(&index, _Origin._IndexFile.c_str())
+                                              : git_repository_index(&index, ioRepository);
+    if (failure != 0)
         return false;
     const std::size_t count = git_index_entrycount(index);
     _Tracked.reserve(count * 2);

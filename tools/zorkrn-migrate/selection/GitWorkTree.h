@@ -21,6 +21,10 @@ struct RepositoryOrigin {
     std::string _OpenFrom;
     std::string _Top;       // absolute, with a trailing slash
     bool _SetsTop = false;  // whether _Top is set on each repository opened
+    // The index file that GIT_INDEX_FILE names, in place of the repository's
+    // own ("" names none: nothing is tracked).
+    bool _HasIndexFile = false;
+    std::string _IndexFile;
 };
 
 // A work tree and its opened repositories. A libgit2 repository is not to be
@@ -63,6 +67,10 @@ private:
     std::condition_variable _GivenBack;
     std::vector<git_repository*> _Idle;
 };
+
+// Sets the top of iRepository's work tree (absolute, with a trailing slash);
+// libgit2's failure code.
+int SetTop(git_repository* ioRepository, const std::string& iTop);
 
 // Opens the repository found in iOrigin._OpenFrom (never searching above),
 // with its work tree set when the origin says so; libgit2's failure code.
