@@ -165,8 +165,10 @@ class ReportRefusalTest(ReportTestCase):
 
     def test_refused_paths(self):
         os.symlink("src/b.cpp", self.path("to-b.cpp"))
-        with open(self.path("list.txt"), "w") as file:
-            file.write("src/a.cpp\n")
+        for name, lines in (("list.txt", "src/a.cpp\n"), ("files.txt", "src/a.cpp\nsrc/b.cpp\n"),
+                            ("folders.txt", "src\n")):
+            with open(self.path(name), "w") as file:
+                file.write(lines)
         params = self.params
         cases = [
             (["-i", "--report", "src/b.cpp", "src"],
@@ -182,6 +184,11 @@ class ReportRefusalTest(ReportTestCase):
             (["--report", "./fixture.par", "src"], "the report ./fixture.par is the parameter file " + params),
             (["-i", "--report", "list.txt", "--files-from", "list.txt"],
              "the report list.txt is the --files-from list"),
+            # Lines of the list, read before any file is.
+            (["-i", "--report", "src/b.cpp", "--files-from", "files.txt"],
+             "the report src/b.cpp is the source src/b.cpp"),
+            (["-o", "out", "--report", "src/b.cpp", "--files-from", "folders.txt"],
+             "the report src/b.cpp lies inside the source folder src and has a source's extension"),
             (["-i", "--report", "src", "src"], "the report src is a folder"),
             (["-i", "--report", ".", "src"], "the report . is a folder"),
             (["-i", "--report", "new/", "src"], "the report new/ names a folder (it ends in /)"),
@@ -202,6 +209,14 @@ class ReportRefusalTest(ReportTestCase):
                     self.assertEqual(file.read(), tables)
                 self.assertFalse(os.path.exists(self.path("out")) or os.path.exists(self.path("new")))
                 self.assertFalse(os.path.exists(self.path("src", "new.cpp")))
+
+    def test_a_run_refused_after_its_walk_writes_no_report(self):
+        make_tree(self.dir, {"out/x.cpp": b"int x;\n"})
+        result = self.run_tool("-o", "out", "--report", "r.json", "src", "out/x.cpp")
+        self.assertStatus(result, 2)
+        self.assertIn(b"the source out/x.cpp lies inside the output folder out", result.stderr)
+        self.assertFalse(os.path.exists(self.path("r.json")))
+        self.assertSourcesUnchanged()
 
     def test_refused_before_the_parameter_files_are_read(self):
         result = self.run_tool("-p", "missing.par", "-i", "--report", "src", "src", params=False)

@@ -72,6 +72,13 @@ int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit)
     return kExitOk;
 }
 
+int UsageRefusal(const std::string& iProblem)
+{
+    PrintError(iProblem);
+    std::fputs(kUsageLine, stderr);
+    return kExitUsage;
+}
+
 // oSelection: the files, kept by the caller.
 int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Selection& oSelection)
 {
@@ -87,12 +94,10 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Selection& oSel
         // as many as this machine has, but never more threads than the run.
         const unsigned runThreads = iOptions._Jobs + WriterCount(iOptions);
         SelectFiles(iOptions, std::min(runThreads, std::max(iOptions._Jobs, CoresAllowed())), oSelection);
-        const std::string problem = CheckOutputTargets(iOptions, oSelection);
-        if (!problem.empty()) {
-            PrintError(problem);
-            std::fputs(kUsageLine, stderr);
-            return kExitUsage;
-        }
+        const std::string problem =
+            oSelection._Refusal.empty() ? CheckOutputTargets(iOptions, oSelection) : oSelection._Refusal;
+        if (!problem.empty())
+            return UsageRefusal(problem);
     }
     RunCounts counts = RunPipeline(
         iOptions, oSelection._Files,
@@ -101,9 +106,11 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Selection& oSel
                 SelectFiles(iOptions, iOptions._Jobs, oSelection);
         },
         progress, ioAudit);
+    progress.Erase();
+    if (!oSelection._Refusal.empty())  // no file was read
+        return UsageRefusal(oSelection._Refusal);
     counts._Skipped += oSelection._Skipped;
     counts._Failed += oSelection._Failed;
-    progress.Erase();
     const bool outputFailed = std::fflush(stdout) != 0 || std::ferror(stdout);
     if (outputFailed)
         std::fputs(SystemFailure("write", "standard output", errno).c_str(), stderr);
@@ -181,11 +188,8 @@ int main(int argc, char** argv)
 
     // Before any parameter file or source is read.
     const std::string placeProblem = ReportPlaceProblem(options);
-    if (!placeProblem.empty()) {
-        PrintError(placeProblem);
-        std::fputs(kUsageLine, stderr);
-        return kExitUsage;
-    }
+    if (!placeProblem.empty())
+        return UsageRefusal(placeProblem);
 
     Diagnostics diagnostics(ChecksToRun(options), options._Quiet, UsesColour(options._Colour, STDERR_FILENO));
     // A broken parameter file ends the run here, before any source is read.
@@ -208,6 +212,9 @@ int main(int argc, char** argv)
     Selection selection;
     int status = options._Mode == Mode::Stdout ? MigrateToStandardOutput(options, audit)
                                                : MigrateSelection(options, audit, selection);
+    // A run refused before any file was read writes no report: its temporary file goes.
+    if (status == kExitUsage)
+        return status;
     const std::string reportFailure = audit.WriteReport();
     if (!reportFailure.empty()) {
         std::fputs(reportFailure.c_str(), stderr);

@@ -48,7 +48,7 @@ std::string InputProblem(const Options& iOptions, const std::string& iShown)
             SameFile(report, iOptions._FilesFrom))
             return iShown + " is the --files-from list";
     }
-    return SourceClash(iOptions, path, iShown);
+    return SourceClash(iOptions, iOptions._Paths, path, iShown);
 }
 
 }  // namespace

@@ -578,6 +578,12 @@ void FileFeed::Release()
     _Changed.notify_all();
 }
 
+void FileFeed::Abandon()
+{
+    std::lock_guard<std::mutex> lock(_Mutex);
+    _Files.clear();
+}
+
 void FileFeed::Close()
 {
     {
@@ -647,6 +653,14 @@ void SelectFiles(const Options& iOptions, unsigned iThreads, Selection& ioSelect
     if (readsList) {
         std::vector<std::string> lines;
         const bool listRead = ReadList(iOptions._FilesFrom, iOptions._NullSeparated ? '\0' : '\n', lines);
+        // The report, where a line names it, would be written over a source.
+        const std::string& report = iOptions._ReportPath;
+        if (listRead && !report.empty() && report != "-")
+            ioSelection._Refusal = SourceClash(iOptions, lines, report, "the report " + report);
+        if (!ioSelection._Refusal.empty()) {
+            ioSelection._Files.Abandon();
+            return;
+        }
         ioSelection._Files.Release();
         if (listRead)
             for (const std::string& line : lines)
@@ -777,13 +791,14 @@ std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelect
     return names.FileOnTheWayProblem();
 }
 
-std::string SourceClash(const Options& iOptions, const std::string& iPath, const std::string& iShown)
+std::string SourceClash(const Options& iOptions, const std::vector<std::string>& iSources,
+                        const std::string& iPath, const std::string& iShown)
 {
     struct stat file;
     const bool exists = stat(iPath.c_str(), &file) == 0;
     const std::string resolved = Resolved(iPath);
     const bool sourceName = HasWantedExtension(iOptions, BaseNameOf(resolved));
-    for (const std::string& path : iOptions._Paths) {
+    for (const std::string& path : iSources) {
         struct stat source;
         if (stat(path.c_str(), &source) != 0)
             continue;
@@ -792,7 +807,7 @@ std::string SourceClash(const Options& iOptions, const std::string& iPath, const
         if (sourceName && S_ISDIR(source.st_mode) && LiesInside(resolved, Resolved(path)))
             return iShown + " lies inside the source folder " + path + " and has a source's extension";
     }
-    if (iOptions._Mode == Mode::OutputDir && sourceName &&
+    if (&iSources == &iOptions._Paths && iOptions._Mode == Mode::OutputDir && sourceName &&
         LiesInside(resolved, Resolved(iOptions._OutputDir)))
         return iShown + " lies inside the output folder " + iOptions._OutputDir +
                " and has a source's extension";

@@ -74,6 +74,8 @@ public:
     void Release();
     // The walk has ended: no file is added any more.
     void Close();
+    // Drops the files added, while held, before any is taken.
+    void Abandon();
 
     // --- the migration's side ---
     // The next file not yet taken, with its index, once the walk has added
@@ -103,6 +105,9 @@ struct Selection {
     std::size_t _Skipped = 0;                // symbolic links and special files named
     std::size_t _Failed = 0;                 // paths that could not be read
     std::vector<std::string> _NamedFolders;  // on the command line or in the list
+    // Why the run stops before any file is read (a usage error): a line of
+    // the list names the report. The feed holds no file then.
+    std::string _Refusal;
 };
 
 // Walks the PATHs and the --files-from list into ioSelection, and closes its
@@ -118,11 +123,12 @@ void SelectFiles(const Options& iOptions, unsigned iThreads, Selection& ioSelect
 std::string CheckOutputTargets(const Options& iOptions, const Selection& iSelection);
 
 // Why the run may not write a file of its own (the report) at iPath, which
-// iShown names in the message: it is a source, one of the PATHs (by the file
-// it names), or a name with a source's extension inside a source folder
-// among them (--ext, what a walk of the folder could take) or inside -o's
-// output folder. Empty when it may.
-std::string SourceClash(const Options& iOptions, const std::string& iPath, const std::string& iShown);
+// iShown names in the message: it is a source, one of iSources (the PATHs,
+// or the lines of the list) by the file it names, or a name with a source's
+// extension (--ext, what a walk could take) inside a source folder among
+// them or, for the PATHs, inside -o's output folder. Empty when it may.
+std::string SourceClash(const Options& iOptions, const std::vector<std::string>& iSources,
+                        const std::string& iPath, const std::string& iShown);
 
 // The slice (0-based, of iShardCount) that a file belongs to, by its path
 // relative to the PATH that selected it (its relativePath), so that the
