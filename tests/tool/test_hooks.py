@@ -98,6 +98,13 @@ class PlainGitHookTest(HookTestCase):
         self.assertStatus(result, 1)
         self.assertIn(b"absent.par", result.stderr)
 
+    def test_an_odd_name_is_listed_quoted_on_one_line(self):
+        self.stage({"src/line\nbreak.cpp": UNMIGRATED, "src/tab\there.h": UNMIGRATED})
+        result = self.commit()
+        self.assertStatus(result, 1)
+        self.assertIn(b'staged files left to migrate:\n"src/line\\nbreak.cpp"\n"src/tab\\there.h"\n',
+                      result.stderr)
+
 
 class PreCommitFrameworkHookTest(HookTestCase):
     """pre-commit runs the hook as declared in the repository's

@@ -31,12 +31,17 @@ class NullListTest(ToolTestCase):
                 result[name] = file.read()
         return result
 
-    def test_in_place_from_git_ls_files_z(self):
+    def git_ls_files(self, *args):
+        """git ls-files ARGS in the tree, once it is a repository that tracks all."""
         env = dict(os.environ, HOME=self.dir, GIT_CONFIG_GLOBAL=os.devnull, GIT_CONFIG_NOSYSTEM="1")
-        subprocess.run(["git", "init", "-q", "."], cwd=self.tree, check=True, env=env)
-        subprocess.run(["git", "add", "."], cwd=self.tree, check=True, env=env)
-        listed = subprocess.run(["git", "ls-files", "-z"], cwd=self.tree, check=True, env=env,
-                                stdout=subprocess.PIPE).stdout
+        if not os.path.isdir(os.path.join(self.tree, b".git")):
+            subprocess.run(["git", "init", "-q", "."], cwd=self.tree, check=True, env=env)
+            subprocess.run(["git", "add", "."], cwd=self.tree, check=True, env=env)
+        return subprocess.run(["git", "ls-files"] + list(args), cwd=self.tree, check=True, env=env,
+                              stdout=subprocess.PIPE).stdout
+
+    def test_in_place_from_git_ls_files_z(self):
+        listed = self.git_ls_files("-z")
         self.assertIn(b"line\nbreak.cpp\0", listed)
         result = self.run_tool("-i", "-0", "--files-from", "-", input=listed, cwd=self.tree)
         self.assertStatus(result, 0)
@@ -59,6 +64,40 @@ class NullListTest(ToolTestCase):
         result = self.run_tool("--check", "--files-from", "-", input=b"tree/line\nbreak.cpp\n")
         self.assertStatus(result, 3)
         self.assertIn(b"cannot read tree/line: No such file or directory", result.stderr)
+
+    def test_a_list_with_a_nul_byte_needs_0(self):
+        listed = self.git_ls_files("-z")
+        with open(self.path("list"), "wb") as file:
+            file.write(listed)
+        list_path = self.path("list")
+        for cwd, source, input, shown in ((self.tree, "-", listed, b"standard input"),
+                                          (self.tree, list_path, None, list_path.encode()),
+                                          (self.dir, "-", b"tree/plain.cpp\ntree/raw\0.h\n", b"standard input")):
+            with self.subTest(source=source, input=input):
+                before = self.contents(self.tree, NAMES)
+                result = self.run_tool("-i", "--files-from", source, input=input, cwd=cwd)
+                self.assertStatus(result, 3)
+                self.assertIn(b"zorkrn-migrate: the list %s holds a NUL byte: for names that end with NUL "
+                              b"(git ls-files -z, find -print0) give -0\n" % shown, result.stderr)
+                self.assertEqual(self.contents(self.tree, NAMES), before)
+                self.assertEqual(before, {name: TEXT for name in NAMES})
+
+    def test_check_lists_names_quoted_as_git_does_or_ended_by_nul_with_z(self):
+        sources = ["*.cpp", "*.h", "*.cc", "*.hpp"]
+        for option, listing in (([], self.git_ls_files("--", *sources)),
+                                (["-z"], self.git_ls_files("-z", "--", *sources)),
+                                (["--print0"], self.git_ls_files("-z", "--", *sources))):
+            with self.subTest(option=option):
+                result = self.run_tool("--check", "-0", "--files-from", "-", *option,
+                                       input=self.git_ls_files("-z"), cwd=self.tree)
+                self.assertStatus(result, 1)
+                self.assertEqual(result.stdout, listing)
+        self.assertIn(b'"line\\nbreak.cpp"\n', self.git_ls_files())
+
+    def test_z_needs_check(self):
+        result = self.run_tool("-z", "tree")
+        self.assertStatus(result, 2)
+        self.assertIn(b"--print0 requires --check", result.stderr)
 
     def test_0_needs_files_from(self):
         result = self.run_tool("-0", "tree")

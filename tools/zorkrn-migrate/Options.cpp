@@ -282,6 +282,10 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
                  "The --files-from names end with a NUL byte, not a newline "
                  "(as git ls-files -z and find -print0 write them)")
         ->needs(filesFrom);
+    app.add_flag("-z,--print0", oOptions._NulEndedNames,
+                 "--check ends each name it lists with a NUL byte, not a newline, and quotes none "
+                 "(for xargs -0 and git's -z lists)")
+        ->needs(check);
     std::string shard;
     auto* shardOption =
         app.add_option("--shard", shard, "Take only the K-th of N deterministic slices of the files")

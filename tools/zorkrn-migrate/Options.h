@@ -44,6 +44,7 @@ struct Options {
     std::vector<std::string> _Excludes;
     std::string _FilesFrom;       // empty: none; "-": standard input
     bool _NullSeparated = false;  // -0: the list's names end with NUL, not newline
+    bool _NulEndedNames = false;  // -z: --check's names end with NUL, unquoted
     unsigned _ShardIndex = 0;     // 0-based slice taken
     unsigned _ShardCount = 1;
     unsigned _Jobs = 1;

@@ -400,7 +400,7 @@ private:
             AppendUnifiedDiff(DiffPathOf(path, ioJob._pFile->_RelativePath), text, ioJob._Migrated,
                               _DiffStyle, ioJob._Output);
         else if (_Options._Mode == Mode::Check)
-            ioJob._Output = path + "\n";
+            ioJob._Output = _Options._NulEndedNames ? path + '\0' : QuotedPath(path) + '\n';
     }
 
     // When half the file buffers wait for a writer, the writers are the

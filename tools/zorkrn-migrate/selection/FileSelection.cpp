@@ -467,12 +467,19 @@ bool ReadList(const std::string& iListPath, char iEnd, std::vector<std::string>&
     const int failure = fd < 0 ? errno : ReadAll(fd, text);
     if (fd >= 0 && !standardInput)
         close(fd);
+    const std::string listName = standardInput ? "standard input" : iListPath;
     if (failure != 0) {
-        std::fputs(SystemFailure("read", standardInput ? "standard input" : iListPath, failure).c_str(),
-                   stderr);
+        std::fputs(SystemFailure("read", listName, failure).c_str(), stderr);
         return false;
     }
     const std::string_view list(text._Bytes.get(), text._Size);
+    // No name holds a NUL: such a list is one of names that end with it.
+    if (iEnd != '\0' && list.find('\0') != std::string_view::npos) {
+        PrintError("the list " + listName +
+                   " holds a NUL byte: for names that end with NUL (git ls-files -z, "
+                   "find -print0) give -0");
+        return false;
+    }
     for (std::size_t start = 0; start < list.size();) {
         std::size_t end = list.find(iEnd, start);
         if (end == std::string_view::npos)
