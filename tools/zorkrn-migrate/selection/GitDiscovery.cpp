@@ -79,6 +79,17 @@ std::string FolderOfVariable(const char* iName, const char* iValue, std::string&
     return (folder / "").string();
 }
 
+// The current folder, canonical, with a trailing slash; "" with the reason
+// in oProblem when it cannot be resolved (it was removed).
+std::string CurrentFolder(std::string& oProblem)
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::canonical(".", error);
+    if (error)
+        oProblem = "cannot find the current folder: " + error.message();
+    return error ? "" : (folder / "").string();
+}
+
 bool HasConfiguredWorkTree(git_repository* iRepository)
 {
     git_config* config = nullptr;
@@ -139,7 +150,7 @@ FoundRepository EnvironmentRepository()
     if (!gitDir && !workTree && !indexFile)
         return {};
     std::string problem;
-    const std::string current = FolderOfVariable("the current folder", ".", problem);
+    const std::string current = CurrentFolder(problem);
     std::string top = workTree ? FolderOfVariable("GIT_WORK_TREE", workTree, problem) : "";
     if (!problem.empty()) {
         FoundRepository failed;
