@@ -1,7 +1,9 @@
 """The commit hooks: the pre-commit hook of .pre-commit-hooks.yaml, run by
-pre-commit itself, and the plain git hook scripts/pre-commit-hook.sh. Both
-fail a commit while a staged C or C++ file is left to migrate."""
+pre-commit itself, the README's pre-commit configuration as written, and the
+plain git hook scripts/pre-commit-hook.sh. All fail a commit while a staged
+C or C++ file is left to migrate or holds an error of the tool's checks."""
 import os
+import re
 import shutil
 import subprocess
 import unittest
@@ -10,6 +12,9 @@ from tool_test_support import PARAMS, SOURCE_DIR, TOOL, ToolTestCase, make_tree
 
 UNMIGRATED = b"ZORBody* body;\n"
 MIGRATED = b"ZORIKRNBody* body;\n"
+# Migrated, but 'new Alpha' keeps its old name: a new-subst-key error.
+BROKEN = MIGRATED + b"auto* a = new Alpha;\n"
+NEW_SUBST_KEY_ERROR = re.compile(rb"src/a\.cpp:2:15: error: 'new Alpha' keeps its old name: .* \[new-subst-key\]\n")
 
 
 class HookTestCase(ToolTestCase):
@@ -91,6 +96,44 @@ class PlainGitHookTest(HookTestCase):
         self.stage({"src/b.cpp": b"int Gamma;\n"})
         self.assertStatus(self.commit(), 1)
 
+    def test_an_error_fails_the_commit_and_the_command_it_prints_mends_it(self):
+        self.stage({"src/a.cpp": BROKEN, "src/b.cpp": UNMIGRATED})
+        result = self.commit()
+        self.assertStatus(result, 1)
+        self.assertRegex(result.stderr, NEW_SUBST_KEY_ERROR)
+        self.assertIn(b"zorkrn-migrate: exit status 5: 1 error (1 new-subst-key; a run with -i "
+                      b"--fix=new-subst-key mends them)\n", result.stderr)
+        self.assertIn(b"staged files left to migrate:\nsrc/b.cpp\n", result.stderr)
+        self.assertIn(b"the errors above will most likely break the build", result.stderr)
+        command = re.search(rb"\n  (git diff --cached .*\|)\n    (zorkrn-migrate .*)\n", result.stderr)
+        self.assertIsNotNone(command, result.stderr)
+        mended = self.run_in_repo("bash", "-c", (command.group(1) + command.group(2)).decode())
+        self.assertStatus(mended, 0)
+        self.assertIn(b"changed src/a.cpp", mended.stderr)
+        with open(os.path.join(self.repo, "src", "a.cpp"), "rb") as file:
+            self.assertEqual(file.read(), MIGRATED + b"auto* a = new Omega;\n")
+        self.git("add", "src")
+        self.assertStatus(self.commit(), 0)
+
+    def test_more_options_come_from_git_config_as_plain_words(self):
+        self.stage({"src/a.cpp": BROKEN})
+        self.assertStatus(self.commit(), 1)
+        self.git("config", "--add", "zorkrn-migrate.args", "--no-warn=new-subst-key")
+        self.assertStatus(self.commit(), 0)
+        # Two options in one value, and one per value, in order: the last wins.
+        self.stage({"src/b.cpp": BROKEN})
+        self.git("config", "--add", "zorkrn-migrate.args", "--warn=new-subst-key  --strict")
+        result = self.commit()
+        self.assertStatus(result, 1)
+        self.assertIn(b"[new-subst-key]", result.stderr)
+        # A value is never run: its words reach the tool as they are.
+        self.git("config", "--unset-all", "zorkrn-migrate.args")
+        self.git("config", "--add", "zorkrn-migrate.args", "$(touch pwned) *")
+        result = self.commit()
+        self.assertStatus(result, 1)
+        self.assertFalse(os.path.exists(os.path.join(self.repo, "pwned")))
+        self.assertIn(b"$(touch", result.stderr)
+
     def test_a_missing_parameter_file_fails_with_the_tool_message(self):
         self.git("config", "zorkrn-migrate.params", "absent.par")
         self.stage({"src/a.cpp": MIGRATED})
@@ -133,6 +176,40 @@ class PreCommitFrameworkHookTest(HookTestCase):
         self.assertStatus(result, 1)
         self.assertIn(b"src/c.cc", result.stdout)
         self.assertNotIn(b"src/a.cpp", result.stdout)
+
+    def test_the_hook_fails_on_an_error_and_names_its_fix(self):
+        self.stage({"src/a.cpp": BROKEN})
+        result = self.try_hook()
+        self.assertStatus(result, 1)
+        self.assertRegex(result.stdout, NEW_SUBST_KEY_ERROR)
+        self.assertIn(b"a run with -i --fix=new-subst-key mends them", result.stdout)
+
+
+class ReadmePreCommitConfigTest(HookTestCase):
+    """The .pre-commit-config.yaml of the README, taken as it is written."""
+
+    def setUp(self):
+        super().setUp()
+        with open(os.path.join(SOURCE_DIR, "README.md")) as file:
+            readme = file.read()
+        snippet = re.search(r"\*\*Commit hooks\.\*\*.*?```yaml\n(.*?)```", readme, re.S)
+        self.assertIsNotNone(snippet, "the README has no pre-commit configuration")
+        self.stage({".pre-commit-config.yaml": snippet.group(1).encode()})
+
+    def test_the_readme_configuration_passes_and_fails_as_it_says(self):
+        self.stage({"src/a.cpp": MIGRATED, "notes.txt": UNMIGRATED})
+        passed = self.run_in_repo("pre-commit", "run")
+        self.assertStatus(passed, 0)
+        self.assertIn(b"Passed", passed.stdout)
+        for files, shown in (({"src/b.cpp": UNMIGRATED}, rb"src/b\.cpp\n"), ({"src/a.cpp": BROKEN},
+                                                                             NEW_SUBST_KEY_ERROR.pattern)):
+            with self.subTest(files=files):
+                self.stage(files)
+                failed = self.run_in_repo("pre-commit", "run")
+                self.assertStatus(failed, 1)
+                self.assertRegex(failed.stdout, shown)
+                self.git("reset", "-q", "--", *files)
+                os.unlink(os.path.join(self.repo, *sorted(files)[0].split("/")))
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ PARAMS = b"""[interfaced]
 ZORBody Public
 [subst]
 Sequence Series
+List::Append Seq::Add
 """
 
 ERROR = b"auto* t = new Sequence;\n"  # new-subst-key in code: an error
@@ -112,13 +113,21 @@ class ExitStatusTest(SeverityTestCase):
         self.assertStatus(quiet, 5)
         self.assertEqual([(hit[1], hit[3], hit[4]) for hit in hits_of(quiet.stderr)],
                          [(1, "new-subst-key", "error")])
-        self.assertEqual(quiet.stderr.splitlines()[-1],
-                         b"zorkrn-migrate: exit status 5: 1 error (1 new-subst-key)")
+        self.assertEqual(quiet.stderr.splitlines()[-1], b"zorkrn-migrate: exit status 5: 1 error (1 new-subst-key; "
+                                                        b"a run with -i --fix=new-subst-key mends them)")
         strict = self.run_tool("--check", "-q", "--strict", "a.cpp")
         self.assertEqual([(hit[1], hit[3], hit[4]) for hit in hits_of(strict.stderr)],
                          [(1, "new-subst-key", "error"), (2, "in-string", "error")])
         self.assertEqual(strict.stderr.splitlines()[-1],
-                         b"zorkrn-migrate: exit status 5: 2 errors (1 new-subst-key, 1 in-string)")
+                         b"zorkrn-migrate: exit status 5: 2 errors (1 new-subst-key, 1 in-string; a run with -i "
+                         b"--fix=new-subst-key mends 1 of them; the others need a hand)")
+        # Mended, the error is gone; an error no fix mends gets no hint.
+        self.assertEqual(self.run_tool("--check", "-q", "--fix=all", "a.cpp").stderr, b"")
+        make_tree(self.dir, {"b.cpp": b"List::AppendAll();\n" + ERROR})
+        fixed = self.run_tool("--check", "-q", "--fix=all", "b.cpp")
+        self.assertStatus(fixed, 5)
+        self.assertEqual(fixed.stderr.splitlines()[-1],
+                         b"zorkrn-migrate: exit status 5: 1 error (1 subst-inside-word)")
 
     def test_check_lists_bad_as_usage_errors(self):
         for args in (["--fatal=in-coment"], ["--fatal="], ["--max-listed", "x"], ["--max-listed", "-1"],
@@ -151,7 +160,7 @@ class ListingTest(SeverityTestCase):
         self.assertNotIn("in-comment", [hit[3] for hit in found])
         self.assertIn(b"zorkrn-migrate: ... and 3 more [in-string]; --max-listed 0 or --report FILE lists "
                       b"them all\n", result.stderr)
-        self.assertIn(b"checks: 14 errors (14 new-subst-key), 13 warnings (13 in-string), 12 notes "
+        self.assertIn(b"checks: 14 errors (14 new-subst-key; a run with -i --fix=new-subst-key mends them), 13 warnings (13 in-string), 12 notes "
                       b"(12 in-comment; --warn=CHECK lists them);", result.stderr)
         cases = [
             (["--max-listed", "0"], 14, 13, 0),

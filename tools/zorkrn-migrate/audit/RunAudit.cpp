@@ -122,9 +122,12 @@ std::string RunAudit::ListHits(const std::string& iPath, FileAudit& ioAudit)
         if (!IsReported(hit))
             continue;
         _Diagnostics.Append(hit._Check, hit._Severity, iPath, line, column, hit._Message, lines);
+        const Severity severity = _Diagnostics.Effective(hit._Check, hit._Severity);
         if (hit._Entry != EntryAttribution::kNoEntry)
-            ++_HitsOfEntry[hit._Entry]
-                          [static_cast<std::size_t>(_Diagnostics.Effective(hit._Check, hit._Severity))];
+            ++_HitsOfEntry[hit._Entry][static_cast<std::size_t>(severity)];
+        if (severity == Severity::Error && hit._Fix._Sound &&
+            !_Fixes.test(static_cast<std::size_t>(hit._Check)))
+            ++_FixableErrors[static_cast<std::size_t>(hit._Check)];
     }
     std::vector<RiskyHit>().swap(ioAudit._Hits);
     return lines;
@@ -159,103 +162,6 @@ void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, File
     }
 }
 
-std::string RunAudit::UnlistedLines() const
-{
-    const std::string where =
-        _ReportPath.empty() ? "--max-listed 0 or --report FILE lists them all" : "the report lists them all";
-    std::string lines;
-    for (std::size_t index = 0; index < kCheckCount; ++index) {
-        const Check check = static_cast<Check>(index);
-        if (const std::size_t unlisted = _Diagnostics.UnlistedOf(check))
-            lines +=
-                MessageLine("... and " + CountText(unlisted) + " more [" + CheckName(check) + "]; " + where);
-    }
-    return lines;
-}
-
-namespace {
-
-std::string Counted(std::size_t iCount, const char* iWhat)
-{
-    return CountText(iCount) + " " + iWhat + (iCount == 1 ? "" : "s");
-}
-
-// "2 errors (2 new-subst-key)", or "" without any hit of iSeverity.
-std::string HitsOf(const Diagnostics& iDiagnostics, Severity iSeverity)
-{
-    std::string checks;
-    bool unlistedNotes = false;
-    for (std::size_t index = 0; index < kCheckCount; ++index) {
-        const Check check = static_cast<Check>(index);
-        if (const std::size_t count = iDiagnostics.CountOf(check, iSeverity)) {
-            checks += (checks.empty() ? "" : ", ") + CountText(count) + " " + CheckName(check);
-            unlistedNotes = unlistedNotes || !iDiagnostics.Choice()._NotesListed.test(index);
-        }
-    }
-    if (checks.empty())
-        return "";
-    if (iSeverity == Severity::Note && unlistedNotes)
-        checks += "; --warn=CHECK lists them";
-    return Counted(iDiagnostics.TotalOf(iSeverity), SeverityName(iSeverity)) + " (" + checks + ")";
-}
-
-}  // namespace
-
-std::string RunAudit::FailureText() const { return HitsOf(_Diagnostics, Severity::Error); }
-
-std::string RunAudit::SummaryLine() const
-{
-    std::string checks;
-    for (const Severity severity : {Severity::Error, Severity::Warning, Severity::Note}) {
-        const std::string hits = HitsOf(_Diagnostics, severity);
-        if (!hits.empty())
-            checks += (checks.empty() ? "" : ", ") + hits;
-    }
-    std::size_t unused = 0;
-    std::size_t replacing = 0;  // entries that can make a replacement
-    for (const ReportEntry& entry : _Report._Entries) {
-        if (entry._Entry._Kind == EntryKind::LetterNoSubst)
-            continue;
-        ++replacing;
-        if (entry._Occurrences == 0)
-            ++unused;
-    }
-    std::string head = "checks: " + (checks.empty() ? std::string("none") : checks) + "; ";
-    if (_Fixes.any())
-        head += "fixed: " + FixedCounts() + "; ";
-    if (!_On)
-        return head + "entries not counted (every run-time check off, no --report)";
-    return head + CountText(unused) + " of " + CountText(replacing) + " entries unused";
-}
-
-std::string RunAudit::MostHitsLine() const
-{
-    constexpr std::size_t kShown = 3;
-    std::vector<std::pair<std::size_t, std::size_t>> totals;  // hits, entry
-    for (std::size_t entry = 0; entry < _HitsOfEntry.size(); ++entry) {
-        const auto& hits = _HitsOfEntry[entry];
-        if (const std::size_t total = hits[0] + hits[1] + hits[2])
-            totals.emplace_back(total, entry);
-    }
-    const std::size_t shown = std::min(kShown, totals.size());
-    // The most hits first; of as many, the entry read first.
-    std::partial_sort(totals.begin(), totals.begin() + static_cast<std::ptrdiff_t>(shown), totals.end(),
-                      [](const auto& iA, const auto& iB) {
-                          return iA.first != iB.first ? iA.first > iB.first : iA.second < iB.second;
-                      });
-    std::string line;
-    for (std::size_t index = 0; index < shown; ++index) {
-        const std::size_t entry = totals[index].second;
-        std::string kinds;
-        for (const Severity severity : {Severity::Error, Severity::Warning, Severity::Note})
-            if (const std::size_t count = _HitsOfEntry[entry][static_cast<std::size_t>(severity)])
-                kinds += (kinds.empty() ? "" : ", ") + Counted(count, SeverityName(severity));
-        line += std::string(line.empty() ? "most hits: " : "; ") + _pAttribution->WhereIs(entry) + " " +
-                EscapeControlBytes(_pAttribution->Describe(entry)) + " (" + kinds + ")";
-    }
-    return line;
-}
-
 RunAudit::~RunAudit() = default;
 
 std::string RunAudit::StartReport(unsigned iShardIndex, unsigned iShardCount)
@@ -277,16 +183,6 @@ void RunAudit::FlushReport()
 {
     _ReportOutput.Write(_ReportBuffer.data(), _ReportBuffer.size());
     _ReportBuffer.clear();
-}
-
-std::string RunAudit::FixedCounts() const
-{
-    std::string fixed;
-    for (Check check : kFixableChecks)
-        if (_Fixes.test(static_cast<std::size_t>(check)))
-            fixed += (fixed.empty() ? "" : ", ") + std::to_string(_Diagnostics.FixedCountOf(check)) + " " +
-                     CheckName(check);
-    return fixed;
 }
 
 std::string RunAudit::WriteReport()

@@ -78,8 +78,12 @@ public:
     // notes), ...": the entries that the most run-time hits are owed to; ""
     // without any.
     std::string MostHitsLine() const;
-    // Why the checks fail the run: "2 errors (2 new-subst-key)"; "" when they do not.
+    // Why the checks fail the run: "2 errors (2 new-subst-key; a run with -i
+    // --fix=new-subst-key mends them)"; "" when they do not.
     std::string FailureText() const;
+    // Which --fix mends the errors that a sound fix exists for: "a run with
+    // -i --fix=new-subst-key mends 2 of them; the others need a hand"; "" for none.
+    std::string FixHint() const;
     // Opens the report's place (see ReportOutput), when one was asked for,
     // and records the run's shard in the report; an error message, or "".
     std::string StartReport(unsigned iShardIndex, unsigned iShardCount);
@@ -112,6 +116,8 @@ private:
     std::vector<std::size_t> _LastFileOfEntry;  // for counting each entry's files once
     // The run-time hits owed to each entry, by severity.
     std::vector<std::array<std::size_t, kSeverityCount>> _HitsOfEntry;
+    // The errors of each check that --fix would mend (not asked for, or not made).
+    std::array<std::size_t, kCheckCount> _FixableErrors{};
 };
 
 }  // namespace zorkrn_migrate
