@@ -244,7 +244,8 @@ class WarningTest(AuditTestCase):
         summary = SUMMARY_LINE.search(self.run_tool("--check", "a.cpp").stderr)
         self.assertIsNotNone(summary)
         # The lint's warning about the second Alpha is a warning of its own.
-        self.assertEqual(summary.group(1), b"1 error (1 new-not-called), 1 warning (1 duplicate-subst), "
+        self.assertEqual(summary.group(1), b"1 error (1 new-not-called; a run with -i --fix=new-not-called mends "
+                                           b"them), 1 warning (1 duplicate-subst), "
                                            b"2 notes (2 in-comment; --warn=CHECK lists them)")
         # Only ZORBody and Alpha -> Omega made replacements; [letter_no_subst]
         # entries make none and are not counted.
