@@ -103,6 +103,9 @@ class StreamingTestCase(ToolTestCase):
             return result.returncode, without_times(combined.read())
 
 
+TREE_CHECKS = "macro-paste,include-missing,include-not-selected"
+
+
 @unittest.skipUnless(WRITE_TO_STANDARD_ERROR, "knows the number of write(2) only on x86_64 and aarch64")
 class LateWalkMessageTest(StreamingTestCase):
     FILES = {"src/d%d/f%03d.cpp" % (i % 4, i): b"ZORBody member%d;\n" % i * 800 for i in range(120)}
@@ -120,7 +123,9 @@ class LateWalkMessageTest(StreamingTestCase):
         summary = b"zorkrn-migrate: 120 files scanned, 120 would change, 0 skipped, 40 failed, "
         for jobs in ("1", "4", "15"):
             with self.subTest(jobs=jobs):
-                process, reader = self.start_held("--check", "-j", jobs, "src", "zz")
+                # The checks of the whole tree read the selection before the
+                # migration; without them it migrates while the walk goes on.
+                process, reader = self.start_held("--check", "-j", jobs, "--no-warn=" + TREE_CHECKS, "src", "zz")
                 # Every file of src was read while the walk of zz still went on.
                 self.await_walk_held_after_reading(process, sum(map(len, self.FILES.values())))
                 status, output = self.finish(process, reader)

@@ -13,6 +13,7 @@
 #include "ReportPlace.h"
 #include "RunAudit.h"
 #include "TemporaryFile.h"
+#include "TreeFacts.h"
 
 #include <unistd.h>
 
@@ -80,24 +81,34 @@ int UsageRefusal(const std::string& iProblem)
 }
 
 // oSelection: the files, kept by the caller.
-int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Selection& oSelection)
+int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Diagnostics& ioDiagnostics,
+                     Selection& oSelection)
 {
     // A diff or a list on the same terminal would be cut by the progress line.
     const bool printsToTerminal =
         isatty(STDOUT_FILENO) && (iOptions._Mode == Mode::Preview || iOptions._Mode == Mode::Check);
     Progress progress(!iOptions._Quiet && !printsToTerminal);
     // -o checks every place it would write to, for the whole selection,
-    // before it reads a file; the other modes migrate while the walk goes on.
-    const bool walksFirst = iOptions._Mode == Mode::OutputDir;
+    // before it reads a file, and the checks of the whole tree read it first;
+    // else the migration goes on while the walk does.
+    const bool treeChecks = ioAudit.IsOn() && NeedsTreeFacts(ioDiagnostics);
+    const bool walksFirst = iOptions._Mode == Mode::OutputDir || treeChecks;
     if (walksFirst) {
         // The run's threads are not started yet: their cores list folders,
         // as many as this machine has, but never more threads than the run.
         const unsigned runThreads = iOptions._Jobs + WriterCount(iOptions);
         SelectFiles(iOptions, std::min(runThreads, std::max(iOptions._Jobs, CoresAllowed())), oSelection);
-        const std::string problem =
-            oSelection._Refusal.empty() ? CheckOutputTargets(iOptions, oSelection) : oSelection._Refusal;
+        const std::string problem = !oSelection._Refusal.empty() ? oSelection._Refusal
+                                    : iOptions._Mode == Mode::OutputDir
+                                        ? CheckOutputTargets(iOptions, oSelection)
+                                        : "";
         if (!problem.empty())
             return UsageRefusal(problem);
+    }
+    TreeFacts tree;
+    if (treeChecks) {
+        GatherTreeFacts(iOptions, oSelection._Files.Files(), oSelection._NamedFolders, ioDiagnostics, tree);
+        ioAudit.SetTreeFacts(&tree);
     }
     RunCounts counts = RunPipeline(
         iOptions, oSelection._Files,
@@ -211,7 +222,7 @@ int main(int argc, char** argv)
     }
     Selection selection;
     int status = options._Mode == Mode::Stdout ? MigrateToStandardOutput(options, audit)
-                                               : MigrateSelection(options, audit, selection);
+                                               : MigrateSelection(options, audit, diagnostics, selection);
     // A run refused before any file was read writes no report: its temporary file goes.
     if (status == kExitUsage)
         return status;

@@ -37,6 +37,15 @@ constexpr CheckRow kCheckTable[] = {
      "a replacement inside a string or character literal: the program's text changes"},
     {Check::InInclude, "in-include", S::Warning, S::Warning,
      "a replacement on an #include line: the header's name changes"},
+    {Check::MacroPaste, "macro-paste", S::Error, S::Note,
+     "a replacement in an argument that its macro pastes (##) or stringizes (#), or beside a ## of a "
+     "#define: "
+     "the names the macro makes change"},
+    {Check::IncludeMissing, "include-missing", S::Error, S::Error,
+     "an #include whose new name no file under the PATHs has, while the old name is one there"},
+    {Check::IncludeNotSelected, "include-not-selected", S::Warning, S::Warning,
+     "an #include of a file under the folders walked that the run leaves out: its names keep their old "
+     "spelling"},
 };
 static_assert(sizeof kCheckTable / sizeof kCheckTable[0] == kCheckCount, "one row for each check");
 

@@ -51,8 +51,12 @@ enum class Check {
     InComment,
     InString,
     InInclude,
+    MacroPaste,
+    IncludeMissing,
+    // Of the whole selection, before the run.
+    IncludeNotSelected,
 };
-constexpr std::size_t kCheckCount = 12;
+constexpr std::size_t kCheckCount = 15;
 
 // In increasing weight.
 enum class Severity { Note, Warning, Error };

@@ -3,6 +3,7 @@
 
 #include "CodeLexer.h"
 #include "EntryAttribution.h"
+#include "TreeFacts.h"
 #include "ZORKRNLetterAndItf.h"
 #include "ZORKRNWordToReplace.h"
 
@@ -48,16 +49,41 @@ bool NeedsLexing(const Diagnostics& iDiagnostics)
     return false;
 }
 
+// Whether the line of iAt, with the lines it continues, is a #define.
+bool OnDefineLine(const char* iText, std::size_t iAt)
+{
+    std::size_t start = iAt;
+    for (;;) {
+        while (start > 0 && iText[start - 1] != '\n')
+            --start;
+        const bool continues =
+            start >= 2 && (iText[start - 2] == '\\' ||
+                           (start >= 3 && iText[start - 2] == '\r' && iText[start - 3] == '\\'));
+        if (!continues)
+            break;
+        start -= iText[start - 2] == '\\' ? 2 : 3;
+    }
+    while (iText[start] == ' ' || iText[start] == '\t')
+        ++start;
+    if (iText[start] != '#')
+        return false;
+    ++start;
+    while (iText[start] == ' ' || iText[start] == '\t')
+        ++start;
+    return std::strncmp(iText + start, "define", 6) == 0;
+}
+
 class FileChecks {
 public:
     FileChecks(const MigratedFile& iFile, const MigrationTables& iTables,
                const EntryAttribution& iAttribution, const Diagnostics& iDiagnostics,
-               const CheckSet& iAlsoFind)
+               const CheckSet& iAlsoFind, const TreeFacts* iTree)
         : _File(iFile),
           _Tables(iTables),
           _Attribution(iAttribution),
           _Diagnostics(iDiagnostics),
           _AlsoFind(iAlsoFind),
+          _pTree(iTree),
           // A fix is made only in code, which the lexer tells.
           _Lexer(iFile._pSource, iFile._SourceSize, !NeedsLexing(iDiagnostics) && iAlsoFind.none())
     {
@@ -100,6 +126,96 @@ private:
         if (iReplacement._Rule != ZORKRNSubstitutionRule && IsEnabled(Check::CreateMarker))
             CheckCreateMarker(iReplacement);
         CheckPlace();
+        if (_pTree != nullptr && InCode() && IsEnabled(Check::MacroPaste))
+            CheckMacroPaste(iReplacement);
+    }
+
+    // The arguments of the file's calls of pasting macros, by their
+    // beginning; made at the first replacement that asks.
+    const std::vector<PastedArgument>& PastedArguments()
+    {
+        if (!_PastedArgumentsFound) {
+            _PastedArguments = _pTree->_Macros.PastedArguments(_File._pSource, _File._SourceSize);
+            std::sort(_PastedArguments.begin(), _PastedArguments.end(),
+                      [](const PastedArgument& iOne, const PastedArgument& iOther) {
+                          return iOne._Begin < iOther._Begin;
+                      });
+            _PastedArgumentsFound = true;
+        }
+        return _PastedArguments;
+    }
+
+    // The innermost argument that holds iBegin..iEnd, or null.
+    const PastedArgument* PastedArgumentHolding(std::size_t iBegin, std::size_t iEnd)
+    {
+        const std::vector<PastedArgument>& arguments = PastedArguments();
+        auto after = std::upper_bound(
+            arguments.begin(), arguments.end(), iBegin,
+            [](std::size_t iAt, const PastedArgument& iArgument) { return iAt < iArgument._Begin; });
+        // Nested calls: the arguments that begin before iBegin, nearest first.
+        constexpr int kNestingLooked = 8;
+        for (int looked = 0; after != arguments.begin() && looked < kNestingLooked; ++looked) {
+            --after;
+            if (after->_End >= iEnd)
+                return &*after;
+        }
+        return nullptr;
+    }
+
+    void CheckMacroPaste(const TracedReplacement& iReplacement)
+    {
+        if (const PastedArgument* argument = PastedArgumentHolding(iReplacement._Begin, iReplacement._End)) {
+            const ParameterUse use =
+                argument->_pDefinition
+                    ->_Uses[std::min(argument->_Argument, argument->_pDefinition->_Uses.size() - 1)];
+            const char* const how = use == ParameterUse::Pasted
+                                        ? "pastes (##) into the names it makes, so they change with it while "
+                                          "every place that spells them out keeps the old name"
+                                        : "stringizes (#), so the text it makes changes with it while every "
+                                          "place that spells that text out keeps the old name";
+            Add(Check::MacroPaste,
+                Change() + " in argument " + std::to_string(argument->_Argument + 1) + " of " +
+                    *argument->_pMacro + ", which the macro (" + argument->_pDefinition->_Where + ") " + how +
+                    kBuildFails +
+                    ". Rename those places by hand, or keep this name out of the parameter file");
+            return;
+        }
+        const char* const text = _File._pSource;
+        std::size_t after = iReplacement._End;
+        while (after < _File._SourceSize && (text[after] == ' ' || text[after] == '\t'))
+            ++after;
+        std::size_t before = iReplacement._Begin;
+        while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t'))
+            --before;
+        const bool pastedAfter =
+            after + 1 < _File._SourceSize && text[after] == '#' && text[after + 1] == '#';
+        const bool pastedBefore = before >= 2 && text[before - 1] == '#' && text[before - 2] == '#';
+        if ((pastedAfter || pastedBefore) && OnDefineLine(text, iReplacement._Begin))
+            Add(Check::MacroPaste, Change() +
+                                       " beside '##' in a #define: the names the macro pastes together " +
+                                       "change, while every place that spells them out keeps the old name" +
+                                       kBuildFails + ". Rename those places by hand, or undo this change");
+    }
+
+    // An #include whose new name no file under the PATHs has, while the old
+    // one names a file there.
+    bool CheckIncludeMissing()
+    {
+        std::size_t nameAt = 0;
+        std::string oldName;
+        if (_pTree == nullptr || !IsEnabled(Check::IncludeMissing) ||
+            !IncludedNameAt(_File._pSource, _File._SourceSize, _pReplacement->_Begin, nameAt, oldName) ||
+            _pReplacement->_End > nameAt + oldName.size())
+            return false;
+        std::string newName = oldName;
+        newName.replace(_pReplacement->_Begin - nameAt, _pReplacement->_End - _pReplacement->_Begin, After());
+        const std::string* const oldFile = _pTree->_Files.FindPathEnding(oldName);
+        if (oldFile == nullptr || _pTree->_Files.FindPathEnding(newName) != nullptr)
+            return false;
+        Add(Check::IncludeMissing, Change() + " on an #include line: no file under the PATHs is named '" +
+                                       newName + "', while '" + oldName + "' is " + *oldFile + kBuildFails +
+                                       ". Rename the file too, or keep this name out of the parameter file");
+        return true;
     }
 
     // The texts of the replacement being checked, made only for a hit.
@@ -250,6 +366,8 @@ private:
                                          "prints or looks up changes; check that it should");
                 return;
             case CodeContext::IncludeLine:
+                if (CheckIncludeMissing())
+                    return;
                 Add(Check::InInclude, Change() +
                                           " on an #include line: the file includes a header of the new "
                                           "name; rename the header with its class, or undo this change");
@@ -324,7 +442,10 @@ private:
     const EntryAttribution& _Attribution;
     const Diagnostics& _Diagnostics;
     const CheckSet _AlsoFind;
+    const TreeFacts* const _pTree;
     CodeLexer _Lexer;
+    std::vector<PastedArgument> _PastedArguments;
+    bool _PastedArgumentsFound = false;
     std::vector<RiskyHit> _Hits;
     // Of the replacement being checked.
     CodePlace _Place;
@@ -335,11 +456,11 @@ private:
 
 std::vector<RiskyHit> FindRiskyHits(const MigratedFile& iFile, const MigrationTables& iTables,
                                     const EntryAttribution& iAttribution, const Diagnostics& iDiagnostics,
-                                    const CheckSet& iAlsoFind)
+                                    const CheckSet& iAlsoFind, const TreeFacts* iTree)
 {
     if (iFile._Trace.empty())
         return {};
-    return FileChecks(iFile, iTables, iAttribution, iDiagnostics, iAlsoFind).Run();
+    return FileChecks(iFile, iTables, iAttribution, iDiagnostics, iAlsoFind, iTree).Run();
 }
 
 }  // namespace zorkrn_migrate

@@ -8,6 +8,9 @@
 //   in-comment         a replacement inside a comment
 //   in-string          a replacement inside a string or character literal
 //   in-include         a replacement on an #include line
+//   include-missing    ... whose new name no file under the PATHs has, while the old one has
+//   macro-paste        a replacement in an argument that its macro pastes (##) or
+//                      stringizes (#), or beside a ## of a #define
 //
 // Only replacements are looked at (and the word after "new" that the new
 // rule left): a file without any is not lexed at all.
@@ -16,6 +19,7 @@
 
 #include "Diagnostics.h"
 #include "FileMigration.h"
+#include "MacroTable.h"
 
 #include <cstddef>
 #include <string>
@@ -24,6 +28,7 @@
 namespace zorkrn_migrate {
 
 class EntryAttribution;
+struct TreeFacts;
 
 // What --fix would write for a hit, as an edit of the source text: its
 // bytes [_Begin, _End) become _Text. Only a hit in code whose mend is
@@ -62,13 +67,14 @@ struct MigratedFile {
 // The run-time checks.
 constexpr Check kRunTimeChecks[] = {Check::NewNotCalled, Check::NewSubstKey, Check::SubstInsideWord,
                                     Check::CreateMarker, Check::InComment,   Check::InString,
-                                    Check::InInclude};
+                                    Check::InInclude,    Check::MacroPaste,  Check::IncludeMissing};
 
 // Every hit in the file of the checks that iDiagnostics has on, or that
-// iAlsoFind names (the checks that --fix mends), in text order.
+// iAlsoFind names (the checks that --fix mends), in text order. Without
+// iTree (the first pass), macro-paste and include-missing find nothing.
 std::vector<RiskyHit> FindRiskyHits(const MigratedFile& iFile, const MigrationTables& iTables,
                                     const EntryAttribution& iAttribution, const Diagnostics& iDiagnostics,
-                                    const CheckSet& iAlsoFind = CheckSet());
+                                    const CheckSet& iAlsoFind = CheckSet(), const TreeFacts* iTree = nullptr);
 
 }  // namespace zorkrn_migrate
 

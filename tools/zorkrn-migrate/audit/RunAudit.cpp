@@ -84,7 +84,7 @@ FileAudit RunAudit::Audit(const FileText& iText, const std::string& iMigrated,
         if (replacement._Rule != ZORKRNNewRuleUnchanged)
             audit._EntryOfReplacement.push_back(_pAttribution->EntryOf(replacement));
     audit._Hits = FindRiskyHits(MigratedFile{iText._Bytes.get(), iText._Size, iMigrated, iTrace}, _Tables,
-                                *_pAttribution, _Diagnostics, _Fixes);
+                                *_pAttribution, _Diagnostics, _Fixes, _pTree);
     return audit;
 }
 

@@ -14,6 +14,7 @@
 #include "ReportOutput.h"
 #include "RiskyHits.h"
 #include "RunReport.h"
+#include "TreeFacts.h"
 
 #include <array>
 #include <cstddef>
@@ -46,6 +47,8 @@ public:
     // Then the run's entries are not counted either.
     bool IsOn() const { return _On; }
     const MigrationTables& Tables() const { return _Tables; }
+    // The first pass's facts for the checks of the whole tree; kept by the caller.
+    void SetTreeFacts(const TreeFacts* iTree) { _pTree = iTree; }
 
     // Migrates iText like MigrateText and audits the result (only migrates
     // it when the audit is off); with fixes, makes them in oMigrated.
@@ -105,6 +108,7 @@ private:
     Diagnostics& _Diagnostics;
     const std::string _ReportPath;
     const CheckSet _Fixes;
+    const TreeFacts* _pTree = nullptr;
     const bool _On;
     // Made only when the run is audited: nothing else asks which entry made a replacement.
     const std::unique_ptr<const EntryAttribution> _pAttribution;

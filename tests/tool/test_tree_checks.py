@@ -1,0 +1,144 @@
+"""The checks of the whole tree: macro-paste (arguments that a macro pastes
+or stringizes, operands of ## in a definition), include-not-selected and
+include-missing, with .inc files among the default extensions."""
+import re
+import unittest
+
+from tool_test_support import ToolTestCase, make_tree
+
+TREE_PARAMS = b"""[interfaced]
+ZORBody Public
+[subst]
+WARNING ALERT
+EqualsSumOf AddsUpTo
+Prefix Start
+Plain Simple
+"""
+
+MACROS = b"""#define LOG_WARNING 1
+#define LOG(severity) LOG_##severity
+#define NAME_OF(x) #x
+#define MATCHER_P(name, p0, description) \\
+  MAKE_MATCHER(name, name##MatcherP, description, p0)
+#define WRAP(a, b) LOG(a) + b
+#define JOIN(x) Prefix ## x
+#define PRINT(fmt, ...) printf(fmt, ## __VA_ARGS__)
+#define SAME(x) (x)
+"""
+
+# (source line, the macro-paste warning's column, or None for none).
+CALLS = [
+    (b"int a = LOG(WARNING);", 13),
+    (b"const char* s = NAME_OF(WARNING);", 25),
+    (b"MATCHER_P(EqualsSumOf, x, \"\") { return true; }", 11),
+    (b"MATCHER_P(n, EqualsSumOf, \"\") { return true; }", None),
+    (b"int b = WRAP(WARNING, 2);", 14),
+    (b"int c = WRAP(1, WARNING);", None),
+    (b"int d = LOG(  (WARNING) );", 16),
+    (b"int e = PRINT(\"x\", WARNING);", None),
+    (b"int f = SAME(WARNING);", None),
+    (b"int g = LOG (\n  WARNING);", 3),
+    (b"// LOG(WARNING) in a comment", None),
+]
+
+WARNING = re.compile(rb"^(.+?):(\d+):(\d+): (?:error|warning|note): (.*) \[([a-z-]+)\]$", re.M)
+
+
+def warnings(result, check):
+    return [(m[0].decode(), int(m[1]), int(m[2]), m[3].decode()) for m in WARNING.findall(result.stderr)
+            if m[4] == check.encode()]
+
+
+class TreeCheckCase(ToolTestCase):
+    def setUp(self):
+        super().setUp()
+        with open(self.params, "wb") as file:
+            file.write(TREE_PARAMS)
+
+
+class MacroPasteTest(TreeCheckCase):
+    def test_arguments_that_a_macro_pastes_or_stringizes_are_named(self):
+        files = {"src/macros.h": MACROS}
+        for index, (line, _) in enumerate(CALLS):
+            files["src/use%02d.cpp" % index] = b'#include "macros.h"\n' + line + b"\n"
+        make_tree(self.dir, files)
+        found = warnings(self.run_tool("--check", "src"), "macro-paste")
+        for index, (line, column) in enumerate(CALLS):
+            with self.subTest(line=line):
+                at = [(row, col) for path, row, col, _ in found if path == "src/use%02d.cpp" % index]
+                expected_row = 3 if b"\n" in line else 2
+                self.assertEqual(at, [] if column is None else [(expected_row, column)])
+        log = [w for w in found if w[0] == "src/use00.cpp"][0]
+        self.assertEqual(log[3], "'WARNING' became 'ALERT' in argument 1 of LOG, which the macro (src/macros.h:2) "
+                                 "pastes (##) into the names it makes, so they change with it while every place "
+                                 "that spells them out keeps the old name; the build will likely fail here. Rename "
+                                 "those places by hand, or keep this name out of the parameter file")
+        result = self.run_tool("-i", "src")
+        self.assertStatus(result, 5)
+        self.assertIn(b"src/use00.cpp:2:13: error: ", result.stderr)
+
+    def test_a_replacement_beside_a_paste_in_a_definition_is_named(self):
+        make_tree(self.dir, {"src/m.h": MACROS + b"#define AFTER(x) x##Prefix\n#define NOT(x) Prefix + x\n"
+                                                  b"#define CONT(x) x \\\n  ## Prefix\n"})
+        found = warnings(self.run_tool("--check", "src"), "macro-paste")
+        self.assertEqual([(row, col) for _, row, col, _ in found], [(7, 17), (10, 21), (13, 6)])
+        self.assertIn("'Prefix' became 'Start' beside '##' in a #define", found[0][3])
+
+    def test_macros_defined_in_another_selected_file_count_and_no_warn_turns_it_off(self):
+        make_tree(self.dir, {"lib/macros.h": MACROS, "app/a.cpp": b"int a = LOG(WARNING);\n"})
+        found = warnings(self.run_tool("--check", "lib", "app"), "macro-paste")
+        self.assertEqual([path for path, _, _, _ in found], ["lib/macros.h", "app/a.cpp"])
+        self.assertEqual(warnings(self.run_tool("--check", "app"), "macro-paste"), [])
+        self.assertEqual(warnings(self.run_tool("--check", "--no-warn=macro-paste", "lib", "app"), "macro-paste"),
+                         [])
+
+
+class IncludeTest(TreeCheckCase):
+    TREE = {
+        "src/a.cpp": b'#include "ZORBody.h"\n#include "absl/port.inc"\n#include "gen/table.def"\n'
+                     b'#include <vector>\n#include "Plain.h"\nZORBody b;\n',
+        "src/ZORBody.h": b"int x;\n",
+        "src/absl/port.inc": b"ZORBody p;\n",
+        "src/gen/table.def": b"ZORBody t;\n",
+        "src/Plain.h": b"int p;\n",
+        "src/Simple.h": b"int s;\n",
+    }
+
+    def test_inc_files_are_taken_and_left_out_ones_are_named_with_the_flag(self):
+        make_tree(self.dir, self.TREE)
+        result = self.run_tool("--check", "src")
+        self.assertIn(b"src/absl/port.inc\n", result.stdout)
+        left_out = warnings(result, "include-not-selected")
+        self.assertEqual([(row, col) for _, row, col, _ in left_out], [(3, 11)])
+        self.assertIn("'gen/table.def' names src/gen/table.def, which this run leaves out", left_out[0][3])
+        self.assertIn("add it with --ext=h,hh,hpp", left_out[0][3])
+        self.assertTrue(left_out[0][3].endswith(",def"))
+        narrow = warnings(self.run_tool("--check", "--ext=cpp,h", "src"), "include-not-selected")
+        self.assertEqual([row for _, row, _, _ in narrow], [2, 3])
+        self.assertIn("add it with --ext=cpp,h,inc", narrow[0][3])
+        excluded = warnings(self.run_tool("--check", "--exclude", "absl", "src"), "include-not-selected")
+        self.assertIn("--exclude or git's ignore rules leave it out", excluded[0][3])
+
+    def test_a_new_header_name_found_nowhere_is_include_missing(self):
+        make_tree(self.dir, self.TREE)
+        result = self.run_tool("--check", "src")
+        missing = warnings(result, "include-missing")
+        self.assertEqual([(path, row, col) for path, row, col, _ in missing], [("src/a.cpp", 1, 11)])
+        self.assertIn("no file under the PATHs is named 'ZORIKRNBody.h', while 'ZORBody.h' is src/ZORBody.h",
+                      missing[0][3])
+        # Plain.h -> Simple.h: the new header exists, so only in-include.
+        self.assertEqual([(row, col) for _, row, col, _ in warnings(result, "in-include")], [(5, 11)])
+        make_tree(self.dir, {"src/ZORIKRNBody.h": b"int y;\n"})
+        again = self.run_tool("--check", "src")
+        self.assertEqual(warnings(again, "include-missing"), [])
+        self.assertEqual([row for _, row, _, _ in warnings(again, "in-include")], [1, 5])
+
+    def test_the_path_end_is_matched_at_a_slash(self):
+        make_tree(self.dir, {"src/a.cpp": b'#include "dir/ZORBody.h"\n', "src/xdir/ZORBody.h": b"int x;\n",
+                             "src/b.cpp": b'#include "dir/ZORBody.h"\n', "other/dir/ZORBody.h": b"int y;\n"})
+        self.assertEqual(warnings(self.run_tool("--check", "src"), "include-missing"), [])
+        self.assertEqual(len(warnings(self.run_tool("--check", "src", "other"), "include-missing")), 2)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,356 @@
+// MacroTable.cpp - the #define pass and the calls of pasting macros.
+#include "MacroTable.h"
+
+#include "CodeLexer.h"
+
+#include <cstring>
+
+namespace zorkrn_migrate {
+
+namespace {
+
+// As C++ compilers take them (GCC also takes '$' and bytes >= 0x80).
+bool IsIdentifierChar(char iChar)
+{
+    const unsigned char byte = static_cast<unsigned char>(iChar);
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+           byte == '_' || byte == '$' || byte >= 0x80;
+}
+
+bool IsBlank(char iChar)
+{
+    return iChar == ' ' || iChar == '\t' || iChar == '\f' || iChar == '\v' || iChar == '\r';
+}
+
+// The end of the string or character literal that opens at iAt (its quote).
+std::size_t LiteralEnd(const char* iText, std::size_t iSize, std::size_t iAt)
+{
+    const char quote = iText[iAt];
+    std::size_t at = iAt + 1;
+    while (at < iSize && iText[at] != quote && iText[at] != '\n')
+        at += iText[at] == '\\' ? 2 : 1;
+    return at < iSize ? at + 1 : iSize;
+}
+
+// Where the comment that opens at iAt ends, or iAt when none opens there.
+std::size_t CommentEnd(const char* iText, std::size_t iSize, std::size_t iAt)
+{
+    if (iAt + 1 >= iSize || iText[iAt] != '/')
+        return iAt;
+    if (iText[iAt + 1] == '/') {
+        const void* const newline = std::memchr(iText + iAt, '\n', iSize - iAt);
+        return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - iText)
+                                  : iSize;
+    }
+    if (iText[iAt + 1] != '*')
+        return iAt;
+    for (std::size_t at = iAt + 2; at + 1 < iSize; ++at)
+        if (iText[at] == '*' && iText[at + 1] == '/')
+            return at + 2;
+    return iSize;
+}
+
+// The body of a definition as tokens: identifiers, "##", "#", one literal
+// each, and single characters; blanks and comments left out.
+std::vector<std::string> Tokens(const std::string& iBody)
+{
+    std::vector<std::string> tokens;
+    const char* const text = iBody.data();
+    const std::size_t size = iBody.size();
+    std::size_t at = 0;
+    while (at < size) {
+        const std::size_t afterComment = CommentEnd(text, size, at);
+        std::size_t end = at + 1;
+        if (afterComment != at || IsBlank(text[at]) || text[at] == '\n') {
+            at = afterComment != at ? afterComment : at + 1;
+            continue;
+        }
+        if (IsIdentifierChar(text[at])) {
+            while (end < size && IsIdentifierChar(text[end]))
+                ++end;
+        } else if (text[at] == '"' || text[at] == '\'') {
+            end = LiteralEnd(text, size, at);
+        } else if (text[at] == '#' && at + 1 < size && text[at + 1] == '#') {
+            end = at + 2;
+        }
+        tokens.emplace_back(text + at, end - at);
+        at = end;
+    }
+    return tokens;
+}
+
+std::vector<std::string> Parameters(const std::string& iList)
+{
+    std::vector<std::string> parameters;
+    std::size_t begin = 0;
+    while (begin <= iList.size() && !iList.empty()) {
+        std::size_t end = iList.find(',', begin);
+        if (end == std::string::npos)
+            end = iList.size();
+        std::string name = iList.substr(begin, end - begin);
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (name == "...")
+            name = "__VA_ARGS__";
+        else if (name.size() > 3 && name.compare(name.size() - 3, 3, "...") == 0)
+            name.erase(name.size() - 3);  // GCC's named variadic parameter
+        parameters.push_back(name);
+        begin = end + 1;
+    }
+    return parameters;
+}
+
+std::size_t IndexOf(const std::vector<std::string>& iNames, const std::string& iName)
+{
+    for (std::size_t index = 0; index < iNames.size(); ++index)
+        if (iNames[index] == iName)
+            return index;
+    return iNames.size();
+}
+
+// The uses of the parameters in the body, and what it hands on to the
+// macros it calls.
+void ReadBody(const std::vector<std::string>& iTokens, MacroDefinition& ioDefinition)
+{
+    const std::vector<std::string>& parameters = ioDefinition._Parameters;
+    for (std::size_t index = 0; index < iTokens.size(); ++index) {
+        const std::size_t parameter = IndexOf(parameters, iTokens[index]);
+        if (parameter == parameters.size())
+            continue;
+        const bool afterPaste = index > 0 && iTokens[index - 1] == "##";
+        const bool beforePaste = index + 1 < iTokens.size() && iTokens[index + 1] == "##";
+        // ", ## __VA_ARGS__" only drops the comma of an empty list.
+        const bool commaDrop =
+            afterPaste && iTokens[index] == "__VA_ARGS__" && index > 1 && iTokens[index - 2] == ",";
+        if ((afterPaste && !commaDrop) || beforePaste)
+            ioDefinition._Uses[parameter] = ParameterUse::Pasted;
+        else if (index > 0 && iTokens[index - 1] == "#" &&
+                 ioDefinition._Uses[parameter] == ParameterUse::Plain)
+            ioDefinition._Uses[parameter] = ParameterUse::Stringized;
+    }
+    for (std::size_t index = 0; index + 1 < iTokens.size(); ++index) {
+        if (iTokens[index + 1] != "(" || !IsIdentifierChar(iTokens[index][0]) ||
+            IndexOf(parameters, iTokens[index]) != parameters.size())
+            continue;
+        std::size_t depth = 0;
+        std::size_t argument = 0;
+        for (std::size_t at = index + 1; at < iTokens.size(); ++at) {
+            const std::string& token = iTokens[at];
+            if (token == "(")
+                ++depth;
+            else if (token == ")" && --depth == 0)
+                break;
+            else if (token == "," && depth == 1)
+                ++argument;
+            const std::size_t parameter = IndexOf(parameters, token);
+            if (parameter != parameters.size())
+                ioDefinition._Forwards.push_back({iTokens[index], argument, parameter});
+        }
+    }
+}
+
+// The use of argument iArgument of a call of iDefinition.
+ParameterUse UseOfArgument(const MacroDefinition& iDefinition, std::size_t iArgument)
+{
+    const std::size_t count = iDefinition._Uses.size();
+    if (iArgument < count)
+        return iDefinition._Uses[iArgument];
+    if (count > 0 && iDefinition._Parameters.back() == "__VA_ARGS__")
+        return iDefinition._Uses.back();
+    return ParameterUse::Plain;
+}
+
+}  // namespace
+
+std::string LogicalLine(const char* iText, std::size_t iSize, std::size_t iAt, std::size_t& oEnd)
+{
+    std::string line;
+    std::size_t at = iAt;
+    while (at < iSize && iText[at] != '\n') {
+        if (const std::size_t continuation = ContinuationLength(iText, iSize, at)) {
+            at += continuation;
+            line += ' ';
+            continue;
+        }
+        line += iText[at++];
+    }
+    oEnd = at;
+    return line;
+}
+
+void MacroTable::AddDefinitions(const std::string& iPath, const char* iText, std::size_t iSize)
+{
+    std::size_t line = 1;
+    std::size_t counted = 0;  // the text before it is counted in line
+    for (const char* hash = static_cast<const char*>(std::memchr(iText, '#', iSize)); hash != nullptr;) {
+        std::size_t at = static_cast<std::size_t>(hash - iText);
+        std::size_t lineStart = at;
+        while (lineStart > 0 && IsBlank(iText[lineStart - 1]))
+            --lineStart;
+        std::size_t next = at + 1;
+        if (lineStart == 0 || iText[lineStart - 1] == '\n') {
+            std::size_t name = at + 1;
+            while (name < iSize && IsBlank(iText[name]))
+                ++name;
+            if (iSize - name > 7 && std::memcmp(iText + name, "define", 6) == 0 && IsBlank(iText[name + 6])) {
+                std::size_t end = 0;
+                const std::string definition = LogicalLine(iText, iSize, name + 6, end);
+                for (; counted < at; ++counted)
+                    line += iText[counted] == '\n' ? 1 : 0;
+                AddDefinition(iPath + ":" + std::to_string(line), definition);
+                next = end;
+            }
+        }
+        hash =
+            next < iSize ? static_cast<const char*>(std::memchr(iText + next, '#', iSize - next)) : nullptr;
+    }
+}
+
+void MacroTable::AddDefinition(const std::string& iWhere, const std::string& iDefinition)
+{
+    std::size_t at = iDefinition.find_first_not_of(" \t");
+    if (at == std::string::npos)
+        return;
+    std::size_t nameEnd = at;
+    while (nameEnd < iDefinition.size() && IsIdentifierChar(iDefinition[nameEnd]))
+        ++nameEnd;
+    // Only a "(" right behind the name makes a function-like macro.
+    if (nameEnd == at || nameEnd >= iDefinition.size() || iDefinition[nameEnd] != '(')
+        return;
+    const std::size_t listEnd = iDefinition.find(')', nameEnd);
+    if (listEnd == std::string::npos)
+        return;
+    MacroDefinition definition;
+    definition._Where = iWhere;
+    definition._Parameters = Parameters(iDefinition.substr(nameEnd + 1, listEnd - nameEnd - 1));
+    definition._Uses.assign(definition._Parameters.size(), ParameterUse::Plain);
+    ReadBody(Tokens(iDefinition.substr(listEnd + 1)), definition);
+    const std::string name = iDefinition.substr(at, nameEnd - at);
+    auto known = _Definitions.find(name);
+    if (known == _Definitions.end()) {
+        _Definitions.emplace(name, std::move(definition));
+        return;
+    }
+    // Several definitions (#if branches): a parameter pasted in any of them.
+    MacroDefinition& earlier = known->second;
+    if (earlier._Parameters.size() != definition._Parameters.size())
+        return;
+    for (std::size_t index = 0; index < earlier._Uses.size(); ++index)
+        if (earlier._Uses[index] == ParameterUse::Plain)
+            earlier._Uses[index] = definition._Uses[index];
+    earlier._Forwards.insert(earlier._Forwards.end(), definition._Forwards.begin(),
+                             definition._Forwards.end());
+}
+
+void MacroTable::Merge(MacroTable&& ioOther)
+{
+    for (auto& named : ioOther._Definitions)
+        if (_Definitions.find(named.first) == _Definitions.end())
+            _Definitions.emplace(named.first, std::move(named.second));
+}
+
+void MacroTable::Finish()
+{
+    // Each round follows one more macro that hands a parameter on.
+    constexpr int kMostRounds = 16;
+    for (int round = 0; round < kMostRounds; ++round) {
+        bool changed = false;
+        for (auto& named : _Definitions) {
+            MacroDefinition& definition = named.second;
+            for (const MacroDefinition::Forward& forward : definition._Forwards) {
+                const auto callee = _Definitions.find(forward._Callee);
+                if (callee == _Definitions.end() ||
+                    definition._Uses[forward._Parameter] != ParameterUse::Plain)
+                    continue;
+                const ParameterUse use = UseOfArgument(callee->second, forward._Argument);
+                if (use != ParameterUse::Plain) {
+                    definition._Uses[forward._Parameter] = use;
+                    changed = true;
+                }
+            }
+        }
+        if (!changed)
+            break;
+    }
+    _Pasting.clear();
+    for (const auto& named : _Definitions)
+        for (ParameterUse use : named.second._Uses)
+            if (use != ParameterUse::Plain) {
+                _Pasting.emplace(named.first, std::make_pair(&named.first, &named.second));
+                break;
+            }
+}
+
+const MacroDefinition* MacroTable::Find(const std::string& iName) const
+{
+    const auto found = _Pasting.find(iName);
+    return found == _Pasting.end() ? nullptr : found->second.second;
+}
+
+std::vector<PastedArgument> MacroTable::PastedArguments(const char* iText, std::size_t iSize) const
+{
+    std::vector<PastedArgument> arguments;
+    if (_Pasting.empty())
+        return arguments;
+    std::size_t at = 0;
+    while (at < iSize) {
+        const char c = iText[at];
+        if (c == '"' || c == '\'') {
+            at = LiteralEnd(iText, iSize, at);
+            continue;
+        }
+        if (const std::size_t afterComment = CommentEnd(iText, iSize, at); afterComment != at) {
+            at = afterComment;
+            continue;
+        }
+        if (!IsIdentifierChar(c)) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < iSize && IsIdentifierChar(iText[end]))
+            ++end;
+        const auto found = _Pasting.find(std::string_view(iText + at, end - at));
+        at = end;
+        if (found == _Pasting.end())
+            continue;
+        std::size_t open = end;
+        while (open < iSize && (IsBlank(iText[open]) || iText[open] == '\n'))
+            ++open;
+        if (open < iSize && iText[open] == '(')
+            AddArguments(iText, iSize, open, *found->second.first, *found->second.second, arguments);
+    }
+    return arguments;
+}
+
+void MacroTable::AddArguments(const char* iText, std::size_t iSize, std::size_t iOpen,
+                              const std::string& iName, const MacroDefinition& iDefinition,
+                              std::vector<PastedArgument>& ioArguments) const
+{
+    std::size_t depth = 0;
+    std::size_t argument = 0;
+    std::size_t begin = iOpen + 1;
+    for (std::size_t at = iOpen; at < iSize;) {
+        const char c = iText[at];
+        if (c == '"' || c == '\'') {
+            at = LiteralEnd(iText, iSize, at);
+            continue;
+        }
+        const bool ends = (c == ')' && depth == 1) || (c == ',' && depth == 1);
+        if (ends) {
+            if (UseOfArgument(iDefinition, argument) != ParameterUse::Plain)
+                ioArguments.push_back(PastedArgument{begin, at, &iName, &iDefinition, argument});
+            if (c == ')')
+                return;
+            ++argument;
+            begin = at + 1;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        }
+        ++at;
+    }
+}
+
+}  // namespace zorkrn_migrate

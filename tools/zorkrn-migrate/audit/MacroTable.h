@@ -1,0 +1,88 @@
+// MacroTable.h - the function-like macros of a tree that paste (##) or
+// stringize (#) their parameters, and the arguments of their calls in a text.
+//
+// A first pass reads the #define lines of every selected file (with their
+// continuation lines) into the table; Finish() then follows the parameters
+// that a macro hands on to another one, where that one pastes them:
+//
+//   MacroTable table;
+//   for (file : files) table.AddDefinitions(path, text, size);
+//   table.Finish();
+//   for (span : table.PastedArguments(text, size)) ...
+//
+// A replacement inside such an argument changes the names the macro makes
+// (LOG(WARNING) with "#define LOG(severity) LOG_##severity" makes LOG_WARNING).
+#ifndef ZORKRN_MIGRATE_MACROTABLE_H
+#define ZORKRN_MIGRATE_MACROTABLE_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zorkrn_migrate {
+
+// How a macro uses one of its parameters.
+enum class ParameterUse : unsigned char { Plain, Pasted, Stringized };
+
+struct MacroDefinition {
+    std::string _Where;                    // "FILE:LINE" of its first #define
+    std::vector<std::string> _Parameters;  // "__VA_ARGS__" for "..."
+    std::vector<ParameterUse> _Uses;       // one per parameter
+    // The parameters named in the arguments of the macros it calls: (callee,
+    // argument, parameter), for Finish().
+    struct Forward {
+        std::string _Callee;
+        std::size_t _Argument;
+        std::size_t _Parameter;
+    };
+    std::vector<Forward> _Forwards;
+};
+
+// An argument of a call whose macro pastes or stringizes it: the bytes
+// [_Begin, _End) of the text.
+struct PastedArgument {
+    std::size_t _Begin;
+    std::size_t _End;
+    const std::string* _pMacro;  // the macro's name
+    const MacroDefinition* _pDefinition;
+    std::size_t _Argument;  // 0-based
+};
+
+class MacroTable {
+public:
+    void AddDefinitions(const std::string& iPath, const char* iText, std::size_t iSize);
+    // Merges the definitions of another pass (the threads' parts).
+    void Merge(MacroTable&& ioOther);
+    // Marks the parameters handed on to a pasting macro as pasted too.
+    void Finish();
+
+    bool Empty() const { return _Pasting.empty(); }
+    // The macros that paste or stringize a parameter, after Finish().
+    std::size_t Count() const { return _Pasting.size(); }
+    const MacroDefinition* Find(const std::string& iName) const;
+    // The pasted and stringized arguments of the calls in the text, in text
+    // order.
+    std::vector<PastedArgument> PastedArguments(const char* iText, std::size_t iSize) const;
+
+private:
+    void AddDefinition(const std::string& iWhere, const std::string& iDefinition);
+    // The arguments of the call whose "(" stands at iOpen that iDefinition
+    // pastes or stringizes.
+    void AddArguments(const char* iText, std::size_t iSize, std::size_t iOpen, const std::string& iName,
+                      const MacroDefinition& iDefinition, std::vector<PastedArgument>& ioArguments) const;
+
+    std::unordered_map<std::string, MacroDefinition> _Definitions;
+    // Finish(): of them, those that paste or stringize a parameter, by the
+    // names that _Definitions keeps.
+    std::unordered_map<std::string_view, std::pair<const std::string*, const MacroDefinition*>> _Pasting;
+};
+
+// The text from iAt to the end of its line, continuation lines joined (the
+// backslash-newlines left out), and where it ends.
+std::string LogicalLine(const char* iText, std::size_t iSize, std::size_t iAt, std::size_t& oEnd);
+
+}  // namespace zorkrn_migrate
+
+#endif

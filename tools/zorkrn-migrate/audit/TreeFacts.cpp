@@ -1,0 +1,150 @@
+// TreeFacts.cpp - the first pass over the selection.
+#include "TreeFacts.h"
+
+#include "FileMigration.h"
+#include "FileSelection.h"
+#include "PathNames.h"
+#include "Thread.h"
+
+#include <atomic>
+#include <cstdio>
+#include <system_error>
+
+namespace zorkrn_migrate {
+
+namespace {
+
+// What one thread of the pass found.
+struct PassPart {
+    MacroTable _Macros;
+};
+
+bool HasExtension(const std::string& iName, const std::vector<std::string>& iExtensions)
+{
+    for (const std::string& extension : iExtensions)
+        if (iName.size() > extension.size() &&
+            iName.compare(iName.size() - extension.size(), extension.size(), extension) == 0)
+            return true;
+    return false;
+}
+
+// Why the walk left iPath out, and the flag that takes it.
+std::string HowToTake(const Options& iOptions, const std::string& iPath)
+{
+    const std::string name = BaseNameOf(iPath);
+    if (!HasExtension(name, iOptions._Extensions)) {
+        const std::size_t dot = name.rfind('.');
+        if (dot == std::string::npos || dot == 0)
+            return "its name has no extension the walk takes: name it as a PATH or in --files-from";
+        std::string list;
+        for (const std::string& extension : iOptions._Extensions)
+            list += (list.empty() ? "" : ",") + extension.substr(1);
+        return "the extension " + name.substr(dot) + " is not taken: add it with --ext=" + list + "," +
+               name.substr(dot + 1);
+    }
+    if (iPath.find("/.") != std::string::npos || name[0] == '.')
+        return "it is hidden: name it as a PATH";
+    return "--exclude or git's ignore rules leave it out: name it as a PATH, or use --no-ignore";
+}
+
+class FirstPass {
+public:
+    FirstPass(const Options& iOptions, const std::deque<SelectedFile>& iFiles, Diagnostics& ioDiagnostics,
+              TreeFacts& ioFacts)
+        : _Options(iOptions),
+          _Files(iFiles),
+          _Diagnostics(ioDiagnostics),
+          _Facts(ioFacts),
+          _LeftOut(iFiles.size())
+    {
+    }
+
+    void Run()
+    {
+        const unsigned threads = std::max(1u, std::min<unsigned>(_Options._Jobs, 64));
+        std::vector<PassPart> parts(threads);
+        std::vector<Thread> workers;
+        // Threads that cannot be started leave their share to the others:
+        // the calling thread takes whatever is left.
+        try {
+            for (unsigned index = 1; index < threads; ++index)
+                workers.emplace_back([this, &parts, index] { Work(parts[index]); });
+        } catch (const std::system_error&) {
+        }
+        Work(parts[0]);
+        for (Thread& worker : workers)
+            worker.Join();
+        for (PassPart& part : parts)
+            _Facts._Macros.Merge(std::move(part._Macros));
+        _Facts._Macros.Finish();
+        const Severity severity = RowOf(Check::IncludeNotSelected)._InCode;
+        for (std::size_t index = 0; index < _Files.size(); ++index)
+            for (const LeftOut& hit : _LeftOut[index])
+                _Diagnostics.Report(Check::IncludeNotSelected, severity, _Files[index]._Path,
+                                    static_cast<int>(hit._Line), static_cast<int>(hit._Column), hit._Message);
+    }
+
+private:
+    void Work(PassPart& ioPart)
+    {
+        for (std::size_t index = _Next++; index < _Files.size(); index = _Next++) {
+            const std::string& path = _Files[index]._Path;
+            FileText text;
+            if (ReadFileText(path.c_str(), text) != 0)
+                continue;  // the migration reports it
+            ioPart._Macros.AddDefinitions(path, text._Bytes.get(), text._Size);
+            if (_Diagnostics.IsEnabled(Check::IncludeNotSelected))
+                CheckIncludes(path, text, _LeftOut[index]);
+        }
+    }
+
+    struct LeftOut {
+        std::size_t _Line;
+        std::size_t _Column;
+        std::string _Message;
+    };
+
+    void CheckIncludes(const std::string& iPath, const FileText& iText, std::vector<LeftOut>& oHits) const
+    {
+        for (const IncludeLine& include : IncludeLines(iText._Bytes.get(), iText._Size)) {
+            const std::string* const found = _Facts._Files.FindPathEnding(include._Name, FolderOf(iPath));
+            if (found == nullptr || _Facts._Selected.count(*found) != 0)
+                continue;
+            oHits.push_back(
+                LeftOut{include._Line, include._Column,
+                        "'" + include._Name + "' names " + *found +
+                            ", which this run leaves out, so its names keep their old spelling: " +
+                            HowToTake(_Options, *found)});
+        }
+    }
+
+    const Options& _Options;
+    const std::deque<SelectedFile>& _Files;
+    Diagnostics& _Diagnostics;
+    TreeFacts& _Facts;
+    std::vector<std::vector<LeftOut>> _LeftOut;  // each file's hits
+    std::atomic<std::size_t> _Next{0};
+};
+
+}  // namespace
+
+bool NeedsTreeFacts(const Diagnostics& iDiagnostics)
+{
+    return iDiagnostics.IsEnabled(Check::MacroPaste) || iDiagnostics.IsEnabled(Check::IncludeNotSelected) ||
+           iDiagnostics.IsEnabled(Check::IncludeMissing);
+}
+
+void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iFiles,
+                     const std::vector<std::string>& iFolders, Diagnostics& ioDiagnostics, TreeFacts& oFacts)
+{
+    for (const std::string& folder : iFolders)
+        oFacts._Files.AddFolder(folder);
+    for (const SelectedFile& file : iFiles) {
+        const std::string path = NormalPath(file._Path);
+        if (oFacts._Selected.insert(path).second && oFacts._Files.FindPathEnding(path) == nullptr)
+            oFacts._Files.AddFile(path);  // named itself, outside the folders
+    }
+    FirstPass(iOptions, iFiles, ioDiagnostics, oFacts).Run();
+}
+
+}  // namespace zorkrn_migrate

@@ -1,0 +1,155 @@
+// TreeIndex.cpp - the files under the PATHs, and #include lines.
+#include "TreeIndex.h"
+
+#include "PathNames.h"
+
+#include <dirent.h>
+
+#include <cctype>
+#include <cstring>
+
+namespace zorkrn_migrate {
+
+namespace {
+
+bool IsBlank(char iChar) { return iChar == ' ' || iChar == '\t'; }
+
+bool EndsAtSlash(const std::string& iPath, std::string_view iName)
+{
+    if (iPath.size() < iName.size() || iPath.compare(iPath.size() - iName.size(), iName.size(), iName) != 0)
+        return false;
+    return iPath.size() == iName.size() || iPath[iPath.size() - iName.size() - 1] == '/';
+}
+
+// At iAt, the start of a line: the name of an #include there and its
+// column, or false.
+bool ReadInclude(const char* iText, std::size_t iSize, std::size_t iAt, std::size_t& oNameAt,
+                 std::string& oName)
+{
+    std::size_t at = iAt;
+    while (at < iSize && IsBlank(iText[at]))
+        ++at;
+    if (at >= iSize || iText[at] != '#')
+        return false;
+    ++at;
+    while (at < iSize && IsBlank(iText[at]))
+        ++at;
+    std::size_t word = at;
+    while (word < iSize && (std::isalpha(static_cast<unsigned char>(iText[word])) || iText[word] == '_'))
+        ++word;
+    const std::string_view directive(iText + at, word - at);
+    if (directive != "include" && directive != "include_next" && directive != "import")
+        return false;
+    while (word < iSize && IsBlank(iText[word]))
+        ++word;
+    if (word >= iSize || (iText[word] != '"' && iText[word] != '<'))
+        return false;
+    const char close = iText[word] == '"' ? '"' : '>';
+    std::size_t end = word + 1;
+    while (end < iSize && iText[end] != close && iText[end] != '\n')
+        ++end;
+    if (end >= iSize || iText[end] != close)
+        return false;
+    oNameAt = word + 1;
+    oName.assign(iText + word + 1, end - word - 1);
+    return true;
+}
+
+}  // namespace
+
+std::string NormalPath(const std::string& iPath)
+{
+    std::string normal;
+    std::size_t begin = 0;
+    while (begin <= iPath.size()) {
+        std::size_t end = iPath.find('/', begin);
+        if (end == std::string::npos)
+            end = iPath.size();
+        const std::string part = iPath.substr(begin, end - begin);
+        if (part.empty() && begin == 0)
+            normal = "/";
+        else if (!part.empty() && part != ".")
+            normal += (normal.empty() || normal.back() == '/' ? "" : "/") + part;
+        begin = end + 1;
+    }
+    return normal.empty() ? "." : normal;
+}
+
+void TreeIndex::AddFile(const std::string& iPath)
+{
+    _ByBaseName.emplace(BaseNameOf(iPath), _Paths.size());
+    _Paths.push_back(NormalPath(iPath));
+}
+
+void TreeIndex::AddFolder(const std::string& iFolder)
+{
+    std::vector<std::string> folders{iFolder};
+    while (!folders.empty()) {
+        const std::string folder = std::move(folders.back());
+        folders.pop_back();
+        DIR* const listing = opendir(folder.c_str());
+        if (listing == nullptr)
+            continue;
+        while (const dirent* entry = readdir(listing)) {
+            const char* const name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || std::strcmp(name, ".git") == 0)
+                continue;
+            const std::string path = Joined(folder, name);
+            if (entry->d_type == DT_DIR)
+                folders.push_back(path);
+            else if (entry->d_type == DT_REG)
+                AddFile(path);
+        }
+        closedir(listing);
+    }
+}
+
+const std::string* TreeIndex::FindPathEnding(std::string_view iName, const std::string& iNear) const
+{
+    const std::size_t slash = iName.rfind('/');
+    const std::string baseName(slash == std::string_view::npos ? iName : iName.substr(slash + 1));
+    if (baseName.empty())
+        return nullptr;
+    const std::string near = iNear.empty() ? "" : NormalPath(Joined(iNear, std::string(iName)));
+    const std::string* found = nullptr;
+    const auto range = _ByBaseName.equal_range(baseName);
+    for (auto named = range.first; named != range.second; ++named) {
+        const std::string& path = _Paths[named->second];
+        if (!near.empty() && path == near)
+            return &path;
+        if (found == nullptr && EndsAtSlash(path, iName))
+            found = &path;
+    }
+    return found;
+}
+
+std::vector<IncludeLine> IncludeLines(const char* iText, std::size_t iSize)
+{
+    std::vector<IncludeLine> includes;
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t at = 0; at <= iSize; ++at) {
+        if (at < iSize && iText[at] != '\n')
+            continue;
+        std::size_t nameAt = 0;
+        std::string name;
+        if (std::memchr(iText + lineStart, '#', at - lineStart) != nullptr &&
+            ReadInclude(iText, at, lineStart, nameAt, name))
+            includes.push_back(IncludeLine{line, nameAt - lineStart + 1, name});
+        ++line;
+        lineStart = at + 1;
+    }
+    return includes;
+}
+
+bool IncludedNameAt(const char* iText, std::size_t iSize, std::size_t iAt, std::size_t& oNameAt,
+                    std::string& oName)
+{
+    std::size_t lineStart = iAt;
+    while (lineStart > 0 && iText[lineStart - 1] != '\n')
+        --lineStart;
+    return ReadInclude(iText, iSize, lineStart, oNameAt, oName) && iAt >= oNameAt &&
+           iAt < oNameAt + oName.size();
+}
+
+}  // namespace zorkrn_migrate
