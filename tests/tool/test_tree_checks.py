@@ -76,6 +76,9 @@ class MacroPasteTest(TreeCheckCase):
         result = self.run_tool("-i", "src")
         self.assertStatus(result, 5)
         self.assertIn(b"src/use00.cpp:2:13: error: ", result.stderr)
+        # A stringized argument changes a text only.
+        self.assertIn(b"src/use01.cpp:2:25: warning: 'WARNING' became 'ALERT' in argument 1 of NAME_OF, which the "
+                      b"macro (src/macros.h:3) stringizes (#)", result.stderr)
 
     def test_a_replacement_beside_a_paste_in_a_definition_is_named(self):
         make_tree(self.dir, {"src/m.h": MACROS + b"#define AFTER(x) x##Prefix\n#define NOT(x) Prefix + x\n"

@@ -168,16 +168,26 @@ private:
             const ParameterUse use =
                 argument->_pDefinition
                     ->_Uses[std::min(argument->_Argument, argument->_pDefinition->_Uses.size() - 1)];
-            const char* const how = use == ParameterUse::Pasted
-                                        ? "pastes (##) into the names it makes, so they change with it while "
-                                          "every place that spells them out keeps the old name"
-                                        : "stringizes (#), so the text it makes changes with it while every "
-                                          "place that spells that text out keeps the old name";
+            const std::string call = Change() + " in argument " + std::to_string(argument->_Argument + 1) +
+                                     " of " + *argument->_pMacro + ", which the macro (" +
+                                     argument->_pDefinition->_Where + ") ";
+            if (use == ParameterUse::Pasted) {
+                Add(Check::MacroPaste,
+                    call +
+                        "pastes (##) into the names it makes, so they change with it while "
+                        "every place that spells them out keeps the old name" +
+                        kBuildFails +
+                        ". Rename those places by hand, or keep this name out of the "
+                        "parameter file");
+                return;
+            }
+            // A stringized argument changes a text, not a name: the build stays.
             Add(Check::MacroPaste,
-                Change() + " in argument " + std::to_string(argument->_Argument + 1) + " of " +
-                    *argument->_pMacro + ", which the macro (" + argument->_pDefinition->_Where + ") " + how +
-                    kBuildFails +
-                    ". Rename those places by hand, or keep this name out of the parameter file");
+                call +
+                    "stringizes (#): the text it makes (a message, a name it prints) changes "
+                    "with it; check that it should");
+            if (!_Hits.empty() && _Hits.back()._Check == Check::MacroPaste && InCode())
+                _Hits.back()._Severity = Severity::Warning;
             return;
         }
         const char* const text = _File._pSource;
