@@ -14,7 +14,7 @@ case ${1:-} in
       googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
       pkg-config git patch perl python3 valgrind bc time libgit2-dev
       pre-commit help2man man-db dpkg-dev file
-      python3-jsonschema nlohmann-json3-dev clang-format strace
+      python3-jsonschema nlohmann-json3-dev clang-format strace python3-clang-14
     ) ;;
   cross)
     # GoogleTest is built from googletest's sources by the cross build.

@@ -56,6 +56,24 @@ WARNS = [
     ("in-include", b'#include "ZORBody.h"\n', 1, 11),
     ("in-include", b"  #  include <sys/ZORBody.h>\n", 1, 19),
     ("in-include", b"#include_next <ZORBody.h>\n", 1, 16),
+    ("in-include", b"# /*x*/ include <ZORBody.h>\n", 1, 18),
+    ("in-include", b"#include <dir//ZORBody.h>\n", 1, 16),
+    ("in-include", b'%:include "ZORBody.h"\n', 1, 12),
+    ("in-include", b'/* c */ #include "ZORBody.h"\n', 1, 19),
+    ("in-include", b"#if __has_include(<ZORBody.h>)\n#endif\n", 1, 20),
+    ("in-include", b'#if __has_include_next("ZORBody.h")\n#endif\n', 1, 25),
+    ("subst-inside-word", b"List::Append$x();\n", 1, 1),
+    ("subst-inside-word", b"List::Append\xc3\xa9();\n", 1, 1),
+    ("subst-inside-word", b"$List::Append();\n", 1, 2),
+]
+
+# (source, [(line, column, check), ...]): several warnings of one source.
+SEVERAL = [
+    (b"// x ZORBody ZORBody\n", [(1, 6, "in-comment"), (1, 14, "in-comment")]),
+    (b's = "x ZORBody a ZORBody";\n', [(1, 8, "in-string"), (1, 18, "in-string")]),
+    (b"// a new b ZORBody\n", [(1, 12, "in-comment")]),
+    (b"/* ZORBody */ ZORBody b; // ZORBody\n", [(1, 4, "in-comment"), (1, 29, "in-comment")]),
+    (b'#include <ZORBody.h> // ZORBody\n', [(1, 11, "in-include"), (1, 25, "in-comment")]),
 ]
 
 # Sources that are migrated, but where no check must warn.
@@ -70,6 +88,8 @@ LOOK_ALIKES = [
     b"ZORThread t; ZORBody b;\n",
     b"int n = 1'000'000; ZORBody b;\n",
     b"long h = 0x1'Fu; ZORBody b;\n",
+    b"long m = 0xffff'ffff'0000ull; ZORBody b;\n",
+    b"#if __has_include(<vector>)\n#endif\nZORBody b;\n",
     b"char c = '\"'; ZORBody b;\n",
     b"char c = '\\''; ZORBody b;\n",
     b's = "//"; ZORBody b;\n',
@@ -153,6 +173,13 @@ class WarningTest(AuditTestCase):
                 severity = "note" if source in NOTE_HERE else SEVERITY[check]
                 self.assertEqual([w[1:] for w in found if w[0] == "w/%02d.cpp" % index],
                                  [(line, column, check, severity)])
+
+    def test_each_replacement_of_a_comment_or_literal_warns(self):
+        make_tree(self.dir, {"s/%02d.cpp" % index: source for index, (source, _) in enumerate(SEVERAL)})
+        found = warnings_of(self.run_tool("--check", "--warn=all", "--max-listed", "0", "s").stderr)
+        for index, (source, expected) in enumerate(SEVERAL):
+            with self.subTest(source=source):
+                self.assertEqual([w[1:] for w in found if w[0] == "s/%02d.cpp" % index], expected)
 
     def test_look_alikes_are_migrated_without_a_warning(self):
         make_tree(self.dir, {"ok/%02d.cpp" % index: source for index, source in enumerate(LOOK_ALIKES)})

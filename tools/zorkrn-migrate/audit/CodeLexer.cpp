@@ -2,55 +2,56 @@
 // literals and #include lines from code.
 #include "CodeLexer.h"
 
-#include "ZORKRNItfTextUtilities.h"
-
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 namespace zorkrn_migrate {
 
 namespace {
 
-// Tables of the characters, by code: keyword characters, and those that may
-// change the lexer's state in code.
-struct CharTables {
-    bool _Keyword[256] = {};
-    bool _SpecialInCode[256] = {};
+// The characters that may change the lexer's state in code, and in a
+// directive.
+struct SpecialChars {
+    bool _InCode[256] = {};
+    bool _InDirective[256] = {};
 
-    CharTables()
+    SpecialChars()
     {
-        for (int code = 0; code < 256; ++code)
-            _Keyword[code] = IsAKeywordChar(static_cast<char>(code)) != 0;
-        for (char special : {'\n', '\\', '/', '"', '\'', '#'})
-            _SpecialInCode[static_cast<unsigned char>(special)] = true;
+        for (char special : {'\n', '\\', '/', '"', '\''}) {
+            _InCode[static_cast<unsigned char>(special)] = true;
+            _InDirective[static_cast<unsigned char>(special)] = true;
+        }
+        for (char special : {'<', '(', ')'})
+            _InDirective[static_cast<unsigned char>(special)] = true;
     }
 };
-const CharTables kChars;
+const SpecialChars kSpecial;
 
-bool IsKeywordChar(char iChar) { return kChars._Keyword[static_cast<unsigned char>(iChar)]; }
+unsigned char Code(char iChar) { return static_cast<unsigned char>(iChar); }
 
-bool IsSpecialInCode(char iChar) { return kChars._SpecialInCode[static_cast<unsigned char>(iChar)]; }
+bool IsAsciiIdentifierChar(char iChar)
+{
+    return IsIdentifierChar(iChar) && Code(iChar) < 0x80 && iChar != '$';
+}
 
 bool IsDigit(char iChar) { return iChar >= '0' && iChar <= '9'; }
 
-bool IsRawStringPrefix(std::string_view iWord)
+bool IsQuote(char iChar) { return iChar == '"' || iChar == '\''; }
+
+// The encoding prefixes of a literal that opens with iQuote; R makes a string raw.
+bool IsLiteralPrefix(std::string_view iWord, char iQuote)
 {
-    return iWord == "R" || iWord == "LR" || iWord == "uR" || iWord == "UR" || iWord == "u8R";
+    if (iWord == "u8" || iWord == "u" || iWord == "U" || iWord == "L")
+        return true;
+    return iQuote == '"' &&
+           (iWord == "R" || iWord == "u8R" || iWord == "uR" || iWord == "UR" || iWord == "LR");
 }
 
 bool IsIncludeDirective(std::string_view iName)
 {
     return iName == "include" || iName == "include_next" || iName == "import";
 }
-
-// A raw string's delimiter holds at most 16 characters, none of them a
-// blank, a parenthesis or a backslash.
-bool IsDelimiterChar(char iChar)
-{
-    return iChar != ' ' && iChar != '(' && iChar != ')' && iChar != '\\' && iChar != '\t' && iChar != '\v' &&
-           iChar != '\f' && iChar != '\n' && iChar != '\0';
-}
-constexpr std::size_t kLongestDelimiter = 16;
 
 }  // namespace
 
@@ -63,24 +64,22 @@ CodePlace CodeLexer::PlaceAt(std::size_t iOffset)
 {
     if (iOffset > _Size)
         iOffset = _Size;
-    // A step that passes iOffset had iOffset inside it: the place has the
-    // context from before that step, also when an earlier call made it.
-    CodeContext context = _Pos > iOffset ? _StepContext : CodeContext::Code;
-    while (!_LinesOnly && _Pos < iOffset) {
-        context = _StepContext = Context();
-        Step();
+    CodeContext context = CodeContext::Code;
+    if (!_LinesOnly) {
+        while (_Pos <= iOffset && _Pos < _Size)
+            Step();
+        // The last step holds iOffset, unless the text ends before it.
+        context = _Pos > iOffset ? _StepContext : Context();
     }
-    if (!_LinesOnly && _Pos == iOffset)
-        context = Context();
     CountLinesTo(iOffset);
-    return CodePlace{context, _Line, iOffset - _LineStart + 1};
+    return CodePlace{context, _Line, iOffset - _LineBegin + 1};
 }
 
 CodeContext CodeLexer::Context() const
 {
     if (_State == State::LineComment || _State == State::BlockComment)
         return CodeContext::Comment;
-    if (_InInclude)
+    if (_State == State::HeaderName || _Directive == Directive::Include || _HasIncludeDepth != 0)
         return CodeContext::IncludeLine;
     if (_State != State::Code)
         return CodeContext::StringLiteral;
@@ -89,6 +88,7 @@ CodeContext CodeLexer::Context() const
 
 void CodeLexer::Step()
 {
+    _StepContext = Context();
     switch (_State) {
         case State::Code:
             StepInCode();
@@ -108,18 +108,10 @@ void CodeLexer::Step()
         case State::RawString:
             StepInRawString();
             break;
+        case State::HeaderName:
+            StepInHeaderName();
+            break;
     }
-}
-
-std::size_t ContinuationLength(const char* iText, std::size_t iSize, std::size_t iAt)
-{
-    if (iAt >= iSize || iText[iAt] != '\\')
-        return 0;
-    if (iAt + 1 < iSize && iText[iAt + 1] == '\n')
-        return 2;
-    if (iAt + 2 < iSize && iText[iAt + 1] == '\r' && iText[iAt + 2] == '\n')
-        return 3;
-    return 0;
 }
 
 std::size_t CodeLexer::ContinuationAt(std::size_t iAt) const
@@ -134,18 +126,86 @@ std::size_t CodeLexer::SkipContinuations(std::size_t iAt) const
     return iAt;
 }
 
-void CodeLexer::StartLine() { _InInclude = false; }
+std::size_t CodeLexer::SkipContinuationsBack(std::size_t iAt) const
+{
+    return ContinuationsStartBefore(_pText, iAt);
+}
 
 void CodeLexer::StepInCode()
 {
-    // Most of a text is code that changes nothing: one step over all of it.
+    if (_LineStart && StepAtLineStart())
+        return;
+    if (_Directive == Directive::Name && StepAtDirectiveName())
+        return;
+    // Most of a text is code that changes nothing: one step over all of it,
+    // up to a literal's prefix.
+    const bool* const special = _Directive == Directive::None ? kSpecial._InCode : kSpecial._InDirective;
     std::size_t at = _Pos;
-    while (at < _Size && !IsSpecialInCode(_pText[at]))
+    while (at < _Size && !special[Code(_pText[at])])
+        ++at;
+    if (at < _Size && IsQuote(_pText[at]) && at > _Pos) {
+        const std::size_t word = WordStartBefore(at);
+        if (word >= _Pos && IsLiteralPrefix(std::string_view(_pText + word, at - word), _pText[at])) {
+            if (word == _Pos)
+                OpenLiteral(at);
+            else
+                _Pos = word;
+            return;
+        }
+    }
+    if (at > _Pos)
+        _Pos = at;
+    else
+        StepAtSpecial();
+}
+
+bool CodeLexer::StepAtLineStart()
+{
+    std::size_t at = _Pos;
+    while (at < _Size && IsLineBlank(_pText[at]))
         ++at;
     if (at > _Pos) {
         _Pos = at;
-        return;
+        return true;
     }
+    const char c = _pText[_Pos];
+    // A newline, a continuation or a comment leaves the line's start as it is.
+    if (c == '\n' || ContinuationAt(_Pos) != 0 || (c == '/' && OpensComment()))
+        return false;
+    _LineStart = false;
+    const bool digraph = c == '%' && _Pos + 1 < _Size && _pText[_Pos + 1] == ':';
+    if (c != '#' && !digraph)
+        return false;
+    _Pos += digraph ? 2 : 1;
+    _Directive = Directive::Name;
+    return true;
+}
+
+bool CodeLexer::StepAtDirectiveName()
+{
+    std::size_t at = _Pos;
+    while (at < _Size && IsLineBlank(_pText[at]))
+        ++at;
+    if (at > _Pos) {
+        _Pos = at;
+        return true;
+    }
+    if (!IsIdentifierChar(_pText[_Pos])) {
+        // A comment or a continuation may come before the name.
+        if (ContinuationAt(_Pos) == 0 && !(_pText[_Pos] == '/' && OpensComment()))
+            _Directive = Directive::Other;
+        return false;
+    }
+    while (at < _Size && IsIdentifierChar(_pText[at]))
+        ++at;
+    _Directive = IsIncludeDirective(std::string_view(_pText + _Pos, at - _Pos)) ? Directive::Include
+                                                                                : Directive::Other;
+    _Pos = at;
+    return true;
+}
+
+void CodeLexer::StepAtSpecial()
+{
     switch (_pText[_Pos]) {
         case '\\': {
             const std::size_t continuation = ContinuationAt(_Pos);
@@ -153,34 +213,37 @@ void CodeLexer::StepInCode()
             return;
         }
         case '\n':
-            ++_Pos;
-            StartLine();
+            EndLine();
             return;
-        case '#':
-            if (IsAtLineStart(_Pos)) {
-                ReadDirective();
+        case '/':
+            if (OpensComment()) {
+                const std::size_t next = SkipContinuations(_Pos + 1);
+                _State = _pText[next] == '/' ? State::LineComment : State::BlockComment;
+                _Pos = _CommentBody = next + 1;
+                _StepContext = CodeContext::Comment;
                 return;
             }
-            break;
-        case '/': {
-            const std::size_t next = SkipContinuations(_Pos + 1);
-            const char after = next < _Size ? _pText[next] : '\0';
-            if (after == '/' || after == '*') {
-                _State = after == '/' ? State::LineComment : State::BlockComment;
-                _Pos = next + 1;
-                return;
-            }
-            break;
-        }
-        case '"':
-            if (OpensRawString())
-                return;
-            _State = State::String;
             break;
         case '\'':
-            // In a number (1'000, 0x1'F) it separates digits.
-            if (!FollowsNumber(_Pos))
-                _State = State::Char;
+            if (SeparatesDigits(_Pos))
+                break;
+            [[fallthrough]];
+        case '"':
+            OpenLiteral(_Pos);
+            return;
+        case '<':
+            if (_Directive == Directive::Include || _HasIncludeDepth != 0) {
+                _State = State::HeaderName;
+                _HeaderNameEnd = '>';
+                _StepContext = CodeContext::IncludeLine;
+            }
+            break;
+        case '(':
+            OpenParenthesis();
+            break;
+        case ')':
+            if (_HasIncludeDepth != 0)
+                --_HasIncludeDepth;
             break;
         default:
             break;
@@ -188,132 +251,68 @@ void CodeLexer::StepInCode()
     ++_Pos;
 }
 
+void CodeLexer::EndLine()
+{
+    ++_Pos;
+    _LineStart = true;
+    _Directive = Directive::None;
+    _HasIncludeDepth = 0;
+}
+
+bool CodeLexer::OpensComment()
+{
+    const std::size_t next = SkipContinuations(_Pos + 1);
+    return next < _Size && (_pText[next] == '/' || _pText[next] == '*');
+}
+
+void CodeLexer::OpenLiteral(std::size_t iQuote)
+{
+    const char quote = _pText[iQuote];
+    if (_Directive == Directive::Include || _HasIncludeDepth != 0) {
+        // The header name of #include "..." knows no escapes.
+        _State = State::HeaderName;
+        _HeaderNameEnd = quote;
+    } else if (quote == '\'') {
+        _State = State::Char;
+    } else if (!(iQuote > _Pos && _pText[iQuote - 1] == 'R' && OpensRawString(iQuote))) {
+        _State = State::String;
+    }
+    _Pos = iQuote + 1;
+    _StepContext = Context();
+}
+
+void CodeLexer::OpenParenthesis()
+{
+    if (_HasIncludeDepth != 0) {
+        ++_HasIncludeDepth;
+        return;
+    }
+    std::size_t end = _Pos;
+    while (end > 0 && IsLineBlank(_pText[end - 1]))
+        --end;
+    const std::size_t start = WordStartBefore(end);
+    const std::string_view word(_pText + start, end - start);
+    if (word == "__has_include" || word == "__has_include_next")
+        _HasIncludeDepth = 1;
+}
+
 std::size_t CodeLexer::WordStartBefore(std::size_t iAt) const
 {
-    while (iAt > 0 && IsKeywordChar(_pText[iAt - 1]))
+    while (iAt > 0 && IsIdentifierChar(_pText[iAt - 1]))
         --iAt;
     return iAt;
 }
 
-bool CodeLexer::FollowsNumber(std::size_t iAt) const
+// A quote inside a number, before a letter or a digit. The number's digits
+// before it may follow another one (0xffff'ffff'0000).
+bool CodeLexer::SeparatesDigits(std::size_t iAt)
 {
     const std::size_t start = WordStartBefore(iAt);
-    return start < iAt && IsDigit(_pText[start]);
-}
-
-bool CodeLexer::IsAtLineStart(std::size_t iAt) const
-{
-    while (iAt > 0 && (_pText[iAt - 1] == ' ' || _pText[iAt - 1] == '\t'))
-        --iAt;
-    return iAt == 0 || _pText[iAt - 1] == '\n';
-}
-
-void CodeLexer::ReadDirective()
-{
-    std::size_t at = _Pos + 1;
-    for (;;) {
-        at = SkipContinuations(at);
-        if (at < _Size && (_pText[at] == ' ' || _pText[at] == '\t'))
-            ++at;
-        else
-            break;
-    }
-    const std::size_t nameStart = at;
-    while (at < _Size && IsKeywordChar(_pText[at]))
-        ++at;
-    _InInclude = IsIncludeDirective(std::string_view(_pText + nameStart, at - nameStart));
-    _Pos = at;
-}
-
-// At '"': R"delim( opens a raw string when the word right before the quote
-// is one of its prefixes.
-bool CodeLexer::OpensRawString()
-{
-    const std::size_t quote = _Pos;
-    const std::size_t start = WordStartBefore(quote);
-    if (!IsRawStringPrefix(std::string_view(_pText + start, quote - start)))
+    const bool inNumber = start < iAt && (IsDigit(_pText[start]) || start == _SeparatorEnd);
+    if (!inNumber || iAt + 1 >= _Size || !IsAsciiIdentifierChar(_pText[iAt + 1]))
         return false;
-    std::size_t paren = quote + 1;
-    while (paren < _Size && paren - quote - 1 <= kLongestDelimiter && IsDelimiterChar(_pText[paren]))
-        ++paren;
-    if (paren >= _Size || _pText[paren] != '(' || paren - quote - 1 > kLongestDelimiter)
-        return false;  // no raw string after all: the quote opens a plain one
-    _RawEnd.assign(1, ')');
-    _RawEnd.append(_pText + quote + 1, paren - quote - 1);
-    _RawEnd += '"';
-    _State = State::RawString;
-    _Pos = paren + 1;
+    _SeparatorEnd = iAt + 1;
     return true;
-}
-
-void CodeLexer::StepInLineComment()
-{
-    const void* newline = std::memchr(_pText + _Pos, '\n', _Size - _Pos);
-    const std::size_t at =
-        newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - _pText) : _Size;
-    if (at > _Pos) {
-        _Pos = at;
-        return;
-    }
-    // A backslash before the newline carries the comment on.
-    const bool continued =
-        (at >= 1 && _pText[at - 1] == '\\') || (at >= 2 && _pText[at - 1] == '\r' && _pText[at - 2] == '\\');
-    ++_Pos;
-    if (!continued) {
-        _State = State::Code;
-        StartLine();
-    }
-}
-
-void CodeLexer::StepInBlockComment()
-{
-    const std::string_view rest(_pText + _Pos, _Size - _Pos);
-    const std::size_t close = rest.find("*/");
-    if (close == std::string_view::npos) {
-        _Pos = _Size;
-    } else if (close > 0) {
-        _Pos += close;
-    } else {
-        _Pos += 2;
-        _State = State::Code;
-    }
-}
-
-void CodeLexer::StepInQuoted(char iQuote)
-{
-    const char c = _pText[_Pos];
-    if (c == '\\') {
-        const std::size_t continuation = ContinuationAt(_Pos);
-        _Pos += continuation != 0 ? continuation : 2;
-        if (_Pos > _Size)
-            _Pos = _Size;
-        return;
-    }
-    if (c == iQuote || c == '\n') {
-        ++_Pos;
-        _State = State::Code;
-        if (c == '\n')  // a literal left open ends at its line
-            StartLine();
-        return;
-    }
-    std::size_t at = _Pos + 1;
-    while (at < _Size && _pText[at] != '\\' && _pText[at] != iQuote && _pText[at] != '\n')
-        ++at;
-    _Pos = at;
-}
-
-void CodeLexer::StepInRawString()
-{
-    const std::string_view rest(_pText + _Pos, _Size - _Pos);
-    const std::size_t close = rest.find(_RawEnd);
-    if (close == std::string_view::npos) {
-        _Pos = _Size;
-    } else if (close > 0) {
-        _Pos += close;
-    } else {
-        _Pos += _RawEnd.size();
-        _State = State::Code;
-    }
 }
 
 void CodeLexer::CountLinesTo(std::size_t iOffset)
@@ -326,7 +325,7 @@ void CodeLexer::CountLinesTo(std::size_t iOffset)
         }
         _CountedTo = static_cast<std::size_t>(static_cast<const char*>(newline) - _pText) + 1;
         ++_Line;
-        _LineStart = _CountedTo;
+        _LineBegin = _CountedTo;
     }
 }
 

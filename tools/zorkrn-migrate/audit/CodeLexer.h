@@ -8,13 +8,19 @@
 //   for (offset : increasing offsets) lexer.PlaceAt(offset);
 //
 // It knows line and block comments, string and character literals with
-// their escapes and encoding prefixes, raw strings R"delim(...)delim", digit
-// separators (1'000), backslash-newline continuations (also CR LF) and
-// preprocessor directives. A literal or a comment left open ends the text.
+// their escapes, encoding prefixes (u8, u, U, L) and suffixes, raw strings
+// R"delim(...)delim", digit separators (1'000), backslash-newline
+// continuations (also CR LF, and with blanks before the newline), directives
+// (also %: and after a comment), header names <...> and __has_include. A
+// string or character literal left open ends at its line, a block comment
+// or a raw string left open at the text's end.
 #ifndef ZORKRN_MIGRATE_CODELEXER_H
 #define ZORKRN_MIGRATE_CODELEXER_H
 
+#include "CodeChars.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace zorkrn_migrate {
@@ -22,13 +28,10 @@ namespace zorkrn_migrate {
 enum class CodeContext {
     Code,
     Comment,
-    StringLiteral,  // a string, raw string or character literal
-    IncludeLine,    // an #include (or #include_next, #import) line outside its comments
+    StringLiteral,  // a string, raw string or character literal, with its encoding prefix
+    IncludeLine,    // an #include (#include_next, #import) line outside its comments, or the
+                    // operand of __has_include(...) or __has_include_next(...)
 };
-
-// The length of a backslash-newline at iAt of iText (2, or 3 with CR LF),
-// or 0: the one test of a continuation for the lexer and the checks.
-std::size_t ContinuationLength(const char* iText, std::size_t iSize, std::size_t iAt);
 
 struct CodePlace {
     CodeContext _Context = CodeContext::Code;
@@ -45,30 +48,42 @@ public:
     CodePlace PlaceAt(std::size_t iOffset);
 
 private:
-    enum class State { Code, LineComment, BlockComment, String, Char, RawString };
+    enum class State { Code, LineComment, BlockComment, String, Char, RawString, HeaderName };
+    // Where the lexer stands in a preprocessor directive.
+    enum class Directive { None, Name, Include, Other };
 
-    // One step from _Pos in the current state: a character, or a run that
-    // does not change the state.
+    // One step from _Pos: a run of text of one context, which it leaves in
+    // _StepContext. A step that opens a comment or a literal belongs to it.
     void Step();
     void StepInCode();
+    // At the start of a logical line: blanks, or the '#' of a directive.
+    bool StepAtLineStart();
+    // After a directive's '#': blanks, or its name.
+    bool StepAtDirectiveName();
+    // A special character of code at _Pos.
+    void StepAtSpecial();
     void StepInLineComment();
     void StepInBlockComment();
     void StepInQuoted(char iQuote);
     void StepInRawString();
-    // After a newline that no backslash continues.
-    void StartLine();
-    // At '#', the first character of a line: reads the directive's name.
-    void ReadDirective();
-    bool OpensRawString();
-    // Where the run of keyword characters that ends at iAt begins.
+    void StepInHeaderName();
+    // The newline at _Pos, which no backslash continues.
+    void EndLine();
+    // _Pos, at '/', opens a comment.
+    bool OpensComment();
+    // _Pos stands at a literal's encoding prefix or at its quote iQuote.
+    void OpenLiteral(std::size_t iQuote);
+    bool OpensRawString(std::size_t iQuote);
+    // At '(' in a directive.
+    void OpenParenthesis();
+    // Where the identifier that ends at iAt begins.
     std::size_t WordStartBefore(std::size_t iAt) const;
-    // True when a number (a word beginning with a digit) ends at iAt.
-    bool FollowsNumber(std::size_t iAt) const;
-    // Only blanks before iAt on its line.
-    bool IsAtLineStart(std::size_t iAt) const;
-    // The length of a backslash-newline at iAt (2, or 3 with CR LF), or 0.
+    // The quote at iAt separates digits (1'000, 0x1'F).
+    bool SeparatesDigits(std::size_t iAt);
     std::size_t ContinuationAt(std::size_t iAt) const;
     std::size_t SkipContinuations(std::size_t iAt) const;
+    // The start of the backslash-newlines that end at iAt.
+    std::size_t SkipContinuationsBack(std::size_t iAt) const;
     void CountLinesTo(std::size_t iOffset);
     CodeContext Context() const;
 
@@ -77,13 +92,20 @@ private:
     const bool _LinesOnly;
     std::size_t _Pos = 0;
     State _State = State::Code;
-    bool _InInclude = false;
-    CodeContext _StepContext = CodeContext::Code;  // before the last step
-    std::string _RawEnd;                           // ")delim\"" of the raw string being read
+    CodeContext _StepContext = CodeContext::Code;
+    // Only blanks and comments since the logical line began.
+    bool _LineStart = true;
+    Directive _Directive = Directive::None;
+    // The depth of parentheses in an operand of __has_include, or 0.
+    std::size_t _HasIncludeDepth = 0;
+    std::size_t _SeparatorEnd = SIZE_MAX;  // after the last digit separator
+    std::size_t _CommentBody = 0;          // where the block comment's text begins
+    char _HeaderNameEnd = '>';
+    std::string _RawEnd;  // ")delim\"" of the raw string being read
     // Line counting, apart from the lexing: it goes up to the asked offset.
     std::size_t _CountedTo = 0;
     std::size_t _Line = 1;
-    std::size_t _LineStart = 0;
+    std::size_t _LineBegin = 0;
 };
 
 }  // namespace zorkrn_migrate

@@ -15,8 +15,6 @@ namespace zorkrn_migrate {
 
 namespace {
 
-bool IsKeywordChar(char iChar) { return IsAKeywordChar(iChar) != 0; }
-
 std::string Quoted(const std::string& iText) { return "'" + iText + "'"; }
 
 // What an error-class hit in code costs.
@@ -340,24 +338,35 @@ private:
                                      "; check that it does" + InText(_Place._Context));
     }
 
+    // A word is what a compiler reads as one identifier: '$' and the bytes
+    // of UTF-8 sequences belong to it, unlike to the words of the rules.
     void CheckSubstEnd(const TracedReplacement& iReplacement)
     {
+        const std::size_t begin = iReplacement._Begin;
         const std::size_t end = iReplacement._End;
         const char* const text = _File._pSource;
-        if (end >= _File._SourceSize || !IsKeywordChar(text[end - 1]) || !IsKeywordChar(text[end]))
+        const bool endsInside =
+            end < _File._SourceSize && IsIdentifierChar(text[end - 1]) && IsIdentifierChar(text[end]);
+        const bool startsInside =
+            begin > 0 && IsIdentifierChar(text[begin - 1]) && IsIdentifierChar(text[begin]);
+        if (!endsInside && !startsInside)
             return;
-        std::size_t wordStart = end;
-        while (wordStart > iReplacement._Begin && IsKeywordChar(text[wordStart - 1]))
+        // The word around the match's end, or around its start.
+        std::size_t wordStart = endsInside ? end : begin;
+        while (wordStart > (endsInside ? begin : 0) && IsIdentifierChar(text[wordStart - 1]))
             --wordStart;
-        std::size_t wordEnd = end;
-        while (wordEnd < _File._SourceSize && IsKeywordChar(text[wordEnd]))
+        std::size_t wordEnd = endsInside ? end : begin;
+        while (wordEnd < _File._SourceSize && IsIdentifierChar(text[wordEnd]))
             ++wordEnd;
         const std::size_t entry = _Attribution.EntryOfRecord(iReplacement._pRecord);
         const std::string word(text + wordStart, wordEnd - wordStart);
+        const std::string stays =
+            endsInside ? ", whose rest " + Quoted(std::string(text + end, wordEnd - end))
+                       : ", whose start " + Quoted(std::string(text + wordStart, begin - wordStart));
         AddOwed(Check::SubstInsideWord, entry,
-                Change() + " inside the word " + Quoted(word) + ", whose rest " +
-                    Quoted(std::string(text + end, wordEnd - end)) + " stays: the [subst] entry (" +
-                    _Attribution.WhereIs(entry) + ") ends inside a word" +
+                Change() + " inside the word " + Quoted(word) + stays + " stays: the [subst] entry (" +
+                    _Attribution.WhereIs(entry) +
+                    (endsInside ? ") ends inside a word" : ") starts inside a word") +
                     (InCode() ? std::string(kBuildFails) + ". Rename " + Quoted(word) + " here by hand"
                               : InText(_Place._Context)));
     }

@@ -1,0 +1,63 @@
+// CodeChars.cpp - characters of C and C++ as compilers read them.
+#include "CodeChars.h"
+
+#include <initializer_list>
+
+namespace zorkrn_migrate {
+
+namespace {
+
+struct CharTables {
+    bool _Identifier[256] = {};
+    bool _LineBlank[256] = {};
+
+    CharTables()
+    {
+        for (int code = 0; code < 256; ++code) {
+            const bool ascii = code < 0x80;
+            _Identifier[code] = !ascii || code == '_' || code == '$' || (code >= '0' && code <= '9') ||
+                                (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
+        }
+        for (char blank : {' ', '\t', '\f', '\v', '\r'})
+            _LineBlank[static_cast<unsigned char>(blank)] = true;
+    }
+};
+const CharTables kChars;
+
+// A blank that may stand between a continuation's backslash and its newline.
+bool IsSpliceBlank(char iChar) { return IsLineBlank(iChar) && iChar != '\r'; }
+
+}  // namespace
+
+bool IsIdentifierChar(char iChar) { return kChars._Identifier[static_cast<unsigned char>(iChar)]; }
+
+bool IsLineBlank(char iChar) { return kChars._LineBlank[static_cast<unsigned char>(iChar)]; }
+
+std::size_t ContinuationLength(const char* iText, std::size_t iSize, std::size_t iAt)
+{
+    if (iAt >= iSize || iText[iAt] != '\\')
+        return 0;
+    std::size_t at = iAt + 1;
+    while (at < iSize && IsSpliceBlank(iText[at]))
+        ++at;
+    if (at < iSize && iText[at] == '\r')
+        ++at;
+    return at < iSize && iText[at] == '\n' ? at + 1 - iAt : 0;
+}
+
+std::size_t ContinuationsStartBefore(const char* iText, std::size_t iAt)
+{
+    while (iAt > 0 && iText[iAt - 1] == '\n') {
+        std::size_t at = iAt - 1;
+        if (at > 0 && iText[at - 1] == '\r')
+            --at;
+        while (at > 0 && IsSpliceBlank(iText[at - 1]))
+            --at;
+        if (at == 0 || iText[at - 1] != '\\')
+            break;
+        iAt = at - 1;
+    }
+    return iAt;
+}
+
+}  // namespace zorkrn_migrate
