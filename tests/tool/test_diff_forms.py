@@ -9,8 +9,10 @@ import unittest
 
 from tool_test_support import ToolTestCase, make_tree
 
+# The word of UTF-8 letters around Alpha is a subst-inside-word error, which
+# the forms do not look at.
 RULES = ["-e", "[interfaced]", "-e", "ZORBody Public", "-e", "[subst]", "-e", "Alpha Omega",
-         "-e", "Beta Alpha", "-e", "GetBodyCount CountBodies"]
+         "-e", "Beta Alpha", "-e", "GetBodyCount CountBodies", "--no-warn=subst-inside-word"]
 
 # Texts whose changes the forms must show as git does: words within a line,
 # runs of lines, words that move between lines, blanks, tabs, CRLF, a last
