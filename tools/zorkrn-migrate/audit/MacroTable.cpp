@@ -9,14 +9,6 @@ namespace zorkrn_migrate {
 
 namespace {
 
-// As C++ compilers take them (GCC also takes '$' and bytes >= 0x80).
-bool IsIdentifierChar(char iChar)
-{
-    const unsigned char byte = static_cast<unsigned char>(iChar);
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-           byte == '_' || byte == '$' || byte >= 0x80;
-}
-
 bool IsBlank(char iChar)
 {
     return iChar == ' ' || iChar == '\t' || iChar == '\f' || iChar == '\v' || iChar == '\r';
