@@ -24,6 +24,7 @@ MACROS = b"""#define LOG_WARNING 1
 #define JOIN(x) Prefix ## x
 #define PRINT(fmt, ...) printf(fmt, ## __VA_ARGS__)
 #define SAME(x) (x)
+#define BOTH(a) NAME_OF(a) + LOG(a)
 """
 
 # (source line, the macro-paste warning's column, or None for none).
@@ -39,6 +40,7 @@ CALLS = [
     (b"int f = SAME(WARNING);", None),
     (b"int g = LOG (\n  WARNING);", 3),
     (b"// LOG(WARNING) in a comment", None),
+    (b"int h = BOTH(WARNING);", 14),
 ]
 
 WARNING = re.compile(rb"^(.+?):(\d+):(\d+): (?:error|warning|note): (.*) \[([a-z-]+)\]$", re.M)
@@ -76,6 +78,8 @@ class MacroPasteTest(TreeCheckCase):
         result = self.run_tool("-i", "src")
         self.assertStatus(result, 5)
         self.assertIn(b"src/use00.cpp:2:13: error: ", result.stderr)
+        # Handed on both to a macro that stringizes and to one that pastes.
+        self.assertIn(b"src/use11.cpp:2:14: error: 'WARNING' became 'ALERT' in argument 1 of BOTH", result.stderr)
         # A stringized argument changes a text only.
         self.assertIn(b"src/use01.cpp:2:25: warning: 'WARNING' became 'ALERT' in argument 1 of NAME_OF, which the "
                       b"macro (src/macros.h:3) stringizes (#)", result.stderr)

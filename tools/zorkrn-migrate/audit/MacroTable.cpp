@@ -3,6 +3,7 @@
 
 #include "CodeLexer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zorkrn_migrate {
@@ -228,8 +229,7 @@ void MacroTable::AddDefinition(const std::string& iWhere, const std::string& iDe
     if (earlier._Parameters.size() != definition._Parameters.size())
         return;
     for (std::size_t index = 0; index < earlier._Uses.size(); ++index)
-        if (earlier._Uses[index] == ParameterUse::Plain)
-            earlier._Uses[index] = definition._Uses[index];
+        earlier._Uses[index] = std::max(earlier._Uses[index], definition._Uses[index]);
     earlier._Forwards.insert(earlier._Forwards.end(), definition._Forwards.begin(),
                              definition._Forwards.end());
 }
@@ -251,11 +251,10 @@ void MacroTable::Finish()
             MacroDefinition& definition = named.second;
             for (const MacroDefinition::Forward& forward : definition._Forwards) {
                 const auto callee = _Definitions.find(forward._Callee);
-                if (callee == _Definitions.end() ||
-                    definition._Uses[forward._Parameter] != ParameterUse::Plain)
+                if (callee == _Definitions.end())
                     continue;
                 const ParameterUse use = UseOfArgument(callee->second, forward._Argument);
-                if (use != ParameterUse::Plain) {
+                if (use > definition._Uses[forward._Parameter]) {
                     definition._Uses[forward._Parameter] = use;
                     changed = true;
                 }

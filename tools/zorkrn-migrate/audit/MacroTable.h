@@ -23,8 +23,9 @@
 
 namespace zorkrn_migrate {
 
-// How a macro uses one of its parameters.
-enum class ParameterUse : unsigned char { Plain, Pasted, Stringized };
+// How a macro uses one of its parameters, in increasing weight: a parameter
+// both stringized and pasted counts as pasted.
+enum class ParameterUse : unsigned char { Plain, Stringized, Pasted };
 
 struct MacroDefinition {
     std::string _Where;                    // "FILE:LINE" of its first #define
