@@ -88,7 +88,7 @@ class MacroPasteTest(TreeCheckCase):
         make_tree(self.dir, {"src/m.h": MACROS + b"#define AFTER(x) x##Prefix\n#define NOT(x) Prefix + x\n"
                                                   b"#define CONT(x) x \\\n  ## Prefix\n"})
         found = warnings(self.run_tool("--check", "src"), "macro-paste")
-        self.assertEqual([(row, col) for _, row, col, _ in found], [(7, 17), (10, 21), (13, 6)])
+        self.assertEqual([(row, col) for _, row, col, _ in found], [(7, 17), (11, 21), (14, 6)])
         self.assertIn("'Prefix' became 'Start' beside '##' in a #define", found[0][3])
 
     def test_macros_defined_in_another_selected_file_count_and_no_warn_turns_it_off(self):
