@@ -120,6 +120,26 @@ void AppendPathShown(const std::string& iPath, std::string& ioShown)
     }
 }
 
+// "path": ..., and "path_hex": ... for a name that is not UTF-8.
+void AppendPathMembers(const std::string& iPath, std::string& ioJson)
+{
+    ioJson += "\"path\": ";
+    if (IsUtf8(iPath)) {
+        AppendString(iPath, ioJson);
+        return;
+    }
+    std::string shown;
+    AppendPathShown(iPath, shown);
+    AppendString(shown, ioJson);
+    ioJson += ", \"path_hex\": \"";
+    static const char kDigits[] = "0123456789abcdef";
+    for (const char c : iPath) {
+        ioJson += kDigits[static_cast<unsigned char>(c) >> 4];
+        ioJson += kDigits[static_cast<unsigned char>(c) & 0xF];
+    }
+    ioJson += '"';
+}
+
 class JsonObject {
 public:
     explicit JsonObject(std::string& ioJson) : _Json(ioJson) { _Json += '{'; }
@@ -133,9 +153,7 @@ public:
     // The keys are the report's own plain names: no escaping.
     std::string& Key(const char* iKey)
     {
-        if (!_First)
-            _Json += ", ";
-        _First = false;
+        Separate();
         _Json += '"';
         _Json += iKey;
         _Json += "\": ";
@@ -150,15 +168,18 @@ public:
     }
     void Add(const char* iKey, bool iValue) { Key(iKey) += iValue ? "true" : "false"; }
     // Members already written as JSON, "key": value, ...
-    void AddMembers(const std::string& iMembers)
+    void AddMembers(const std::string& iMembers) { Separate() += iMembers; }
+    void AddPath(const std::string& iPath) { AppendPathMembers(iPath, Separate()); }
+
+private:
+    std::string& Separate()
     {
         if (!_First)
             _Json += ", ";
         _First = false;
-        _Json += iMembers;
+        return _Json;
     }
 
-private:
     std::string& _Json;
     bool _First = true;
 };
@@ -179,7 +200,7 @@ void AddArray(JsonObject& ioObject, const char* iKey, const std::vector<Item>& i
 void WriteFile(const ReportFile& iFile, std::string& ioJson)
 {
     JsonObject file(ioJson);
-    file.AddMembers(PathMembers(iFile._Path));
+    file.AddPath(iFile._Path);
     file.Add("changed", iFile._Changed);
     file.Add("replacements", iFile._Replacements);
 }
@@ -290,19 +311,9 @@ std::string PathShown(const std::string& iPath)
 
 std::string PathMembers(const std::string& iPath)
 {
-    std::string members = "\"path\": ";
-    if (IsUtf8(iPath)) {
-        AppendString(iPath, members);
-        return members;
-    }
-    AppendString(PathShown(iPath), members);
-    members += ", \"path_hex\": \"";
-    static const char kDigits[] = "0123456789abcdef";
-    for (const char c : iPath) {
-        members += kDigits[static_cast<unsigned char>(c) >> 4];
-        members += kDigits[static_cast<unsigned char>(c) & 0xF];
-    }
-    return members + '"';
+    std::string members;
+    AppendPathMembers(iPath, members);
+    return members;
 }
 
 std::string TablesFingerprint(const ParamEntries& iEntries)
@@ -312,9 +323,13 @@ std::string TablesFingerprint(const ParamEntries& iEntries)
         const char head[2] = {static_cast<char>('0' + static_cast<int>(entry._Kind)),
                               entry._Public ? 'p' : '-'};
         hash = Fnv1a(std::string_view(head, sizeof head), hash);
-        // Each text with its length, so that no two lists give the same bytes.
+        // Each text after its length, so that no two lists give the same bytes.
         for (const std::string* text : {&entry._Name, &entry._Replacement}) {
-            hash = Fnv1a(std::to_string(text->size()) + ':', hash);
+            const std::uint64_t length = text->size();
+            char lengthBytes[sizeof length];
+            for (std::size_t index = 0; index < sizeof length; ++index)
+                lengthBytes[index] = static_cast<char>(length >> (8 * index));
+            hash = Fnv1a(std::string_view(lengthBytes, sizeof lengthBytes), hash);
             hash = Fnv1a(*text, hash);
         }
     }
