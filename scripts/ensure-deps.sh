@@ -15,6 +15,7 @@ case ${1:-} in
       pkg-config git patch perl python3 valgrind bc time libgit2-dev
       pre-commit help2man man-db dpkg-dev file
       python3-jsonschema nlohmann-json3-dev clang-format strace python3-clang-14
+      parallel rsync python3-yaml
     ) ;;
   cross)
     # GoogleTest is built from googletest's sources by the cross build.

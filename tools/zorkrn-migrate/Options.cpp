@@ -288,7 +288,9 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
         ->needs(check);
     std::string shard;
     auto* shardOption =
-        app.add_option("--shard", shard, "Take only the K-th of N deterministic slices of the files")
+        app.add_option("--shard", shard,
+                       "Take only the K-th of N deterministic slices of the files (one a machine, each with "
+                       "--report; then --merge-reports)")
             ->type_name("K/N");
     auto* jobs = app.add_option("-j,--jobs", oOptions._Jobs,
                                 "Files migrated in parallel (default: all cores allowed; with -o two thirds "
