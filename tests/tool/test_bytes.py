@@ -73,7 +73,7 @@ class NulFileTest(ToolTestCase):
         result = self.run_tool("-i", "tree")
         self.assertStatus(result, 0)
         self.assertIn(b"zorkrn-migrate: tree/nul.cpp holds a NUL byte; skipped\n", result.stderr)
-        self.assertIn(b"2 files scanned, 1 changed, 1 skipped", result.stderr)
+        self.assertIn(b"1 file scanned, 1 changed, 1 skipped", result.stderr)
         self.assertEqual(read_tree(self.path("tree")),
                          {"nul.cpp": self.TEXT, "ok.cpp": b"ZORIKRNBody c;\n"})
         self.assertEqual(mtimes(self.path("tree"))["nul.cpp"], before)
@@ -87,6 +87,30 @@ class NulFileTest(ToolTestCase):
     def test_stdout_gives_it_back_unchanged(self):
         result = self.run_tool("--stdout", "-", input=self.TEXT)
         self.assertEqual(result.stdout, self.TEXT)
+
+    def test_strict_fails_the_run_on_a_file_left_unmigrated(self):
+        utf16 = "ZORBody a;\n".encode("utf-16")
+        make_tree(self.path("tree"), {"utf16.h": utf16})
+        os.symlink("ok.cpp", self.path("tree", "link.cpp"))
+        nul, link = b"tree/nul.cpp holds a NUL byte; ", b"tree/link.cpp is a symbolic link; not followed"
+        cases = [(["--check", "tree"], 1, [nul + b"skipped", b"tree/utf16.h holds a NUL byte; skipped"], 2),
+                 (["--check", "-q", "tree"], 1, [nul + b"skipped"], 2),
+                 (["--check", "tree/nul.cpp", "tree/ok.cpp"], 1, [nul + b"skipped"], 1),
+                 (["--check", "tree/ok.cpp", "tree/link.cpp"], 1, [link], 1),
+                 (["-i", "tree/nul.cpp", "tree/ok.cpp"], 0, [nul + b"skipped"], 1),
+                 (["-o", "out", "tree"], 0, [nul + b"copied unchanged"], 2),
+                 (["--stdout", "tree/nul.cpp"], 0, [nul + b"copied unchanged"], 1)]
+        for args, status, reasons, skipped in cases:
+            with self.subTest(args=args):
+                without = self.run_tool(*args)
+                self.assertStatus(without, status)
+                result = self.run_tool("--strict", *args)
+                self.assertStatus(result, 5)
+                for reason in reasons:
+                    self.assertIn(b"zorkrn-migrate: " + reason + b"\n", result.stderr)
+                self.assertIn(b"zorkrn-migrate: exit status 5: --strict, and %d file%s left unmigrated (skipped)\n"
+                              % (skipped, b"" if skipped == 1 else b"s"), result.stderr)
+                self.assertEqual(read_tree(self.path("tree"))["nul.cpp"], self.TEXT)
 
 
 class DeterminismTest(ToolTestCase):

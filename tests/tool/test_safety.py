@@ -1,5 +1,6 @@
 """Files that cannot be read or written, files reached twice, and the
 output folder's boundaries."""
+import json
 import os
 import resource
 import unittest
@@ -30,9 +31,21 @@ class FailureTest(ToolTestCase):
         result = self.run_tool("-i", "src")
         self.assertStatus(result, 3)
         self.assertIn(b"zorkrn-migrate: cannot write src/b.cpp: Permission denied\n", result.stderr)
-        self.assertIn(b"3 files scanned, 2 changed, 0 skipped, 1 failed", result.stderr)
+        self.assertIn(b"2 files scanned, 2 changed, 0 skipped, 1 failed", result.stderr)
         self.assertEqual(read_tree(self.path("src"))["b.cpp"], TREE["src/b.cpp"])
         self.assertOthersMigrated("src/b.cpp")
+
+    def test_a_file_that_failed_has_that_one_outcome_everywhere(self):
+        os.chmod(self.path("src/b.cpp"), 0o444)
+        result = self.run_tool("-i", "-v", "--report", "r.json", "src")
+        self.assertStatus(result, 3)
+        self.assertIn(b"zorkrn-migrate: changed src/a.cpp\nzorkrn-migrate: cannot write src/b.cpp: Permission denied\n"
+                      b"zorkrn-migrate: changed src/c.cpp\n", result.stderr)
+        self.assertIn(b"zorkrn-migrate: 2 files scanned, 2 changed, 0 skipped, 1 failed", result.stderr)
+        with open(self.path("r.json")) as file:
+            report = json.load(file)
+        self.assertEqual(report["totals"]["files_scanned"], 2)
+        self.assertEqual([item["path"] for item in report["files"]], ["src/a.cpp", "src/c.cpp"])
 
     def test_failed_write_leaves_the_file_whole(self):
         # A file size limit makes every write beyond it fail, for root too.

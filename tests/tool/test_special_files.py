@@ -64,7 +64,7 @@ class SwappedAfterTheWalkTest(ToolTestCase):
                 make_tree(self.dir, TREE)
                 status, _, stderr = self.run_with_swap(mode, swap)
                 self.assertIn(b"zorkrn-migrate: src/b.cpp is not a regular file; skipped\n", stderr)
-                self.assertIn(b"3 files scanned", stderr)
+                self.assertIn(b"2 files scanned", stderr)
                 self.assertIn(b"1 skipped", stderr)
                 self.assertEqual(status, 0 if mode == "-i" else 1, stderr)
                 if mode == "-i":

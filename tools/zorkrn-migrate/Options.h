@@ -62,6 +62,13 @@ struct Options {
     bool _NoIgnore = false;  // walk folders without git's ignore rules
 };
 
+// A file left unmigrated (a NUL byte, a link, a special file) is told unless
+// -q; under --strict, where it fails the run, always.
+inline bool TellsSkippedFiles(const Options& iOptions)
+{
+    return !iOptions._Quiet || iOptions._Warnings._Strict;
+}
+
 // What the program does after parsing: run, or end at once with a status
 // (after --help, --version or a usage error, whose message is printed).
 struct ParseOutcome {

@@ -343,7 +343,7 @@ private:
         if (failure != 0) {
             ioJob._Skipped = IsSkippedFile(failure);
             ioJob._Failed = !ioJob._Skipped;
-            if (ioJob._Failed || !_Options._Quiet)
+            if (ioJob._Failed || TellsSkippedFiles(_Options))
                 ioJob._Messages = ReadProblemMessage(ioJob._pFile->_Path, failure);
             return false;
         }
@@ -382,7 +382,7 @@ private:
     {
         const std::string& path = ioJob._pFile->_Path;
         if (ioJob._Outcome == MigrationOutcome::HoldsNul) {
-            if (!_Options._Quiet)
+            if (TellsSkippedFiles(_Options))
                 ioJob._Messages =
                     MessageLine(path + " holds a NUL byte; " +
                                 (_Options._Mode == Mode::OutputDir ? "copied unchanged" : "skipped"));
@@ -390,9 +390,6 @@ private:
         }
         if (ioJob._Outcome != MigrationOutcome::Changed)
             return;
-        if (_Options._Verbose)
-            ioJob._Messages =
-                MessageLine((WritesNothing(_Options._Mode) ? "would change " : "changed ") + path);
         const std::string_view text(ioJob._Text._Bytes.get(), ioJob._Text._Size);
         if (_Options._Mode == Mode::Preview && _Options._Stat)
             ioJob._Stat = StatOf(DiffPathOf(path, ioJob._pFile->_RelativePath), text, ioJob._Migrated);
@@ -556,27 +553,39 @@ private:
         return !_WalkIdentifies && iJob._Read && !_Reported.insert(iJob._Id).second;
     }
 
+    // Each file has one outcome, the same in the summary, the report and -v's
+    // listing: failed (not read, or not written), skipped (a NUL byte, or
+    // found not to be a regular file), or scanned, changed or not.
     void Report(const FileJob& iJob, RunCounts& ioCounts)
     {
-        ++ioCounts._Scanned;
         ioCounts._Bytes += iJob._Bytes;
+        const bool scanned = !iJob._Failed && !iJob._Skipped && iJob._Outcome != MigrationOutcome::HoldsNul;
+        const bool changed = scanned && iJob._Outcome == MigrationOutcome::Changed;
         if (iJob._Failed)
             ++ioCounts._Failed;
-        else if (iJob._Skipped || iJob._Outcome == MigrationOutcome::HoldsNul)
+        else if (!scanned)
             ++ioCounts._Skipped;
-        else if (iJob._Outcome == MigrationOutcome::Changed)
+        else
+            ++ioCounts._Scanned;
+        if (changed)
             ++ioCounts._Changed;
         // The hits are counted and listed here, in file order, so that which
         // of them are listed is the same for any -j.
         const std::string hits = _Audit.ListHits(iJob._pFile->_Path, iJob._Audit);
-        if (!iJob._Failed && iJob._Outcome != MigrationOutcome::HoldsNul)
+        if (scanned)
             _Audit.AddFile(iJob._pFile->_Path, iJob._Outcome, iJob._Audit);
+        const std::string changedLine =
+            changed && _Options._Verbose
+                ? MessageLine((WritesNothing(_Options._Mode) ? "would change " : "changed ") +
+                              iJob._pFile->_Path)
+                : "";
         if (!iJob._Stat._Path.empty())
             _Stats.push_back(iJob._Stat);
         if (!iJob._Output.empty())
             std::fwrite(iJob._Output.data(), 1, iJob._Output.size(), stdout);
-        if (!iJob._Messages.empty() || !hits.empty()) {
+        if (!changedLine.empty() || !iJob._Messages.empty() || !hits.empty()) {
             std::fflush(stdout);
+            std::fputs(changedLine.c_str(), stderr);
             const std::size_t at = std::min(iJob._HitsAt, iJob._Messages.size());
             std::fwrite(iJob._Messages.data(), 1, at, stderr);
             std::fputs(hits.c_str(), stderr);

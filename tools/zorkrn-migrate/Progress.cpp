@@ -50,7 +50,8 @@ void Progress::Update(const RunCounts& iCounts)
     // Erasing the line for a message does not shorten the wait for its redraw.
     if (_EverDrawn && std::chrono::duration<double>(now - _LastDraw).count() < kRedrawSeconds)
         return;
-    std::fprintf(stderr, "\r\033[Kzorkrn-migrate: %zu of %zu files, %.1f MB/s", iCounts._Scanned, _TotalFiles,
+    std::fprintf(stderr, "\r\033[Kzorkrn-migrate: %zu of %zu files, %.1f MB/s",
+                 iCounts._Scanned + iCounts._Skipped + iCounts._Failed, _TotalFiles,
                  Megabytes(iCounts._Bytes) / elapsed);
     std::fflush(stderr);
     _Drawn = true;

@@ -8,6 +8,8 @@
 
 namespace zorkrn_migrate {
 
+// Each file taken counts once: scanned (read and migrated whole, changed or
+// not), skipped or failed.
 struct RunCounts {
     std::size_t _Scanned = 0;
     std::size_t _Changed = 0;

@@ -38,6 +38,18 @@ using namespace zorkrn_migrate;
 
 namespace {
 
+// --strict: a file left unmigrated (a NUL byte, a link, a special file, each
+// told as it was met) fails a run that would otherwise succeed or find
+// changes, as a check's error does.
+int WithSkippedFiles(int iStatus, std::size_t iSkipped, const Options& iOptions)
+{
+    if (!iOptions._Warnings._Strict || iSkipped == 0 || iStatus == kExitUsage || iStatus == kExitFileFailed)
+        return iStatus;
+    PrintError("exit status 5: --strict, and " + CountText(iSkipped) + (iSkipped == 1 ? " file" : " files") +
+               " left unmigrated (skipped)");
+    return kExitCheckFailed;
+}
+
 // --stdout: the whole text of one file (or standard input), migrated or not.
 int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit)
 {
@@ -57,7 +69,7 @@ int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit)
         std::fputs(SystemFailure("migrate", path, ENOMEM).c_str(), stderr);
         return kExitFileFailed;
     }
-    if (outcome == MigrationOutcome::HoldsNul && !iOptions._Quiet)
+    if (outcome == MigrationOutcome::HoldsNul && TellsSkippedFiles(iOptions))
         PrintError(path + " holds a NUL byte; copied unchanged");
     ioAudit.PrepareReportItems(path, audit);
     std::fputs(ioAudit.ListHits(path, audit).c_str(), stderr);
@@ -70,7 +82,7 @@ int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit)
         std::fputs(SystemFailure("write", "standard output", errno).c_str(), stderr);
         return kExitFileFailed;
     }
-    return kExitOk;
+    return WithSkippedFiles(kExitOk, outcome == MigrationOutcome::HoldsNul ? 1 : 0, iOptions);
 }
 
 int UsageRefusal(const std::string& iProblem)
@@ -135,9 +147,9 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Diagnostics& io
     }
     if (counts._Failed > 0 || outputFailed)
         return kExitFileFailed;
-    if (iOptions._Mode == Mode::Check && counts._Changed > 0)
-        return kExitChangesFound;
-    return kExitOk;
+    return WithSkippedFiles(
+        iOptions._Mode == Mode::Check && counts._Changed > 0 ? kExitChangesFound : kExitOk, counts._Skipped,
+        iOptions);
 }
 
 // An error-class hit fails a run that would otherwise succeed or find

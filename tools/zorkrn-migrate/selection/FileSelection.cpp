@@ -442,7 +442,7 @@ private:
     // iReason: kSymbolicLink or kNotRegularFile, told as when a file read is refused.
     void Skip(const std::string& iPath, int iReason)
     {
-        if (!_Options._Quiet)
+        if (TellsSkippedFiles(_Options))
             std::fputs(ReadProblemMessage(iPath, iReason).c_str(), stderr);
         ++_Selection._Skipped;
     }
