@@ -195,6 +195,8 @@ class ReportRefusalTest(ReportTestCase):
             (["-i", "--report", "", "src"], "--report: wants a FILE, not ''"),
             (["--check", "--report", "-", "src"], "--report - cannot share standard output with --check's list"),
             (["--report", "-", "src"], "--report - cannot share standard output with the diff"),
+            (["--check", "--report", "/dev/stdout", "src"],
+             "the report /dev/stdout is standard output, which --check's list goes to"),
         ]
         for args, message in cases:
             with self.subTest(args=args):

@@ -4,6 +4,7 @@
 #include "FileSelection.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zorkrn_migrate {
 
@@ -33,7 +34,16 @@ const char* StandardOutputUse(Mode iMode)
     return nullptr;
 }
 
-// The report against the files the run reads.
+// Whether the file iReport is the run's standard output, as a pipe or a
+// file, where the two would mix (a device such as /dev/null takes both).
+bool IsStandardOutput(const struct stat& iReport)
+{
+    struct stat output;
+    return fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == iReport.st_dev &&
+           output.st_ino == iReport.st_ino && !S_ISCHR(output.st_mode);
+}
+
+// The report against the files the run reads, and its standard output.
 std::string InputProblem(const Options& iOptions, const std::string& iShown)
 {
     const std::string& path = iOptions._ReportPath;
@@ -41,6 +51,9 @@ std::string InputProblem(const Options& iOptions, const std::string& iShown)
     if (stat(path.c_str(), &report) == 0) {
         if (S_ISDIR(report.st_mode))
             return iShown + " is a folder";
+        const char* use = StandardOutputUse(iOptions._Mode);
+        if (use != nullptr && IsStandardOutput(report))
+            return iShown + " is standard output, which " + use + " goes to";
         for (const std::string& params : iOptions._ParamFiles)
             if (SameFile(report, params))
                 return iShown + " is the parameter file " + params;
