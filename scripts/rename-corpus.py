@@ -43,6 +43,8 @@ def main():
     parser.add_argument("--classes", type=int, default=150)
     parser.add_argument("--suites", type=int, default=60)
     parser.add_argument("--headers", type=int, default=6)
+    parser.add_argument("--no-macro-named", action="store_true",
+                        help="leave out the names given to MATCHER/ACTION macros (which paste them)")
     arguments = parser.parse_args()
 
     declared, after_new, macro_named, suites, headers = set(), set(), set(), set(), set()
@@ -67,7 +69,8 @@ def main():
     chosen = set(name for name in after_new & declared if usable(name))
     rest = sorted(name for name in declared - chosen if usable(name))
     chosen.update(pick.sample(rest, min(arguments.classes, len(rest))))
-    chosen.update(name for name in macro_named if usable(name))
+    if not arguments.no_macro_named:
+        chosen.update(name for name in macro_named if usable(name))
     free_suites = sorted(name for name in suites - chosen - declared if usable(name))
     chosen.update(pick.sample(free_suites, min(arguments.suites, len(free_suites))))
     chosen_headers = pick.sample(sorted(headers), min(arguments.headers, len(headers)))
