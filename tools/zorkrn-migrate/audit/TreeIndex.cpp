@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -127,17 +128,23 @@ std::vector<IncludeLine> IncludeLines(const char* iText, std::size_t iSize)
 {
     std::vector<IncludeLine> includes;
     std::size_t line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t at = 0; at <= iSize; ++at) {
-        if (at < iSize && iText[at] != '\n')
-            continue;
+    std::size_t counted = 0;  // the newlines before it are counted in line
+    for (const char* hash = static_cast<const char*>(std::memchr(iText, '#', iSize)); hash != nullptr;) {
+        const std::size_t at = static_cast<std::size_t>(hash - iText);
+        std::size_t lineStart = at;
+        while (lineStart > 0 && IsBlank(iText[lineStart - 1]))
+            --lineStart;
         std::size_t nameAt = 0;
         std::string name;
-        if (std::memchr(iText + lineStart, '#', at - lineStart) != nullptr &&
-            ReadInclude(iText, at, lineStart, nameAt, name))
+        if ((lineStart == 0 || iText[lineStart - 1] == '\n') &&
+            ReadInclude(iText, iSize, lineStart, nameAt, name)) {
+            line += static_cast<std::size_t>(std::count(iText + counted, iText + lineStart, '\n'));
+            counted = lineStart;
             includes.push_back(IncludeLine{line, nameAt - lineStart + 1, name});
-        ++line;
-        lineStart = at + 1;
+        }
+        const std::size_t next = at + 1;
+        hash =
+            next < iSize ? static_cast<const char*>(std::memchr(iText + next, '#', iSize - next)) : nullptr;
     }
     return includes;
 }
