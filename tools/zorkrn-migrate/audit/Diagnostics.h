@@ -4,7 +4,10 @@
 // Each check has a row in the check table (Diagnostics.cpp): its stable name
 // (the one in --warn, --no-warn, --fatal and in the brackets of its lines),
 // its severity in code, its severity inside comments and literals, and a
-// one-line description. A new check is a new Check value and a new row.
+// one-line description. A new check is a new Check value, its row at the
+// same place, and kCheckCount one more (static_asserts keep them together);
+// a run-time check also joins kRunTimeChecks (RiskyHits.h) and the report's
+// schema.
 //
 //   error    the hit will most likely break the build: it fails the run
 //   warning  it may break the build or change what the program does
