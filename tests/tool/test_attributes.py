@@ -5,7 +5,8 @@ import os
 import struct
 import unittest
 
-from tool_test_support import ToolTestCase, become, give_tree_to, make_tree, migrated, read_tree, unused_uid
+from tool_test_support import (ToolTestCase, become, give_tree_to, make_tree, migrated, read_tree,
+                               tool_any_user_can_run, unused_uid)
 
 TEXT = b"ZORBody a;\n"
 
@@ -75,7 +76,7 @@ class ExtendedAttributesTest(ToolTestCase):
             self.skipTest("cannot set a security attribute here: %s" % error)
         uid = unused_uid()
         give_tree_to(self.dir, uid)
-        result = self.run_tool("-i", "src", preexec_fn=lambda: become(uid))
+        result = self.run_tool("-i", "src", preexec_fn=lambda: become(uid), tool=tool_any_user_can_run())
         self.assertStatus(result, 3)
         self.assertIn(b"zorkrn-migrate: cannot keep the extended attribute security.zorkrn of src/a.cpp: "
                       b"Operation not permitted; left as it is\n", result.stderr)

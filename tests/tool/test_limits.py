@@ -12,7 +12,7 @@ import time
 import unittest
 
 from tool_test_support import (TOOL, ToolTestCase, become_with_threads, give_tree_to, make_tree, migrated,
-                               read_tree, sanitizer_of_tool, unused_uid, without_leak_check)
+                               read_tree, sanitizer_of_tool, tool_any_user_can_run, unused_uid, without_leak_check)
 
 TREE = {"src/d%d/f%02d.cpp" % (i % 3, i): b"ZORBody a;\nint Alpha;\n" for i in range(30)}
 
@@ -30,7 +30,8 @@ class ThreadLimitTest(ToolTestCase):
         give_tree_to(self.dir, self.uid)
 
     def run_limited(self, threads, *args):
-        return self.run_tool(*args, preexec_fn=become_with_threads(self.uid, threads), env=without_leak_check())
+        return self.run_tool(*args, preexec_fn=become_with_threads(self.uid, threads), env=without_leak_check(),
+                             tool=tool_any_user_can_run())
 
     def assertNoTemporaryFiles(self):
         for folder, _, names in os.walk(self.dir):

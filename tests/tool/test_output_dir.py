@@ -156,6 +156,12 @@ class WithoutUnnamedFilesTest(OutputFolderTestCase):
     def test_new_outputs_are_written_without_proc(self):
         if os.geteuid() != 0 or shutil.which("unshare") is None:
             self.skipTest("needs root and unshare to hide /proc from one run")
+        # A chroot or an unprivileged container refuses a mount namespace
+        # ("cannot change root filesystem propagation").
+        probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if probe.returncode != 0:
+            self.skipTest("no mount namespace here: %s" % probe.stderr.decode(errors="replace").strip())
         if sanitizer_of_tool() == "address":
             # It reads its options from /proc too, so nothing turns it off.
             self.skipTest("LeakSanitizer cannot list the threads it stops at exit without /proc")

@@ -10,7 +10,8 @@ import unittest
 
 import jsonschema
 
-from tool_test_support import SOURCE_DIR, ToolTestCase, become, give_tree_to, make_tree, read_tree, unused_uid
+from tool_test_support import (SOURCE_DIR, ToolTestCase, become, give_tree_to, make_tree, read_tree,
+                               tool_any_user_can_run, unused_uid)
 
 TREE = {"src/a.cpp": b"ZORBody x;\n", "src/b.cpp": b"int b;\n"}
 
@@ -120,7 +121,7 @@ class ReportPlaceTest(ReportTestCase):
         for given in ("/dev/fd/%d" % write_end, "/dev/stdout"):
             with self.subTest(given=given):
                 result = self.run_tool("-i", "--report", given, "src", pass_fds=(write_end,),
-                                       preexec_fn=lambda: become(uid))
+                                       preexec_fn=lambda: become(uid), tool=tool_any_user_can_run())
                 self.assertStatus(result, 0)
                 make_tree(self.dir, TREE)
                 give_tree_to(self.dir, uid)

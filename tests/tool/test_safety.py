@@ -5,7 +5,8 @@ import os
 import resource
 import unittest
 
-from tool_test_support import ToolTestCase, become, give_tree_to, make_tree, migrated, read_tree, unused_uid
+from tool_test_support import (TOOL, ToolTestCase, become, give_tree_to, make_tree, migrated, read_tree,
+                               tool_any_user_can_run, unused_uid)
 
 TREE = {
     "src/a.cpp": b"ZORBody a;\n",
@@ -63,13 +64,13 @@ class FailureTest(ToolTestCase):
 
     def test_unreadable_file_is_reported(self):
         os.chmod(self.path("src/b.cpp"), 0)
-        preexec_fn = None
+        preexec_fn, tool = None, TOOL
         if os.geteuid() == 0:
             # Permission bits do not stop root: run as the tree's owner.
             uid = unused_uid()
             give_tree_to(self.dir, uid)
-            preexec_fn = lambda: become(uid)
-        result = self.run_tool("-i", "src", preexec_fn=preexec_fn)
+            preexec_fn, tool = lambda: become(uid), tool_any_user_can_run()
+        result = self.run_tool("-i", "src", preexec_fn=preexec_fn, tool=tool)
         self.assertStatus(result, 3)
         self.assertIn(b"zorkrn-migrate: cannot read src/b.cpp: Permission denied\n", result.stderr)
         self.assertOthersMigrated("src/b.cpp")

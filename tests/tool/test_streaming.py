@@ -11,7 +11,8 @@ import time
 import unittest
 
 from tool_test_support import (TOOL, ToolTestCase, become, become_with_threads, give_tree_to, make_tree,
-                               migrated, read_tree, sanitizer_of_tool, unused_uid, without_leak_check)
+                               migrated, read_tree, sanitizer_of_tool, tool_any_user_can_run, unused_uid,
+                               without_leak_check)
 
 WRITE_TO_STANDARD_ERROR = {"x86_64": "1 0x2 ", "aarch64": "64 0x2 "}.get(platform.machine())
 F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
@@ -45,9 +46,11 @@ class StreamingTestCase(ToolTestCase):
             uid = unused_uid()
             self.owner = uid
             self.preexec = lambda: become(uid)
+            self.tool = tool_any_user_can_run()
         else:
             self.owner = None
             self.preexec = None
+            self.tool = TOOL
 
     def lock_folders(self, root, folders):
         for folder in folders:
@@ -64,7 +67,7 @@ class StreamingTestCase(ToolTestCase):
         pipe's end to read."""
         reader, writer = os.pipe()
         fcntl.fcntl(writer, F_SETPIPE_SZ, 4096)
-        process = subprocess.Popen([TOOL, "-p", self.params, *args], cwd=self.dir, stdout=writer,
+        process = subprocess.Popen([self.tool, "-p", self.params, *args], cwd=self.dir, stdout=writer,
                                    stderr=writer, preexec_fn=self.preexec)
         os.close(writer)
         self.addCleanup(os.close, reader)
@@ -97,7 +100,7 @@ class StreamingTestCase(ToolTestCase):
     def run_combined(self, cwd, *args, env=None):
         """Status and standard output and error as one stream."""
         with open(self.path("combined.out"), "w+b") as combined:
-            result = subprocess.run([TOOL, "-p", self.params, *args], cwd=cwd, stdout=combined,
+            result = subprocess.run([self.tool, "-p", self.params, *args], cwd=cwd, stdout=combined,
                                     stderr=combined, preexec_fn=self.preexec, env=env, timeout=60)
             combined.seek(0)
             return result.returncode, without_times(combined.read())

@@ -1,5 +1,6 @@
 """Helpers of the end-to-end tests of zorkrn-migrate: fixture trees in a
 temporary folder and runs of the built program."""
+import atexit
 import glob
 import os
 import re
@@ -37,15 +38,61 @@ def library_folders_of_tool():
     """The folders of the shared libraries the tool loads, as a
     LD_LIBRARY_PATH: for a run where its RUNPATH ($ORIGIN/../lib) does not
     lead to them (a copy elsewhere, a run without /proc to resolve $ORIGIN)."""
-    listing = subprocess.run(["ldd", shutil.which(TOOL) or TOOL], stdout=subprocess.PIPE,
-                             check=True, universal_newlines=True).stdout
     folders = []
-    for line in listing.splitlines():
-        if " => /" in line:
-            folder = os.path.dirname(line.split(" => ")[1].split(" (")[0])
-            if folder not in folders:
-                folders.append(folder)
+    for _, path in loaded_libraries(shutil.which(TOOL) or TOOL):
+        folder = os.path.dirname(path)
+        if path != "not found" and folder not in folders:
+            folders.append(folder)
     return ":".join(folders)
+
+
+_TOOL_FOR_ANY_USER = []
+
+
+def tool_any_user_can_run():
+    """The tool as a user of its own runs it: the build may lie below a home
+    folder that no other user may enter (mode 700), so this is a copy of it
+    in a folder of mode 755, removed at exit. Its libraries from the build
+    and the git module lie beside it as in the build (bin/, lib/), where its
+    RUNPATH ($ORIGIN/../lib) finds them; the copy is checked to load them
+    from there."""
+    if _TOOL_FOR_ANY_USER:
+        return _TOOL_FOR_ANY_USER[0]
+    tool = os.path.realpath(shutil.which(TOOL) or TOOL)
+    build_lib = os.path.join(os.path.dirname(os.path.dirname(tool)), "lib")
+    root = tempfile.mkdtemp(prefix="zorkrn-migrate-tool-")
+    atexit.register(shutil.rmtree, root, True)
+    os.chmod(root, 0o755)
+    for folder in ("bin", "lib"):
+        os.mkdir(os.path.join(root, folder), 0o755)
+    copy = os.path.join(root, "bin", os.path.basename(tool))
+    shutil.copy2(tool, copy)
+    for name, path in loaded_libraries(tool):
+        if path.startswith(build_lib + os.sep):
+            shutil.copy2(path, os.path.join(root, "lib", name))
+    module_folder = os.path.join(build_lib, "zorkrn-migrate")
+    if os.path.isdir(module_folder):
+        shutil.copytree(module_folder, os.path.join(root, "lib", "zorkrn-migrate"))
+    for name, path in loaded_libraries(copy):
+        if path.startswith(build_lib + os.sep) or path == "not found":
+            raise AssertionError("the copy of the tool in %s loads %s from %s: its RUNPATH does not lead "
+                                 "to the lib folder beside it" % (root, name, path))
+    _TOOL_FOR_ANY_USER.append(copy)
+    return copy
+
+
+def loaded_libraries(program):
+    """(name, path) of each shared library that program loads, as ldd finds
+    them, the path resolved ("not found" for one it cannot find)."""
+    listing = subprocess.run(["ldd", program], stdout=subprocess.PIPE, check=True,
+                             universal_newlines=True).stdout
+    libraries = []
+    for line in listing.splitlines():
+        if " => " in line:
+            name, found = line.strip().split(" => ", 1)
+            path = found.split(" (")[0].strip()
+            libraries.append((name, path if path == "not found" else os.path.realpath(path)))
+    return libraries
 
 
 def unused_uid():
@@ -163,8 +210,8 @@ class ToolTestCase(unittest.TestCase):
     def path(self, *parts):
         return os.path.join(self.dir, *parts)
 
-    def run_tool(self, *args, cwd=None, input=None, params=True, stdout=subprocess.PIPE, **kwargs):
-        command = [TOOL] + (["-p", self.params] if params else []) + list(args)
+    def run_tool(self, *args, cwd=None, input=None, params=True, stdout=subprocess.PIPE, tool=TOOL, **kwargs):
+        command = [tool] + (["-p", self.params] if params else []) + list(args)
         return subprocess.run(command, cwd=cwd or self.dir, input=input,
                               stdout=stdout, stderr=subprocess.PIPE,
                               timeout=60, **kwargs)
