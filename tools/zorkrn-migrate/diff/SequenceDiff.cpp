@@ -2,6 +2,8 @@
 // placement of its changes.
 #include "SequenceDiff.h"
 
+#include "EditSearch.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -46,12 +48,6 @@ bool SetAsideAmongUnmatched(const std::vector<char>& iMatches, std::size_t iAt)
     return often * 4 < often + unmatched;
 }
 
-// The items of one side that take part in the edit script, by their index.
-struct Kept {
-    std::vector<std::uint32_t> _Classes;
-    std::vector<std::size_t> _Index;
-};
-
 Kept KeptItems(const ItemClasses& iSide, std::size_t iBegin, std::size_t iEnd,
                const std::unordered_map<std::uint32_t, std::size_t>& iOtherCounts,
                std::vector<bool>& oChanged)
@@ -74,105 +70,6 @@ Kept KeptItems(const ItemClasses& iSide, std::size_t iBegin, std::size_t iEnd,
         }
     }
     return kept;
-}
-
-// Myers' search from both ends for the middle of a shortest edit script of
-// the boxes [iOff1, iLim1) x [iOff2, iLim2); the point where it splits.
-class MiddleSearch {
-public:
-    MiddleSearch(const Kept& iOld, const Kept& iNew)
-        : _A(iOld._Classes.data()),
-          _B(iNew._Classes.data()),
-          _Shift(static_cast<long>(iNew._Classes.size()) + 1),
-          _Forward(iOld._Classes.size() + iNew._Classes.size() + 3),
-          _Backward(_Forward.size())
-    {
-    }
-
-    void Split(long iOff1, long iLim1, long iOff2, long iLim2, long& oMid1, long& oMid2)
-    {
-        const long dmin = iOff1 - iLim2, dmax = iLim1 - iOff2;
-        const long fmid = iOff1 - iOff2, bmid = iLim1 - iLim2;
-        const bool odd = ((fmid - bmid) & 1) != 0;
-        long fmin = fmid, fmax = fmid, bmin = bmid, bmax = bmid;
-        F(fmid) = iOff1;
-        B(bmid) = iLim1;
-        for (;;) {
-            if (fmin > dmin)
-                F(--fmin - 1) = -1;
-            else
-                ++fmin;
-            if (fmax < dmax)
-                F(++fmax + 1) = -1;
-            else
-                --fmax;
-            for (long d = fmax; d >= fmin; d -= 2) {
-                long i1 = F(d - 1) >= F(d + 1) ? F(d - 1) + 1 : F(d + 1);
-                long i2 = i1 - d;
-                while (i1 < iLim1 && i2 < iLim2 && _A[i1] == _B[i2])
-                    ++i1, ++i2;
-                F(d) = i1;
-                if (odd && bmin <= d && d <= bmax && B(d) <= i1) {
-                    oMid1 = i1;
-                    oMid2 = i2;
-                    return;
-                }
-            }
-            if (bmin > dmin)
-                B(--bmin - 1) = kFar;
-            else
-                ++bmin;
-            if (bmax < dmax)
-                B(++bmax + 1) = kFar;
-            else
-                --bmax;
-            for (long d = bmax; d >= bmin; d -= 2) {
-                long i1 = B(d - 1) < B(d + 1) ? B(d - 1) : B(d + 1) - 1;
-                long i2 = i1 - d;
-                while (i1 > iOff1 && i2 > iOff2 && _A[i1 - 1] == _B[i2 - 1])
-                    --i1, --i2;
-                B(d) = i1;
-                if (!odd && fmin <= d && d <= fmax && i1 <= F(d)) {
-                    oMid1 = i1;
-                    oMid2 = i2;
-                    return;
-                }
-            }
-        }
-    }
-
-private:
-    static constexpr long kFar = 1L << 40;
-    long& F(long iDiagonal) { return _Forward[static_cast<std::size_t>(iDiagonal + _Shift)]; }
-    long& B(long iDiagonal) { return _Backward[static_cast<std::size_t>(iDiagonal + _Shift)]; }
-
-    const std::uint32_t* _A;
-    const std::uint32_t* _B;
-    const long _Shift;
-    std::vector<long> _Forward, _Backward;
-};
-
-void Compare(MiddleSearch& ioSearch, const Kept& iOld, const Kept& iNew, long iOff1, long iLim1, long iOff2,
-             long iLim2, SequenceChanges& ioChanges)
-{
-    const std::uint32_t* a = iOld._Classes.data();
-    const std::uint32_t* b = iNew._Classes.data();
-    while (iOff1 < iLim1 && iOff2 < iLim2 && a[iOff1] == b[iOff2])
-        ++iOff1, ++iOff2;
-    while (iOff1 < iLim1 && iOff2 < iLim2 && a[iLim1 - 1] == b[iLim2 - 1])
-        --iLim1, --iLim2;
-    if (iOff1 == iLim1) {
-        for (long i = iOff2; i < iLim2; ++i)
-            ioChanges._Added[iNew._Index.data()[i]] = true;
-    } else if (iOff2 == iLim2) {
-        for (long i = iOff1; i < iLim1; ++i)
-            ioChanges._Removed[iOld._Index.data()[i]] = true;
-    } else {
-        long mid1 = 0, mid2 = 0;
-        ioSearch.Split(iOff1, iLim1, iOff2, iLim2, mid1, mid2);
-        Compare(ioSearch, iOld, iNew, iOff1, mid1, iOff2, mid2, ioChanges);
-        Compare(ioSearch, iOld, iNew, mid1, iLim1, mid2, iLim2, ioChanges);
-    }
 }
 
 // A run of changed items [_Start, _End) of one side; empty between two items.
@@ -295,9 +192,7 @@ SequenceChanges DiffSequences(const ItemClasses& iOld, const ItemClasses& iNew)
         ++tail;
     const Kept oldKept = KeptItems(iOld, head, iOld.size() - tail, Counts(iNew), changes._Removed);
     const Kept newKept = KeptItems(iNew, head, iNew.size() - tail, Counts(iOld), changes._Added);
-    MiddleSearch search(oldKept, newKept);
-    Compare(search, oldKept, newKept, 0, static_cast<long>(oldKept._Classes.size()), 0,
-            static_cast<long>(newKept._Classes.size()), changes);
+    MarkEdits(oldKept, newKept, changes._Removed, changes._Added);
     Side oldSide(iOld, changes._Removed), newSide(iNew, changes._Added);
     Compact(oldSide, newSide);
     Compact(newSide, oldSide);
