@@ -123,7 +123,8 @@ private:
         return false;
     }
 
-    bool BackwardRound(const Box& iBox, long iDmin, long iDmax, bool iOdd, bool& ioLongRun, SplitPoint& oSplit)
+    bool BackwardRound(const Box& iBox, long iDmin, long iDmax, bool iOdd, bool& ioLongRun,
+                       SplitPoint& oSplit)
     {
         if (_Bmin > iDmin)
             B(--_Bmin - 1) = kFar;
@@ -158,8 +159,7 @@ private:
             const long i1 = F(d), i2 = i1 - d;
             const long value = (i1 - iBox._Off1) + (i2 - iBox._Off2) - std::abs(d - iFmid);
             if (value > kHeuristicFactor * iCost && value > best && iBox._Off1 + kSnakeLength <= i1 &&
-                i1 < iBox._Lim1 && iBox._Off2 + kSnakeLength <= i2 && i2 < iBox._Lim2 &&
-                RunBefore(i1, i2)) {
+                i1 < iBox._Lim1 && iBox._Off2 + kSnakeLength <= i2 && i2 < iBox._Lim2 && RunBefore(i1, i2)) {
                 best = value;
                 oSplit = {i1, i2, true, false};
             }
