@@ -13,7 +13,10 @@
 // vs_small_tables is a workload's ratio over that of the same text with its
 // own, small tables (small_text_large_tables and real_text_large_tables add
 // the large corpus's 100,000 letters and 100,000 substitutions);
-// allocs_per_MB counts heap allocations while migrating.
+// allocs_per_MB counts heap allocations while migrating; engine_B_per_cycle
+// and word_split_B_per_cycle are bytes per time-stamp counter tick of the
+// fastest run (x86-64 only: the counter ticks at a fixed rate, near the
+// nominal clock, whatever the core's clock does).
 #include "KeywordCharClass.h"
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"
@@ -23,9 +26,14 @@
 
 #include <benchmark/benchmark.h>
 
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -264,18 +272,36 @@ void MigrateAll(const Workload& iWorkload, std::string& ioSink)
     }
 }
 
-template <typename Loop>
-double FastestSeconds(int iRepetitions, Loop&& iLoop)
+// The time-stamp counter, or 0 where there is none.
+std::uint64_t Ticks()
 {
-    double best = 1e30;
-    for (int repetition = 0; repetition < iRepetitions; ++repetition) {
-        const auto start = std::chrono::steady_clock::now();
-        iLoop();
-        best =
-            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+#if defined(__x86_64__)
+    return __rdtsc();
+#else
+    return 0;
+#endif
 }
+
+// The fastest of the runs measured so far of one loop: seconds and ticks.
+struct Fastest {
+    double _Seconds = 1e30;
+    double _Ticks = 1e30;
+
+    template <typename Loop>
+    void Measure(Loop&& iLoop)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const std::uint64_t startTicks = Ticks();
+        iLoop();
+        const double ticks = static_cast<double>(Ticks() - startTicks);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds < _Seconds) {
+            _Seconds = seconds;
+            _Ticks = ticks;
+        }
+    }
+};
 
 // The ratio to the word split of each workload measured so far.
 std::map<std::string, double> gRatios;
@@ -312,19 +338,23 @@ void BM_Migrate(benchmark::State& ioState, const char* iCorpusName)
 
     // The engine and the two references alternate, so that a change of the
     // machine's load hits all three alike; each keeps its fastest run.
-    double engineSeconds = 1e30, wordSplitSeconds = 1e30, memchrSeconds = 1e30;
+    Fastest engine, wordSplit, newlines;
     long allocations = 0;
     for (auto _ : ioState) {
         const long allocationsBefore = gAllocations.load();
-        engineSeconds = std::min(engineSeconds, FastestSeconds(1, [&] { MigrateAll(workload, sink); }));
+        engine.Measure([&] { MigrateAll(workload, sink); });
         allocations += gAllocations.load() - allocationsBefore;
-        wordSplitSeconds = std::min(wordSplitSeconds,
-                                    FastestSeconds(1, [&] { benchmark::DoNotOptimize(CountWords(corpus)); }));
-        memchrSeconds = std::min(memchrSeconds,
-                                 FastestSeconds(1, [&] { benchmark::DoNotOptimize(CountNewlines(corpus)); }));
+        wordSplit.Measure([&] { benchmark::DoNotOptimize(CountWords(corpus)); });
+        newlines.Measure([&] { benchmark::DoNotOptimize(CountNewlines(corpus)); });
     }
+    const double engineSeconds = engine._Seconds, wordSplitSeconds = wordSplit._Seconds;
+    const double memchrSeconds = newlines._Seconds;
 
     const double bytes = static_cast<double>(corpus._Buffer.size());
+    if (Ticks() != 0) {
+        ioState.counters["engine_B_per_cycle"] = bytes / engine._Ticks;
+        ioState.counters["word_split_B_per_cycle"] = bytes / wordSplit._Ticks;
+    }
     const double ratio = wordSplitSeconds / engineSeconds;
 
     ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations()) *

@@ -13,11 +13,14 @@
 # Corpora: `generated` (scripts/generate-corpus.py, MEGABYTES, default 120)
 # and `real` (the C++ headers installed on the machine, some class names
 # given letters, as scripts/generate-real-corpus.py builds them, written
-# COPIES times, default 4: about 140 MB in 10,500 files). WORKDIR keeps them
-# for the next run; without it a temporary folder is used and removed.
+# COPIES times, default 4: about 140 MB in 10,500 files), and `real-large`
+# (the same tree, written once, with tables of 100,000 letters: the
+# sources' own and more, named nowhere in them). WORKDIR keeps them for the
+# next run; without it a temporary folder is used and removed.
 # Environment: ZORKRN_BUILD (default build/dev), ROUNDS (default 5),
-# CORPORA (default "generated real"; CORPUS=real says the same as
+# CORPORA (default "generated real real-large"; CORPUS=real says the same as
 # CORPORA=real), SED_SLICE_FILES (default 20),
+# SED_MAX_RULES (default 10000: sed runs only for smaller tables),
 # TOOL_ARGS (more options for every run of the tool, after -q --no-warn=all,
 # e.g. "--warn all" to measure it with every check).
 # Under `taskset -c 0,1` "all cores" means the two cores allowed.
@@ -29,7 +32,7 @@ tool=${ZORKRN_MIGRATE:-$build/bin/zorkrn-migrate}
 floor_program=${ZORKRN_PERF_FLOOR:-$build/tools/perf-floor/zorkrn-perf-floor}
 megabytes=${MEGABYTES:-120}
 rounds=${ROUNDS:-5}
-corpora=${CORPORA:-${CORPUS:-generated real}}
+corpora=${CORPORA:-${CORPUS:-generated real real-large}}
 sed_slice_files=${SED_SLICE_FILES:-20}
 cores=$(nproc)
 read -r -a tool_args <<<"${TOOL_ARGS:-}"
@@ -65,6 +68,9 @@ prepare() {
     real)
       echo "building the tree of real C++ headers in $dir ..." >&2
       python3 "$root/scripts/generate-real-corpus.py" --out "$dir" --copies "${COPIES:-4}" >/dev/null ;;
+    real-large)
+      echo "building the tree of real C++ headers with 100,000 letters in $dir ..." >&2
+      python3 "$root/scripts/generate-real-corpus.py" --out "$dir" --letters 100000 >/dev/null ;;
     *) echo "unknown corpus $1" >&2; return 1 ;;
   esac
 }
@@ -190,7 +196,8 @@ for corpus in $corpora; do
   done
   round=0
   write_sed_script "$work/rules.sed"
-  timed sed sed_rules
+  # sed takes minutes a file with 100,000 expressions: only smaller tables.
+  if (($(wc -l <"$work/rules.sed") <= ${SED_MAX_RULES:-10000})); then timed sed sed_rules; fi
   slice_bytes=$(cd "$tree" && cat "${files[@]:0:$sed_slice_files}" | wc -c)
   echo "$corpus bytes $bytes $slice_bytes" >>"$work/$corpus.info"
   if [[ -x /usr/bin/time ]]; then
@@ -247,8 +254,11 @@ rounds = len(runs["read_all"])
 print("%-52s %10s   (medians of %d rounds)" % ("", "MB/s", rounds))
 for title, label in rows:
     print("%-52s %10.1f" % (title, megabytes_per_second(label)))
-print("%-52s %10.3f   (%s)" % ("sed -E, one expression per rule", megabytes_per_second("sed", slice_size),
-                                 "a slice of the files, one run"))
+if "sed" in runs:
+    print("%-52s %10.3f   (%s)" % ("sed -E, one expression per rule", megabytes_per_second("sed", slice_size),
+                                     "a slice of the files, one run"))
+else:
+    print("%-52s %10s   (more rules than SED_MAX_RULES)" % ("sed -E, one expression per rule", "-"))
 
 def verdict(ok):
     return "met" if ok else "NOT MET"
@@ -282,8 +292,8 @@ for jobs in job_counts[1:]:
           % (jobs, speedup, 0.7 * jobs, jobs, jobs, at_floor,
              verdict(speedup >= 0.7 * jobs or at_floor <= 1.5), jobs, read_speedup, jobs, machine,
              strict_target, verdict(speedup >= strict_target)))
-print("  -o, 1 job / perl:                  %5.1f x as fast  (goal >= 15: %s)"
-      % (perl_ratio, verdict(perl_ratio >= 15)))
+print("  -o, 1 job / perl:                  %5.1f x as fast  (goal >= 20: %s)"
+      % (perl_ratio, verdict(perl_ratio >= 20)))
 for line in info:
     if " memory " in line:
         _, _, jobs, rss, largest = line.split()
