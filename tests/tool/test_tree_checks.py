@@ -13,6 +13,8 @@ WARNING ALERT
 EqualsSumOf AddsUpTo
 Prefix Start
 Plain Simple
+FooMatcherP FooMatcherPRn
+RealMatcherP RealMatcherPRn
 """
 
 MACROS = b"""#define LOG_WARNING 1
@@ -90,6 +92,16 @@ class MacroPasteTest(TreeCheckCase):
         found = warnings(self.run_tool("--check", "src"), "macro-paste")
         self.assertEqual([(row, col) for _, row, col, _ in found], [(7, 17), (11, 21), (14, 6)])
         self.assertIn("'Prefix' became 'Start' beside '##' in a #define", found[0][3])
+
+    def test_a_renamed_name_that_a_macro_makes_by_pasting_is_named(self):
+        make_tree(self.dir, {"src/macros.h": MACROS,
+                             "src/use.cpp": b'MATCHER_P(Foo, x, "") { return true; }\n'
+                                            b"FooMatcherP<int> made(1);\nRealMatcherP<int> real;\n"})
+        found = warnings(self.run_tool("--check", "src"), "macro-paste")
+        made = [(row, col, message) for path, row, col, message in found if path == "src/use.cpp"]
+        self.assertEqual([(row, col) for row, col, _ in made], [(2, 1)])
+        self.assertIn("'FooMatcherP' became 'FooMatcherPRn', but 'FooMatcherP' is a name that MATCHER_P(Foo) at "
+                      "src/use.cpp:1 makes by pasting", made[0][2])
 
     def test_macros_defined_in_another_selected_file_count_and_no_warn_turns_it_off(self):
         make_tree(self.dir, {"lib/macros.h": MACROS, "app/a.cpp": b"int a = LOG(WARNING);\n"})

@@ -121,6 +121,25 @@ void ReadBody(const std::vector<std::string>& iTokens, MacroDefinition& ioDefini
                  ioDefinition._Uses[parameter] == ParameterUse::Plain)
             ioDefinition._Uses[parameter] = ParameterUse::Stringized;
     }
+    // "WORD ## p", "p ## WORD" and "WORD ## p ## WORD", WORD no parameter.
+    const auto isWord = [&parameters](const std::string& iToken) {
+        return IsIdentifierChar(iToken[0]) && IndexOf(parameters, iToken) == parameters.size();
+    };
+    for (std::size_t index = 0; index < iTokens.size(); ++index) {
+        const std::size_t parameter = IndexOf(parameters, iTokens[index]);
+        if (parameter == parameters.size())
+            continue;
+        const bool pastedBefore = index >= 2 && iTokens[index - 1] == "##";
+        const bool pastedAfter = index + 2 < iTokens.size() && iTokens[index + 1] == "##";
+        const bool wordBefore =
+            pastedBefore && isWord(iTokens[index - 2]) && (index < 3 || iTokens[index - 3] != "##");
+        const bool wordAfter = pastedAfter && isWord(iTokens[index + 2]) &&
+                               (index + 3 >= iTokens.size() || iTokens[index + 3] != "##");
+        if ((pastedBefore && !wordBefore) || (pastedAfter && !wordAfter) || (!wordBefore && !wordAfter))
+            continue;
+        ioDefinition._MadeNames.push_back({parameter, wordBefore ? iTokens[index - 2] : std::string(),
+                                           wordAfter ? iTokens[index + 2] : std::string()});
+    }
     for (std::size_t index = 0; index + 1 < iTokens.size(); ++index) {
         if (iTokens[index + 1] != "(" || !IsIdentifierChar(iTokens[index][0]) ||
             IndexOf(parameters, iTokens[index]) != parameters.size())
@@ -264,6 +283,9 @@ void MacroTable::Finish()
             break;
     }
     _Pasting.clear();
+    _MakesNames = false;
+    for (const auto& named : _Definitions)
+        _MakesNames = _MakesNames || !named.second._MadeNames.empty();
     for (const auto& named : _Definitions)
         for (ParameterUse use : named.second._Uses)
             if (use != ParameterUse::Plain) {
@@ -341,6 +363,31 @@ void MacroTable::AddArguments(const char* iText, std::size_t iSize, std::size_t 
             --depth;
         }
         ++at;
+    }
+}
+
+void MacroTable::AddMadeNames(const std::string& iPath, const char* iText, std::size_t iSize,
+                              std::unordered_map<std::string, MadeNameCall>& oNames) const
+{
+    if (!_MakesNames)
+        return;
+    for (const PastedArgument& argument : PastedArguments(iText, iSize)) {
+        for (const MacroDefinition::MadeName& made : argument._pDefinition->_MadeNames) {
+            if (made._Parameter != argument._Argument)
+                continue;
+            std::size_t begin = argument._Begin;
+            std::size_t end = argument._End;
+            while (begin < end && (IsBlank(iText[begin]) || iText[begin] == '\n'))
+                ++begin;
+            while (end > begin && (IsBlank(iText[end - 1]) || iText[end - 1] == '\n'))
+                --end;
+            const std::string word(iText + begin, end - begin);
+            if (word.empty() || !std::all_of(word.begin(), word.end(), IsIdentifierChar))
+                continue;
+            const std::size_t line = 1 + static_cast<std::size_t>(std::count(iText, iText + begin, '\n'));
+            oNames.emplace(made._Before + word + made._After,
+                           MadeNameCall{*argument._pMacro, word, iPath + ":" + std::to_string(line)});
+        }
     }
 }
 

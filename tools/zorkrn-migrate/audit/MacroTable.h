@@ -39,6 +39,21 @@ struct MacroDefinition {
         std::size_t _Parameter;
     };
     std::vector<Forward> _Forwards;
+    // The names it makes of one parameter and fixed words: "name ## Matcher"
+    // makes NAMEMatcher of the argument NAME.
+    struct MadeName {
+        std::size_t _Parameter;
+        std::string _Before;
+        std::string _After;
+    };
+    std::vector<MadeName> _MadeNames;
+};
+
+// A name that a call makes by pasting its argument, and where the call stands.
+struct MadeNameCall {
+    std::string _Macro;
+    std::string _Argument;
+    std::string _Where;  // "FILE:LINE"
 };
 
 // An argument of a call whose macro pastes or stringizes it: the bytes
@@ -66,6 +81,11 @@ public:
     // The pasted and stringized arguments of the calls in the text, in text
     // order.
     std::vector<PastedArgument> PastedArguments(const char* iText, std::size_t iSize) const;
+    // Whether some macro makes names of fixed words and an argument.
+    bool MakesNames() const { return _MakesNames; }
+    // Adds the names that the calls in the text make to oNames, by name.
+    void AddMadeNames(const std::string& iPath, const char* iText, std::size_t iSize,
+                      std::unordered_map<std::string, MadeNameCall>& oNames) const;
 
 private:
     void AddDefinition(const std::string& iWhere, const std::string& iDefinition);
@@ -75,6 +95,7 @@ private:
                       const MacroDefinition& iDefinition, std::vector<PastedArgument>& ioArguments) const;
 
     std::unordered_map<std::string, MacroDefinition> _Definitions;
+    bool _MakesNames = false;
     // Finish(): of them, those that paste or stringize a parameter, by the
     // names that _Definitions keeps.
     std::unordered_map<std::string_view, std::pair<const std::string*, const MacroDefinition*>> _Pasting;

@@ -162,6 +162,19 @@ private:
 
     void CheckMacroPaste(const TracedReplacement& iReplacement)
     {
+        if (iReplacement._Rule != ZORKRNNewRuleUnchanged && !_pTree->_MadeNames.empty()) {
+            const auto made = _pTree->_MadeNames.find(Before());
+            if (made != _pTree->_MadeNames.end()) {
+                const MadeNameCall& call = made->second;
+                Add(Check::MacroPaste,
+                    Change() + ", but " + Quoted(Before()) + " is a name that " + call._Macro + "(" +
+                        call._Argument + ") at " + call._Where +
+                        " makes by pasting, and the macro goes on making it" + kBuildFails + ". Keep " +
+                        Quoted(Before()) +
+                        " out of the parameter file, or rename the macro's argument with it");
+                return;
+            }
+        }
         if (const PastedArgument* argument = PastedArgumentHolding(iReplacement._Begin, iReplacement._End)) {
             const ParameterUse use =
                 argument->_pDefinition

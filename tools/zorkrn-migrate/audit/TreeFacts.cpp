@@ -17,6 +17,7 @@ namespace {
 // What one thread of the pass found.
 struct PassPart {
     MacroTable _Macros;
+    std::unordered_map<std::string, MadeNameCall> _MadeNames;
 };
 
 bool HasExtension(const std::string& iName, const std::vector<std::string>& iExtensions)
@@ -61,22 +62,18 @@ public:
 
     void Run()
     {
-        const unsigned threads = std::max(1u, std::min<unsigned>(_Options._Jobs, 64));
-        std::vector<PassPart> parts(threads);
-        std::vector<Thread> workers;
-        // Threads that cannot be started leave their share to the others:
-        // the calling thread takes whatever is left.
-        try {
-            for (unsigned index = 1; index < threads; ++index)
-                workers.emplace_back([this, &parts, index] { Work(parts[index]); });
-        } catch (const std::system_error&) {
-        }
-        Work(parts[0]);
-        for (Thread& worker : workers)
-            worker.Join();
+        std::vector<PassPart> parts(std::max(1u, std::min<unsigned>(_Options._Jobs, 64)));
+        OnThreads(parts, &FirstPass::ReadDefinitions);
         for (PassPart& part : parts)
             _Facts._Macros.Merge(std::move(part._Macros));
         _Facts._Macros.Finish();
+        // The calls, once every macro is known: the names they paste.
+        if (_Facts._Macros.MakesNames() && _Diagnostics.IsEnabled(Check::MacroPaste)) {
+            _Next = 0;
+            OnThreads(parts, &FirstPass::ReadCalls);
+            for (PassPart& part : parts)
+                _Facts._MadeNames.insert(part._MadeNames.begin(), part._MadeNames.end());
+        }
         const Severity severity = RowOf(Check::IncludeNotSelected)._InCode;
         for (std::size_t index = 0; index < _Files.size(); ++index)
             for (const LeftOut& hit : _LeftOut[index])
@@ -85,7 +82,33 @@ public:
     }
 
 private:
-    void Work(PassPart& ioPart)
+    // Runs iWork on every part, one thread each; threads that cannot be
+    // started leave their share to the others, the calling thread takes
+    // whatever is left.
+    void OnThreads(std::vector<PassPart>& ioParts, void (FirstPass::*iWork)(PassPart&))
+    {
+        std::vector<Thread> workers;
+        try {
+            for (std::size_t index = 1; index < ioParts.size(); ++index)
+                workers.emplace_back([this, &ioParts, index, iWork] { (this->*iWork)(ioParts[index]); });
+        } catch (const std::system_error&) {
+        }
+        (this->*iWork)(ioParts[0]);
+        for (Thread& worker : workers)
+            worker.Join();
+    }
+
+    void ReadCalls(PassPart& ioPart)
+    {
+        for (std::size_t index = _Next++; index < _Files.size(); index = _Next++) {
+            const std::string& path = _Files[index]._Path;
+            FileText text;
+            if (ReadFileText(path.c_str(), text) == 0)
+                _Facts._Macros.AddMadeNames(path, text._Bytes.get(), text._Size, ioPart._MadeNames);
+        }
+    }
+
+    void ReadDefinitions(PassPart& ioPart)
     {
         for (std::size_t index = _Next++; index < _Files.size(); index = _Next++) {
             const std::string& path = _Files[index]._Path;

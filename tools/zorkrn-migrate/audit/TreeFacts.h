@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct TreeFacts {
     MacroTable _Macros;
     TreeIndex _Files;
     std::unordered_set<std::string> _Selected;  // NormalPath of each selected file
+    // The names that calls of the selected files make by pasting an argument.
+    std::unordered_map<std::string, MadeNameCall> _MadeNames;
 };
 
 // Whether a check on in iDiagnostics needs the first pass.
