@@ -12,7 +12,8 @@ An error counts as named when an error-class hit stands on its line or on
 one of the two lines after it (the compiler puts an error of a statement
 that runs over several lines at its start), or when it names an identifier
 that begins with a word that a macro-paste hit renamed in a pasted argument
-(the name the macro made, spelled out elsewhere). Prints the counts, then
+(the name the macro made, spelled out elsewhere), or one that holds a
+word that a macro-paste hit renamed beside a ## of a definition. Prints the counts, then
 each error that no hit named, with its message.
 """
 import collections
@@ -21,6 +22,7 @@ import re
 import sys
 
 QUOTED = re.compile(r"[‘'`]([A-Za-z_][A-Za-z0-9_:<>]*)[’']")
+OPERAND_WORD = re.compile(r"^'([A-Za-z_][A-Za-z0-9_]*)' became '[^']*' beside '##' in a #define")
 PASTED_WORD = re.compile(r"^'([A-Za-z_][A-Za-z0-9_]*)' became '[^']*' in argument \d+ of \w+, which the macro \([^)]*\) pastes")
 LOCATED = re.compile(r"^(/[^:\s]+|[^:\s]+):(\d+):(\d+): (?:fatal )?(error|warning|note|fixed): (.*?)"
                      r"(?: \[([a-z-]+)\])?$")
@@ -42,6 +44,7 @@ def main():
         errors = sorted(set((path, line, message) for path, line, message, _ in
                             located(file.read().splitlines(), "error", root)))
     pasted = set()
+    operands = set()  # words renamed beside a ## of a definition
     with open(migration, errors="replace") as file:
         hits = collections.defaultdict(set)
         for path, line, message, check in located(file.read().splitlines(), "error", "."):
@@ -49,13 +52,17 @@ def main():
             match = PASTED_WORD.match(message)
             if check == "macro-paste" and match:
                 pasted.add(match.group(1))
+            operand = OPERAND_WORD.match(message)
+            if check == "macro-paste" and operand:
+                operands.add(operand.group(1))
 
     def near_hit(path, line):
         return next(((path, at) for at in (line, line + 1, line + 2) if (path, at) in hits), None)
 
     def names_pasted(message):
-        return any(identifier.split("::")[-1].startswith(word) and identifier.split("::")[-1] != word
-                   for identifier in QUOTED.findall(message) for word in pasted)
+        names = [identifier.split("::")[-1] for identifier in QUOTED.findall(message)]
+        return (any(name.startswith(word) and name != word for name in names for word in pasted) or
+                any(word in name and name != word for name in names for word in operands))
 
     named = [error for error in errors if near_hit(error[0], error[1]) is not None]
     by_pasting = [error for error in errors if near_hit(error[0], error[1]) is None and names_pasted(error[2])]
@@ -64,7 +71,8 @@ def main():
     print("named by an error-class hit at their statement: %d errors" % len(named))
     by_check = collections.Counter(check for path, line, _ in named for check in hits[near_hit(path, line)])
     print("  by the checks: " + ", ".join("%d %s" % (count, check) for check, count in by_check.most_common()))
-    print("naming a name a macro pasted from a renamed argument (macro-paste hit): %d errors" % len(by_pasting))
+    print("naming a name a macro pastes, of a renamed argument or operand (macro-paste hit): %d errors"
+          % len(by_pasting))
     explained_lines = set((path, line) for path, line, _ in named + by_pasting)
     beside = [error for error in errors if error not in named and error not in by_pasting
               and (error[0], error[1]) in explained_lines]
