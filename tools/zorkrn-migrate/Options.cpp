@@ -247,7 +247,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
         ->allow_extra_args(false);
     app.add_option("-e,--rules", oOptions._CommandLineRules,
                    "Lines of a parameter file, read after the -p files as one more, named "
-                   "<command line>; repeat for more lines")
+                   "<command line> (its lines counted across the -e arguments); repeat for more lines")
         ->type_name("RULES")
         ->allow_extra_args(false);
     app.add_flag("--protected", oOptions._ProtectedMode, "Migrate in protected mode (tag VRN)");
@@ -362,7 +362,8 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
         ->type_name("CHECK[,CHECK...]|all");
     std::string colour = "auto";
     app.add_option("--color,--colour", colour,
-                   "Colour the diff: auto (on a terminal, unless NO_COLOR is set), always or never")
+                   "Colour the diff (the changed words of a changed line in reverse video, as git's "
+                   "diff-highlight): auto (on a terminal, unless NO_COLOR is set), always or never")
         ->check(CLI::IsMember(kColourChoices))
         ->type_name("WHEN");
     auto* wordDiff = app.add_flag("--word-diff", oOptions._WordDiff,
