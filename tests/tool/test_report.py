@@ -1,16 +1,20 @@
 """--report at the edges: what stands at its path (a file, a link, a pipe, a
 device, standard output) is written as it should be and never replaced by
 what it is not; paths that are sources, parameter files or folders are
-refused before anything is read; names that are not UTF-8 come out whole."""
+refused before anything is read; names that are not UTF-8 come out whole;
+a signal leaves no temporary report behind."""
 import json
 import os
+import signal
 import stat
+import subprocess
 import threading
+import time
 import unittest
 
 import jsonschema
 
-from tool_test_support import (SOURCE_DIR, ToolTestCase, become, give_tree_to, make_tree, read_tree,
+from tool_test_support import (SOURCE_DIR, TOOL, ToolTestCase, become, give_tree_to, make_tree, read_tree,
                                tool_any_user_can_run, unused_uid)
 
 TREE = {"src/a.cpp": b"ZORBody x;\n", "src/b.cpp": b"int b;\n"}
@@ -257,6 +261,53 @@ class ReportNamesTest(ReportTestCase):
         self.assertStatus(merged, 0)
         self.assertEqual(sorted(json.loads(merged.stdout)["files"], key=str),
                          sorted(report["files"], key=str))
+
+
+
+class ReportSignalTest(ReportTestCase):
+    """A run ended by a signal leaves no temporary file beside its report."""
+
+    def end_waiting_run(self, signal_number):
+        """Starts a run that waits on its list (a FIFO) with the report's
+        temporary file made, ends it with signal_number, then lets it go on
+        if it is still there."""
+        os.mkfifo(self.path("list"))
+        tool = subprocess.Popen([TOOL, "-p", self.params, "--check", "--report", "r.json", "--files-from", "list"],
+                                cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            for _ in range(600):
+                if leftovers(self.dir):
+                    break
+                time.sleep(0.01)
+            self.assertEqual(len(leftovers(self.dir)), 1, "the run made no temporary report")
+            os.kill(tool.pid, signal_number)
+            time.sleep(0.2)
+        finally:
+            try:  # a run still there reads an empty list and ends
+                os.close(os.open(self.path("list"), os.O_WRONLY | os.O_NONBLOCK))
+            except OSError:  # ENXIO: nobody reads it any more
+                pass
+            tool.wait(timeout=60)
+        return tool.returncode
+
+    def test_signals(self):
+        for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGPIPE):
+            with self.subTest(signal=signal_number):
+                self.assertEqual(self.end_waiting_run(signal_number), -signal_number)
+                self.assertEqual(leftovers(self.dir), [])
+                os.remove(self.path("list"))
+
+    def test_a_broken_pipe_leaves_no_temporary_report(self):
+        # More names than a pipe holds, so that the list is still being written.
+        make_tree(self.dir, {"many/%s%04d.cpp" % ("n" * 100, index): b"ZORBody x;\n" for index in range(1000)})
+        tool = subprocess.Popen([TOOL, "-p", self.params, "--check", "-j1", "--report", "r.json", "many"],
+                                cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        tool.stdout.read(10)
+        tool.stdout.close()
+        tool.wait(timeout=60)
+        self.assertEqual(tool.returncode, -signal.SIGPIPE)
+        self.assertEqual(leftovers(self.dir), [])
+        self.assertFalse(os.path.exists(self.path("r.json")))
 
 
 if __name__ == "__main__":
