@@ -1,37 +1,14 @@
 // CodeChars.cpp - characters of C and C++ as compilers read them.
 #include "CodeChars.h"
 
-#include <initializer_list>
-
 namespace zorkrn_migrate {
 
 namespace {
-
-struct CharTables {
-    bool _Identifier[256] = {};
-    bool _LineBlank[256] = {};
-
-    CharTables()
-    {
-        for (int code = 0; code < 256; ++code) {
-            const bool ascii = code < 0x80;
-            _Identifier[code] = !ascii || code == '_' || code == '$' || (code >= '0' && code <= '9') ||
-                                (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
-        }
-        for (char blank : {' ', '\t', '\f', '\v', '\r'})
-            _LineBlank[static_cast<unsigned char>(blank)] = true;
-    }
-};
-const CharTables kChars;
 
 // A blank that may stand between a continuation's backslash and its newline.
 bool IsSpliceBlank(char iChar) { return IsLineBlank(iChar) && iChar != '\r'; }
 
 }  // namespace
-
-bool IsIdentifierChar(char iChar) { return kChars._Identifier[static_cast<unsigned char>(iChar)]; }
-
-bool IsLineBlank(char iChar) { return kChars._LineBlank[static_cast<unsigned char>(iChar)]; }
 
 std::size_t ContinuationLength(const char* iText, std::size_t iSize, std::size_t iAt)
 {

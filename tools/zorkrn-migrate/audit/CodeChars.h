@@ -7,13 +7,43 @@
 
 namespace zorkrn_migrate {
 
+namespace code_chars {
+
+struct Classes {
+    bool _Identifier[256] = {};
+    bool _LineBlank[256] = {};
+};
+
+constexpr Classes MakeClasses()
+{
+    Classes classes;
+    for (int code = 0; code < 256; ++code) {
+        classes._Identifier[code] = code >= 0x80 || code == '_' || code == '$' ||
+                                    (code >= '0' && code <= '9') || (code >= 'a' && code <= 'z') ||
+                                    (code >= 'A' && code <= 'Z');
+        classes._LineBlank[code] =
+            code == ' ' || code == '\t' || code == '\f' || code == '\v' || code == '\r';
+    }
+    return classes;
+}
+
+inline constexpr Classes kClasses = MakeClasses();
+
+}  // namespace code_chars
+
 // A character of an identifier: an ASCII letter, a digit, '_', '$', or a
 // byte of a UTF-8 sequence.
-bool IsIdentifierChar(char iChar);
+inline bool IsIdentifierChar(char iChar)
+{
+    return code_chars::kClasses._Identifier[static_cast<unsigned char>(iChar)];
+}
 
 // A blank inside a line: space, tab, form feed, vertical tab, and the CR of
 // CR LF.
-bool IsLineBlank(char iChar);
+inline bool IsLineBlank(char iChar)
+{
+    return code_chars::kClasses._LineBlank[static_cast<unsigned char>(iChar)];
+}
 
 // The length of a backslash-newline at iAt of iText, or 0: the backslash,
 // the blanks that compilers allow after it, and LF or CR LF. The one test of

@@ -140,9 +140,10 @@ void CodeLexer::StepInCode()
     // Most of a text is code that changes nothing: one step over all of it,
     // up to a literal's prefix.
     const bool* const special = _Directive == Directive::None ? kSpecial._InCode : kSpecial._InDirective;
-    std::size_t at = _Pos;
-    while (at < _Size && !special[Code(_pText[at])])
-        ++at;
+    const std::size_t from = _Pos;
+    const std::size_t at = RunOfCode(special);
+    if (_Pos != from)  // at a line's start
+        return;
     if (at < _Size && IsQuote(_pText[at]) && at > _Pos) {
         const std::size_t word = WordStartBefore(at);
         if (word >= _Pos && IsLiteralPrefix(std::string_view(_pText + word, at - word), _pText[at])) {
@@ -159,18 +160,38 @@ void CodeLexer::StepInCode()
         StepAtSpecial();
 }
 
-bool CodeLexer::StepAtLineStart()
+// Where the run of code from _Pos ends. Outside directives it goes on over
+// newlines to the lines that open with plain code; at a line that opens
+// otherwise, it moves _Pos there, with the line's start to be read.
+std::size_t CodeLexer::RunOfCode(const bool* iSpecial)
 {
     std::size_t at = _Pos;
-    while (at < _Size && IsLineBlank(_pText[at]))
+    for (;;) {
+        while (at < _Size && !iSpecial[Code(_pText[at])])
+            ++at;
+        if (at == _Size || _pText[at] != '\n' || _Directive != Directive::None || _LineStart)
+            return at;
         ++at;
-    if (at > _Pos) {
-        _Pos = at;
-        return true;
+        while (at < _Size && IsLineBlank(_pText[at]))
+            ++at;
+        const char c = at < _Size ? _pText[at] : '\n';
+        if (c != '\n' && (iSpecial[Code(c)] || c == '#' || c == '%')) {
+            _Pos = at;
+            _LineStart = true;
+            return at;
+        }
     }
-    const char c = _pText[_Pos];
+}
+
+bool CodeLexer::StepAtLineStart()
+{
+    while (_Pos < _Size && IsLineBlank(_pText[_Pos]))
+        ++_Pos;
+    if (_Pos == _Size)
+        return true;
     // A newline, a continuation or a comment leaves the line's start as it is.
-    if (c == '\n' || ContinuationAt(_Pos) != 0 || (c == '/' && OpensComment()))
+    const char c = _pText[_Pos];
+    if (c == '\n' || (c == '\\' && ContinuationAt(_Pos) != 0) || (c == '/' && OpensComment()))
         return false;
     _LineStart = false;
     const bool digraph = c == '%' && _Pos + 1 < _Size && _pText[_Pos + 1] == ':';

@@ -56,10 +56,11 @@ private:
     // _StepContext. A step that opens a comment or a literal belongs to it.
     void Step();
     void StepInCode();
-    // At the start of a logical line: blanks, or the '#' of a directive.
+    // At the start of a logical line: past its blanks, and the '#' of a directive.
     bool StepAtLineStart();
     // After a directive's '#': blanks, or its name.
     bool StepAtDirectiveName();
+    std::size_t RunOfCode(const bool* iSpecial);
     // A special character of code at _Pos.
     void StepAtSpecial();
     void StepInLineComment();
