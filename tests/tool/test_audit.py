@@ -10,7 +10,7 @@ import unittest
 
 import jsonschema
 
-from tool_test_support import SOURCE_DIR, ToolTestCase, make_tree, read_tree
+from tool_test_support import ToolTestCase, load_schema, make_tree, read_tree
 
 AUDIT_PARAMS = b"""[interfaced]
 ZORBody Public
@@ -141,11 +141,6 @@ def hits_of(stderr):
 def warnings_of(stderr):
     """(path, line, column, check) of each run-time hit listed, in order."""
     return [hit[:4] for hit in hits_of(stderr)]
-
-
-def load_schema():
-    with open(os.path.join(SOURCE_DIR, "docs", "report.schema.json")) as file:
-        return json.load(file)
 
 
 class AuditTestCase(ToolTestCase):

@@ -14,15 +14,10 @@ import unittest
 
 import jsonschema
 
-from tool_test_support import (SOURCE_DIR, TOOL, ToolTestCase, become, give_tree_to, make_tree, read_tree,
+from tool_test_support import (TOOL, ToolTestCase, become, give_tree_to, load_schema, make_tree, read_tree,
                                tool_any_user_can_run, unused_uid)
 
 TREE = {"src/a.cpp": b"ZORBody x;\n", "src/b.cpp": b"int b;\n"}
-
-
-def load_schema():
-    with open(os.path.join(SOURCE_DIR, "docs", "report.schema.json")) as file:
-        return json.load(file)
 
 
 def leftovers(root):

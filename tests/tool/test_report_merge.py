@@ -4,19 +4,13 @@ one mode, one set of tables), whatever the spelling of the parameter files'
 paths."""
 import copy
 import json
-import os
 import unittest
 
 import jsonschema
 
-from tool_test_support import SOURCE_DIR, ToolTestCase, make_tree
+from tool_test_support import ToolTestCase, load_schema, make_tree
 
 TREE = {"src/f%d.cpp" % index: b"ZORBody x%d; Alpha;\n" % index for index in range(8)}
-
-
-def load_schema():
-    with open(os.path.join(SOURCE_DIR, "docs", "report.schema.json")) as file:
-        return json.load(file)
 
 
 class MergeCheckTest(ToolTestCase):

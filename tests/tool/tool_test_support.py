@@ -2,6 +2,7 @@
 temporary folder and runs of the built program."""
 import atexit
 import glob
+import json
 import os
 import re
 import resource
@@ -154,6 +155,12 @@ ZOREdge Public
 Alpha Omega
 """
 RENAMES = [(b"ZORBody", b"ZORIKRNBody"), (b"ZOREdge", b"ZORKRNEdge"), (b"Alpha", b"Omega")]
+
+
+def load_schema():
+    """The JSON Schema of --report."""
+    with open(os.path.join(SOURCE_DIR, "docs", "report.schema.json")) as file:
+        return json.load(file)
 
 
 def migrated(text):
