@@ -41,11 +41,11 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"AB", "BC", "^.", ".^"},          // the one shared item is kept
-    {"axa", "a", ".^^", "."},          // a removal slides down as far as it goes
+    {"AB", "BC", "^.", ".^"},  // the one shared item is kept
+    {"axa", "a", ".^^", "."},  // a removal slides down as far as it goes
     {"abcabc", "abc", "...^^^", "..."},
-    {"xAy", "xBy", ".^.", ".^."},      // a replacement at its place
-    {"AAA", "AAAA", "...", "...^"},    // an addition slides to the end
+    {"xAy", "xBy", ".^.", ".^."},    // a replacement at its place
+    {"AAA", "AAAA", "...", "...^"},  // an addition slides to the end
     {"", "ab", "", "^^"},
     {"ab", "", "^^", ""},
 };
