@@ -10,6 +10,9 @@ namespace {
 
 bool IsFlag(const CLI::Option& iOption) { return iOption.get_items_expected_max() == 0; }
 
+// CLI11 gives such an option the next argument, whatever it is.
+bool NeedsValue(const CLI::Option& iOption) { return iOption.get_items_expected_min() > 0; }
+
 // Whether the next argument is the value of the short option (or cluster of
 // short flags) iArgument: "-p" FILE, not "-pFILE", "-qv" or "-qp" FILE.
 bool ShortOptionWantsNext(const CLI::App& iApp, const std::string& iArgument)
@@ -19,7 +22,7 @@ bool ShortOptionWantsNext(const CLI::App& iApp, const std::string& iArgument)
         if (!option)
             return false;  // CLI11 tells of the unknown option
         if (!IsFlag(*option))
-            return at + 1 == iArgument.size();
+            return at + 1 == iArgument.size() && NeedsValue(*option);
     }
     return false;
 }
@@ -52,7 +55,7 @@ std::vector<std::string> ArgumentsToParse(const CLI::App& iApp, int argc, char**
                 return {};
             }
             if (option && !IsFlag(*option)) {
-                valueNext = equals == std::string::npos;
+                valueNext = equals == std::string::npos && NeedsValue(*option);
                 if (equals + 1 == argument.size()) {
                     arguments.push_back(name);
                     arguments.emplace_back();
