@@ -119,7 +119,11 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Diagnostics& io
     }
     TreeFacts tree;
     if (treeChecks) {
-        GatherTreeFacts(iOptions, oSelection._Files.Files(), oSelection._NamedFolders, ioDiagnostics, tree);
+        std::vector<std::string> renamed;
+        for (const ParamEntry& entry : ioAudit.Tables()._Entries)
+            renamed.push_back(entry._Name);
+        GatherTreeFacts(iOptions, oSelection._Files.Files(), oSelection._NamedFolders, renamed, ioDiagnostics,
+                        tree);
         ioAudit.SetTreeFacts(&tree);
     }
     RunCounts counts = RunPipeline(

@@ -45,9 +45,9 @@ std::size_t CommentEnd(const char* iText, std::size_t iSize, std::size_t iAt)
 
 // The body of a definition as tokens: identifiers, "##", "#", one literal
 // each, and single characters; blanks and comments left out.
-std::vector<std::string> Tokens(const std::string& iBody)
+std::vector<std::string_view> Tokens(const std::string& iBody)
 {
-    std::vector<std::string> tokens;
+    std::vector<std::string_view> tokens;
     const char* const text = iBody.data();
     const std::size_t size = iBody.size();
     std::size_t at = 0;
@@ -93,7 +93,7 @@ std::vector<std::string> Parameters(const std::string& iList)
     return parameters;
 }
 
-std::size_t IndexOf(const std::vector<std::string>& iNames, const std::string& iName)
+std::size_t IndexOf(const std::vector<std::string>& iNames, std::string_view iName)
 {
     for (std::size_t index = 0; index < iNames.size(); ++index)
         if (iNames[index] == iName)
@@ -103,7 +103,7 @@ std::size_t IndexOf(const std::vector<std::string>& iNames, const std::string& i
 
 // The uses of the parameters in the body, and what it hands on to the
 // macros it calls.
-void ReadBody(const std::vector<std::string>& iTokens, MacroDefinition& ioDefinition)
+void ReadBody(const std::vector<std::string_view>& iTokens, MacroDefinition& ioDefinition)
 {
     const std::vector<std::string>& parameters = ioDefinition._Parameters;
     for (std::size_t index = 0; index < iTokens.size(); ++index) {
@@ -122,7 +122,7 @@ void ReadBody(const std::vector<std::string>& iTokens, MacroDefinition& ioDefini
             ioDefinition._Uses[parameter] = ParameterUse::Stringized;
     }
     // "WORD ## p", "p ## WORD" and "WORD ## p ## WORD", WORD no parameter.
-    const auto isWord = [&parameters](const std::string& iToken) {
+    const auto isWord = [&parameters](std::string_view iToken) {
         return IsIdentifierChar(iToken[0]) && IndexOf(parameters, iToken) == parameters.size();
     };
     for (std::size_t index = 0; index < iTokens.size(); ++index) {
@@ -137,8 +137,8 @@ void ReadBody(const std::vector<std::string>& iTokens, MacroDefinition& ioDefini
                                (index + 3 >= iTokens.size() || iTokens[index + 3] != "##");
         if ((pastedBefore && !wordBefore) || (pastedAfter && !wordAfter) || (!wordBefore && !wordAfter))
             continue;
-        ioDefinition._MadeNames.push_back({parameter, wordBefore ? iTokens[index - 2] : std::string(),
-                                           wordAfter ? iTokens[index + 2] : std::string()});
+        ioDefinition._MadeNames.push_back({parameter, std::string(wordBefore ? iTokens[index - 2] : ""),
+                                           std::string(wordAfter ? iTokens[index + 2] : "")});
     }
     for (std::size_t index = 0; index + 1 < iTokens.size(); ++index) {
         if (iTokens[index + 1] != "(" || !IsIdentifierChar(iTokens[index][0]) ||
@@ -147,7 +147,7 @@ void ReadBody(const std::vector<std::string>& iTokens, MacroDefinition& ioDefini
         std::size_t depth = 0;
         std::size_t argument = 0;
         for (std::size_t at = index + 1; at < iTokens.size(); ++at) {
-            const std::string& token = iTokens[at];
+            const std::string_view token = iTokens[at];
             if (token == "(")
                 ++depth;
             else if (token == ")" && --depth == 0)
@@ -156,7 +156,7 @@ void ReadBody(const std::vector<std::string>& iTokens, MacroDefinition& ioDefini
                 ++argument;
             const std::size_t parameter = IndexOf(parameters, token);
             if (parameter != parameters.size())
-                ioDefinition._Forwards.push_back({iTokens[index], argument, parameter});
+                ioDefinition._Forwards.push_back({std::string(iTokens[index]), argument, parameter});
         }
     }
 }
@@ -178,16 +178,23 @@ std::string LogicalLine(const char* iText, std::size_t iSize, std::size_t iAt, s
 {
     std::string line;
     std::size_t at = iAt;
-    while (at < iSize && iText[at] != '\n') {
-        if (const std::size_t continuation = ContinuationLength(iText, iSize, at)) {
-            at += continuation;
-            line += ' ';
-            continue;
+    for (;;) {
+        const void* const found = std::memchr(iText + at, '\n', iSize - at);
+        const std::size_t newline =
+            found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - iText) : iSize;
+        std::size_t end = newline;
+        if (end > at && iText[end - 1] == '\r')
+            --end;
+        const bool continues = newline < iSize && end > at && iText[end - 1] == '\\';
+        if (!continues) {
+            line.append(iText + at, newline - at);
+            oEnd = newline;
+            return line;
         }
-        line += iText[at++];
+        line.append(iText + at, end - 1 - at);
+        line += ' ';
+        at = newline + 1;
     }
-    oEnd = at;
-    return line;
 }
 
 void MacroTable::AddDefinitions(const std::string& iPath, const char* iText, std::size_t iSize)
@@ -283,6 +290,9 @@ void MacroTable::Finish()
             break;
     }
     _Pasting.clear();
+    _NameFirstChars.reset();
+    _ShortestName = static_cast<std::size_t>(-1);
+    _LongestName = 0;
     _MakesNames = false;
     for (const auto& named : _Definitions)
         _MakesNames = _MakesNames || !named.second._MadeNames.empty();
@@ -290,6 +300,9 @@ void MacroTable::Finish()
         for (ParameterUse use : named.second._Uses)
             if (use != ParameterUse::Plain) {
                 _Pasting.emplace(named.first, std::make_pair(&named.first, &named.second));
+                _NameFirstChars.set(static_cast<unsigned char>(named.first[0]));
+                _ShortestName = std::min(_ShortestName, named.first.size());
+                _LongestName = std::max(_LongestName, named.first.size());
                 break;
             }
 }
@@ -312,8 +325,9 @@ std::vector<PastedArgument> MacroTable::PastedArguments(const char* iText, std::
             at = LiteralEnd(iText, iSize, at);
             continue;
         }
-        if (const std::size_t afterComment = CommentEnd(iText, iSize, at); afterComment != at) {
-            at = afterComment;
+        if (c == '/') {
+            const std::size_t afterComment = CommentEnd(iText, iSize, at);
+            at = afterComment != at ? afterComment : at + 1;
             continue;
         }
         if (!IsIdentifierChar(c)) {
@@ -323,7 +337,11 @@ std::vector<PastedArgument> MacroTable::PastedArguments(const char* iText, std::
         std::size_t end = at;
         while (end < iSize && IsIdentifierChar(iText[end]))
             ++end;
-        const auto found = _Pasting.find(std::string_view(iText + at, end - at));
+        const std::size_t length = end - at;
+        // Most words cannot be a macro's name: no lookup for them.
+        const bool mayBeName = _NameFirstChars.test(static_cast<unsigned char>(c)) &&
+                               length >= _ShortestName && length <= _LongestName;
+        const auto found = mayBeName ? _Pasting.find(std::string_view(iText + at, length)) : _Pasting.end();
         at = end;
         if (found == _Pasting.end())
             continue;
@@ -371,7 +389,13 @@ void MacroTable::AddMadeNames(const std::string& iPath, const char* iText, std::
 {
     if (!_MakesNames)
         return;
-    for (const PastedArgument& argument : PastedArguments(iText, iSize)) {
+    std::vector<PastedArgument> arguments = PastedArguments(iText, iSize);
+    std::sort(
+        arguments.begin(), arguments.end(),
+        [](const PastedArgument& iOne, const PastedArgument& iOther) { return iOne._Begin < iOther._Begin; });
+    std::size_t line = 1;
+    std::size_t counted = 0;  // the newlines before it are counted in line
+    for (const PastedArgument& argument : arguments) {
         for (const MacroDefinition::MadeName& made : argument._pDefinition->_MadeNames) {
             if (made._Parameter != argument._Argument)
                 continue;
@@ -384,11 +408,25 @@ void MacroTable::AddMadeNames(const std::string& iPath, const char* iText, std::
             const std::string word(iText + begin, end - begin);
             if (word.empty() || !std::all_of(word.begin(), word.end(), IsIdentifierChar))
                 continue;
-            const std::size_t line = 1 + static_cast<std::size_t>(std::count(iText, iText + begin, '\n'));
+            if (begin > counted) {
+                line += static_cast<std::size_t>(std::count(iText + counted, iText + begin, '\n'));
+                counted = begin;
+            }
             oNames.emplace(made._Before + word + made._After,
                            MadeNameCall{*argument._pMacro, word, iPath + ":" + std::to_string(line)});
         }
     }
+}
+
+void MacroTable::AddArgumentsMaking(const std::string& iName, std::vector<std::string>& ioArguments) const
+{
+    for (const auto& named : _Pasting)
+        for (const MacroDefinition::MadeName& made : named.second.second->_MadeNames) {
+            const std::size_t affixes = made._Before.size() + made._After.size();
+            if (iName.size() > affixes && iName.compare(0, made._Before.size(), made._Before) == 0 &&
+                iName.compare(iName.size() - made._After.size(), made._After.size(), made._After) == 0)
+                ioArguments.push_back(iName.substr(made._Before.size(), iName.size() - affixes));
+        }
 }
 
 }  // namespace zorkrn_migrate

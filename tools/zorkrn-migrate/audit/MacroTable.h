@@ -15,6 +15,7 @@
 #ifndef ZORKRN_MIGRATE_MACROTABLE_H
 #define ZORKRN_MIGRATE_MACROTABLE_H
 
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -83,6 +84,9 @@ public:
     std::vector<PastedArgument> PastedArguments(const char* iText, std::size_t iSize) const;
     // Whether some macro makes names of fixed words and an argument.
     bool MakesNames() const { return _MakesNames; }
+    // The arguments that would make iName, a name to be renamed, in a call
+    // of a macro that makes names (NAME of "name ## Matcher" for NAMEMatcher).
+    void AddArgumentsMaking(const std::string& iName, std::vector<std::string>& ioArguments) const;
     // Adds the names that the calls in the text make to oNames, by name.
     void AddMadeNames(const std::string& iPath, const char* iText, std::size_t iSize,
                       std::unordered_map<std::string, MadeNameCall>& oNames) const;
@@ -96,6 +100,10 @@ private:
 
     std::unordered_map<std::string, MacroDefinition> _Definitions;
     bool _MakesNames = false;
+    // Of the names in _Pasting: their first characters and lengths.
+    std::bitset<256> _NameFirstChars;
+    std::size_t _ShortestName = 0;
+    std::size_t _LongestName = 0;
     // Finish(): of them, those that paste or stringize a parameter, by the
     // names that _Definitions keeps.
     std::unordered_map<std::string_view, std::pair<const std::string*, const MacroDefinition*>> _Pasting;

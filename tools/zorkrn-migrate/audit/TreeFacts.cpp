@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string_view>
 #include <system_error>
 
 namespace zorkrn_migrate {
@@ -19,6 +20,15 @@ struct PassPart {
     MacroTable _Macros;
     std::unordered_map<std::string, MadeNameCall> _MadeNames;
 };
+
+bool HoldsAny(const FileText& iText, const std::vector<std::string>& iWords)
+{
+    const std::string_view text(iText._Bytes.get(), iText._Size);
+    for (const std::string& word : iWords)
+        if (text.find(word) != std::string_view::npos)
+            return true;
+    return false;
+}
 
 bool HasExtension(const std::string& iName, const std::vector<std::string>& iExtensions)
 {
@@ -50,10 +60,11 @@ std::string HowToTake(const Options& iOptions, const std::string& iPath)
 
 class FirstPass {
 public:
-    FirstPass(const Options& iOptions, const std::deque<SelectedFile>& iFiles, Diagnostics& ioDiagnostics,
-              TreeFacts& ioFacts)
+    FirstPass(const Options& iOptions, const std::deque<SelectedFile>& iFiles,
+              const std::vector<std::string>& iRenamed, Diagnostics& ioDiagnostics, TreeFacts& ioFacts)
         : _Options(iOptions),
           _Files(iFiles),
+          _Renamed(iRenamed),
           _Diagnostics(ioDiagnostics),
           _Facts(ioFacts),
           _LeftOut(iFiles.size())
@@ -69,6 +80,10 @@ public:
         _Facts._Macros.Finish();
         // The calls, once every macro is known: the names they paste.
         if (_Facts._Macros.MakesNames() && _Diagnostics.IsEnabled(Check::MacroPaste)) {
+            for (const std::string& name : _Renamed)
+                _Facts._Macros.AddArgumentsMaking(name, _Making);
+        }
+        if (!_Making.empty()) {
             _Next = 0;
             OnThreads(parts, &FirstPass::ReadCalls);
             for (PassPart& part : parts)
@@ -103,7 +118,7 @@ private:
         for (std::size_t index = _Next++; index < _Files.size(); index = _Next++) {
             const std::string& path = _Files[index]._Path;
             FileText text;
-            if (ReadFileText(path.c_str(), text) == 0)
+            if (ReadFileText(path.c_str(), text) == 0 && HoldsAny(text, _Making))
                 _Facts._Macros.AddMadeNames(path, text._Bytes.get(), text._Size, ioPart._MadeNames);
         }
     }
@@ -143,6 +158,8 @@ private:
 
     const Options& _Options;
     const std::deque<SelectedFile>& _Files;
+    const std::vector<std::string>& _Renamed;
+    std::vector<std::string> _Making;  // the arguments that would make a renamed name
     Diagnostics& _Diagnostics;
     TreeFacts& _Facts;
     std::vector<std::vector<LeftOut>> _LeftOut;  // each file's hits
@@ -158,7 +175,8 @@ bool NeedsTreeFacts(const Diagnostics& iDiagnostics)
 }
 
 void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iFiles,
-                     const std::vector<std::string>& iFolders, Diagnostics& ioDiagnostics, TreeFacts& oFacts)
+                     const std::vector<std::string>& iFolders, const std::vector<std::string>& iRenamed,
+                     Diagnostics& ioDiagnostics, TreeFacts& oFacts)
 {
     for (const std::string& folder : iFolders)
         oFacts._Files.AddFolder(folder);
@@ -167,7 +185,7 @@ void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iF
         if (oFacts._Selected.insert(path).second && oFacts._Files.FindPathEnding(path) == nullptr)
             oFacts._Files.AddFile(path);  // named itself, outside the folders
     }
-    FirstPass(iOptions, iFiles, ioDiagnostics, oFacts).Run();
+    FirstPass(iOptions, iFiles, iRenamed, ioDiagnostics, oFacts).Run();
 }
 
 }  // namespace zorkrn_migrate

@@ -36,8 +36,11 @@ bool NeedsTreeFacts(const Diagnostics& iDiagnostics);
 
 // The first pass over iFiles (iFolders: the folders walked); its warnings go
 // to standard error in selection order.
+// iRenamed: the names the run renames (the entries' names): the calls are
+// read only where one of them may be a name a macro makes.
 void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iFiles,
-                     const std::vector<std::string>& iFolders, Diagnostics& ioDiagnostics, TreeFacts& oFacts);
+                     const std::vector<std::string>& iFolders, const std::vector<std::string>& iRenamed,
+                     Diagnostics& ioDiagnostics, TreeFacts& oFacts);
 
 }  // namespace zorkrn_migrate
 
