@@ -29,14 +29,14 @@ constexpr CheckRow kCheckTable[] = {
     {Check::NewSubstKey, "new-subst-key", S::Error, S::Note,
      "a [subst] word after 'new' keeps its old name: the entry does not apply there"},
     {Check::SubstInsideWord, "subst-inside-word", S::Error, S::Note,
-     "a [subst] match that ends inside a word: the word's rest stays"},
+     "a [subst] match that ends or starts inside a word: the word's rest stays"},
     {Check::CreateMarker, "create-marker", S::Warning, S::Note,
      "a letter found behind a word's Create marker: the word may name another function"},
     {Check::InComment, "in-comment", S::Note, S::Note, "a replacement inside a comment"},
     {Check::InString, "in-string", S::Warning, S::Warning,
      "a replacement inside a string or character literal: the program's text changes"},
     {Check::InInclude, "in-include", S::Warning, S::Warning,
-     "a replacement on an #include line: the header's name changes"},
+     "a replacement on an #include line or in a __has_include operand: the header's name changes"},
     {Check::MacroPaste, "macro-paste", S::Error, S::Note,
      "a replacement in an argument that its macro pastes (##) or stringizes (#), or beside a ## of a "
      "#define: "
