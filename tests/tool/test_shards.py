@@ -149,10 +149,10 @@ class ShardRecipeTest(ToolTestCase):
     def test_the_kubernetes_indexed_job(self):
         with open(os.path.join(EXAMPLES, "kubernetes-job.yml")) as manifests:
             shard_job, merge_job = list(yaml.safe_load_all(manifests))
-        spec = shard_job["spec"]
-        self.assertEqual((shard_job["kind"], spec["completionMode"]), ("Job", "Indexed"))
-        count = spec["completions"]
-        shard_container = spec["template"]["spec"]["containers"][0]
+        indexed = shard_job["spec"]
+        self.assertEqual((shard_job["kind"], indexed["completionMode"]), ("Job", "Indexed"))
+        count = indexed["completions"]
+        shard_container = indexed["template"]["spec"]["containers"][0]
         merge_container = merge_job["spec"]["template"]["spec"]["containers"][0]
         # The volume mounted at the working folder is the checkout here.
         for container in (shard_container, merge_container):
