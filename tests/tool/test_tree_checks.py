@@ -27,6 +27,7 @@ MACROS = b"""#define LOG_WARNING 1
 #define PRINT(fmt, ...) printf(fmt, ## __VA_ARGS__)
 #define SAME(x) (x)
 #define BOTH(a) NAME_OF(a) + LOG(a)
+#define PAIR(a, b) class a##_##b##_Test {}
 """
 
 # (source line, the macro-paste warning's column, or None for none).
@@ -43,6 +44,7 @@ CALLS = [
     (b"int g = LOG (\n  WARNING);", 3),
     (b"// LOG(WARNING) in a comment", None),
     (b"int h = BOTH(WARNING);", 14),
+    (b"PAIR(WARNING, x);", 6),
 ]
 
 WARNING = re.compile(rb"^(.+?):(\d+):(\d+): (?:error|warning|note): (.*) \[([a-z-]+)\]$", re.M)
@@ -82,6 +84,9 @@ class MacroPasteTest(TreeCheckCase):
         self.assertIn(b"src/use00.cpp:2:13: error: ", result.stderr)
         # Handed on both to a macro that stringizes and to one that pastes.
         self.assertIn(b"src/use11.cpp:2:14: error: 'WARNING' became 'ALERT' in argument 1 of BOTH", result.stderr)
+        # Names joined of two arguments are rarely spelled out: a warning.
+        self.assertIn(b"src/use12.cpp:2:6: warning: 'WARNING' became 'ALERT' in argument 1 of PAIR, which the macro "
+                      b"(src/macros.h:11) pastes (##) with its other arguments", result.stderr)
         # A stringized argument changes a text only.
         self.assertIn(b"src/use01.cpp:2:25: warning: 'WARNING' became 'ALERT' in argument 1 of NAME_OF, which the "
                       b"macro (src/macros.h:3) stringizes (#)", result.stderr)
@@ -90,7 +95,7 @@ class MacroPasteTest(TreeCheckCase):
         make_tree(self.dir, {"src/m.h": MACROS + b"#define AFTER(x) x##Prefix\n#define NOT(x) Prefix + x\n"
                                                   b"#define CONT(x) x \\\n  ## Prefix\n"})
         found = warnings(self.run_tool("--check", "src"), "macro-paste")
-        self.assertEqual([(row, col) for _, row, col, _ in found], [(7, 17), (11, 21), (14, 6)])
+        self.assertEqual([(row, col) for _, row, col, _ in found], [(7, 17), (12, 21), (15, 6)])
         self.assertIn("'Prefix' became 'Start' beside '##' in a #define", found[0][3])
 
     def test_a_renamed_name_that_a_macro_makes_by_pasting_is_named(self):

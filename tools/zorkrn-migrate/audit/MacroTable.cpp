@@ -101,6 +101,23 @@ std::size_t IndexOf(const std::vector<std::string>& iNames, std::string_view iNa
     return iNames.size();
 }
 
+// Whether the chain of ## that holds the parameter at iAt holds another
+// parameter too.
+bool PastesWithOthers(const std::vector<std::string_view>& iTokens, std::size_t iAt,
+                      const std::vector<std::string>& iParameters)
+{
+    const auto isOther = [&](std::size_t iIndex) {
+        return iTokens[iIndex] != iTokens[iAt] && IndexOf(iParameters, iTokens[iIndex]) != iParameters.size();
+    };
+    for (std::size_t at = iAt; at >= 2 && iTokens[at - 1] == "##"; at -= 2)
+        if (isOther(at - 2))
+            return true;
+    for (std::size_t at = iAt; at + 2 < iTokens.size() && iTokens[at + 1] == "##"; at += 2)
+        if (isOther(at + 2))
+            return true;
+    return false;
+}
+
 // The uses of the parameters in the body, and what it hands on to the
 // macros it calls.
 void ReadBody(const std::vector<std::string_view>& iTokens, MacroDefinition& ioDefinition)
@@ -115,11 +132,13 @@ void ReadBody(const std::vector<std::string_view>& iTokens, MacroDefinition& ioD
         // ", ## __VA_ARGS__" only drops the comma of an empty list.
         const bool commaDrop =
             afterPaste && iTokens[index] == "__VA_ARGS__" && index > 1 && iTokens[index - 2] == ",";
+        ParameterUse use = ParameterUse::Plain;
         if ((afterPaste && !commaDrop) || beforePaste)
-            ioDefinition._Uses[parameter] = ParameterUse::Pasted;
-        else if (index > 0 && iTokens[index - 1] == "#" &&
-                 ioDefinition._Uses[parameter] == ParameterUse::Plain)
-            ioDefinition._Uses[parameter] = ParameterUse::Stringized;
+            use = PastesWithOthers(iTokens, index, parameters) ? ParameterUse::PastedWithOthers
+                                                               : ParameterUse::Pasted;
+        else if (index > 0 && iTokens[index - 1] == "#")
+            use = ParameterUse::Stringized;
+        ioDefinition._Uses[parameter] = std::max(ioDefinition._Uses[parameter], use);
     }
     // "WORD ## p", "p ## WORD" and "WORD ## p ## WORD", WORD no parameter.
     const auto isWord = [&parameters](std::string_view iToken) {

@@ -25,8 +25,11 @@
 namespace zorkrn_migrate {
 
 // How a macro uses one of its parameters, in increasing weight: a parameter
-// both stringized and pasted counts as pasted.
-enum class ParameterUse : unsigned char { Plain, Stringized, Pasted };
+// both stringized and pasted counts as pasted. PastedWithOthers: only into
+// names that join it with another parameter (a ## _ ## b ## _Test), which
+// code rarely spells out; Pasted: also with fixed words alone or on its own
+// (name ## Matcher, LOG_ ## severity).
+enum class ParameterUse : unsigned char { Plain, Stringized, PastedWithOthers, Pasted };
 
 struct MacroDefinition {
     std::string _Where;                    // "FILE:LINE" of its first #define

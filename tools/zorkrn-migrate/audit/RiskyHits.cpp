@@ -182,6 +182,17 @@ private:
             const std::string call = Change() + " in argument " + std::to_string(argument->_Argument + 1) +
                                      " of " + *argument->_pMacro + ", which the macro (" +
                                      argument->_pDefinition->_Where + ") ";
+            if (use == ParameterUse::PastedWithOthers) {
+                // Names joined of several arguments are rarely spelled out: the
+                // build stays unless one is.
+                Add(Check::MacroPaste, call +
+                                           "pastes (##) with its other arguments into the names it makes, "
+                                           "so they change with it; the build fails only where code spells "
+                                           "such a name out. Check that none does");
+                if (!_Hits.empty() && _Hits.back()._Check == Check::MacroPaste && InCode())
+                    _Hits.back()._Severity = Severity::Warning;
+                return;
+            }
             if (use == ParameterUse::Pasted) {
                 Add(Check::MacroPaste,
                     call +
