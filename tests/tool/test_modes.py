@@ -68,8 +68,19 @@ class ModesTest(ToolTestCase):
         self.assertStatus(result, 0)
         self.assertEqual(result.stdout, b"ZORIVRNBody* b = MakeBody();\nint Omega = 1;\n")
 
-    def test_output_dir_writes_every_selected_file(self):
+    def test_output_dir_writes_the_whole_tree_with_the_selected_files_migrated(self):
         result = self.run_tool("-o", "out", "src")
+        self.assertStatus(result, 0)
+        self.assertEqual(read_tree(self.path("out")), {
+            "a.cpp": migrated(TREE["src/a.cpp"]),
+            "b.h": TREE["src/b.h"],
+            "notes.txt": TREE["src/notes.txt"],
+            "sub/c.cc": migrated(TREE["src/sub/c.cc"]),
+        })
+        self.assertTreeUntouched()
+
+    def test_output_dir_with_selected_only_writes_every_selected_file_alone(self):
+        result = self.run_tool("-o", "out", "--selected-only", "src")
         self.assertStatus(result, 0)
         self.assertEqual(read_tree(self.path("out")), {
             "a.cpp": migrated(TREE["src/a.cpp"]),

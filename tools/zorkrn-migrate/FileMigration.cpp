@@ -122,21 +122,33 @@ int ReadAll(int iFd, FileText& oText)
     return ReadDescribed(iFd, oText);
 }
 
-int ReadFileText(const char* iPath, FileText& oText)
+int OpenRegularFile(const char* iPath, int& oFd, struct stat& oStatus)
 {
-    const int fd = open(iPath, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    oFd = open(iPath, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (oFd < 0) {
         const int failure = errno;
         struct stat status;
         if (failure == ELOOP && lstat(iPath, &status) == 0 && S_ISLNK(status.st_mode))
             return kSymbolicLink;
         return failure;
     }
-    int failure = fstat(fd, &oText._Status) != 0 ? errno : 0;
-    if (failure == 0 && !S_ISREG(oText._Status.st_mode))
+    int failure = fstat(oFd, &oStatus) != 0 ? errno : 0;
+    if (failure == 0 && !S_ISREG(oStatus.st_mode))
         failure = kNotRegularFile;
-    if (failure == 0)
-        failure = ReadDescribed(fd, oText);
+    if (failure != 0) {
+        close(oFd);
+        oFd = -1;
+    }
+    return failure;
+}
+
+int ReadFileText(const char* iPath, FileText& oText)
+{
+    int fd = -1;
+    int failure = OpenRegularFile(iPath, fd, oText._Status);
+    if (failure != 0)
+        return failure;
+    failure = ReadDescribed(fd, oText);
     close(fd);
     return failure;
 }

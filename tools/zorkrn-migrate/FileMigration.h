@@ -33,6 +33,11 @@ int ReadAll(int iFd, FileText& oText);
 constexpr int kNotRegularFile = -1;
 constexpr int kSymbolicLink = -2;
 
+// Opens iPath for reading into oFd, without following a symbolic link and
+// without waiting (a FIFO put there since the walk would block), when it is
+// a regular file (oStatus tells it); 0, or a result as ReadFileText gives it.
+int OpenRegularFile(const char* iPath, int& oFd, struct stat& oStatus);
+
 // Opens iPath without following a symbolic link and without waiting (a FIFO
 // put there since the walk would block), and reads it whole if the open file
 // is a regular file.

@@ -254,8 +254,12 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
 
     auto* inPlace = app.add_flag("-i,--in-place", "Rewrite changed files in place");
     auto* outputDir = app.add_option("-o,--output-dir", oOptions._OutputDir,
-                                     "Write every selected file, migrated, under DIR")
+                                     "Write the folders' whole trees under DIR: the selected files "
+                                     "migrated, the others copied as they are")
                           ->type_name("DIR");
+    app.add_flag("--selected-only", oOptions._SelectedOnly,
+                 "-o writes the selected files alone, not the rest of the folders' trees")
+        ->needs(outputDir);
     auto* check = app.add_flag("--check", "Write nothing; list the files that would change (exit 1 if any)");
     auto* toStdout =
         app.add_flag("--stdout", "Migrate one file (or - for standard input) to standard output");

@@ -60,6 +60,7 @@ struct Options {
     bool _WordDiff = false;  // --word-diff: the preview marks the changed words
     bool _Stat = false;      // --stat: the preview counts the changed lines of each file
     bool _NoIgnore = false;  // walk folders without git's ignore rules
+    bool _SelectedOnly = false;  // -o writes the selected files alone, not the whole tree
 };
 
 // A file left unmigrated (a NUL byte, a link, a special file) is told unless

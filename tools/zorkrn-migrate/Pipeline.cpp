@@ -322,7 +322,7 @@ private:
             job->_pMaker = &ioMadeJobs;
             job->_Index = index;
             job->_pFile = file;
-            if (Read(*job))
+            if (file->_Kind != OutputKind::Migrated || Read(*job))  // the others are written as they are
                 return job;
             Finish(std::move(job));
         }
@@ -355,6 +355,10 @@ private:
 
     void Migrate(JobPointer ioJob)
     {
+        if (ioJob->_pFile->_Kind != OutputKind::Migrated) {
+            _ToWrite.Push(std::move(ioJob));
+            return;
+        }
         try {
             // --check without an audit needs only whether the text changes.
             if (_Options._Mode == Mode::Check && !_Audit.IsOn())
@@ -419,7 +423,7 @@ private:
         ioJob._CountedPrepared = true;
         const std::string_view text = WrittenText(ioJob);
         ioJob._Prepared = _Output.PrepareNewOutput(ioJob._pFile->_RelativePath, ioJob._Text._Status.st_mode,
-                                                   text.data(), text.size());
+                                                   OutputText::InMemory(text.data(), text.size()));
     }
 
     bool NeedsWriting(const FileJob& iJob) const
@@ -456,24 +460,59 @@ private:
         Finish(std::move(ioJob));
     }
 
-    std::string Write(const FileJob& iJob)
+    std::string Write(FileJob& ioJob)
     {
-        const std::string_view text = WrittenText(iJob);
+        switch (ioJob._pFile->_Kind) {
+            case OutputKind::Migrated:
+                break;
+            case OutputKind::Copied:
+                return WriteCopy(ioJob);
+            case OutputKind::Link:
+                return _Output.WriteLink(ioJob._pFile->_RelativePath, ioJob._pFile->_LinkTarget);
+            case OutputKind::Folder:
+                return _Output.MakeFolder(ioJob._pFile->_RelativePath);
+        }
+        const std::string_view text = WrittenText(ioJob);
         const char* bytes = text.data();
         const std::size_t size = text.size();
         if (_Options._Mode == Mode::OutputDir) {
-            std::string failures = _Output.Write(iJob._pFile->_RelativePath, iJob._Text._Status.st_mode,
-                                                 bytes, size, &iJob._Prepared);
-            for (const std::string& other : iJob._pFile->_OtherRelativePaths)
-                failures += _Output.Write(other, iJob._Text._Status.st_mode, bytes, size);
+            const OutputText output = OutputText::InMemory(bytes, size);
+            std::string failures = _Output.Write(ioJob._pFile->_RelativePath, ioJob._Text._Status.st_mode, output,
+                                                 &ioJob._Prepared);
+            for (const std::string& other : ioJob._pFile->_OtherRelativePaths)
+                failures += _Output.Write(other, ioJob._Text._Status.st_mode, output);
             return failures;
         }
-        std::string failure = ReplaceFile(iJob._pFile->_Path, iJob._Text._Status, bytes, size);
+        std::string failure = ReplaceFile(ioJob._pFile->_Path, ioJob._Text._Status, bytes, size);
         if (failure.empty()) {
             std::lock_guard<std::mutex> lock(_FinishedMutex);
-            _RenamedInto.insert(FolderOf(iJob._pFile->_Path));
+            _RenamedInto.insert(FolderOf(ioJob._pFile->_Path));
         }
         return failure;
+    }
+
+    // A file of the tree that the selection leaves out, copied as it is, to
+    // each of its names, from one open file.
+    std::string WriteCopy(FileJob& ioJob) const
+    {
+        const SelectedFile& file = *ioJob._pFile;
+        int fd = -1;
+        struct stat status;
+        const int failure = OpenRegularFile(file._Path.c_str(), fd, status);
+        if (failure != 0) {
+            ioJob._Skipped = IsSkippedFile(failure);
+            if (!ioJob._Skipped)
+                return ReadProblemMessage(file._Path, failure);
+            if (!_Options._Quiet)
+                ioJob._Messages = ReadProblemMessage(file._Path, failure);
+            return "";
+        }
+        const OutputText text = OutputText::CopyOf(fd, static_cast<std::size_t>(status.st_size));
+        std::string failures = _Output.Write(file._RelativePath, status.st_mode, text);
+        for (const std::string& other : file._OtherRelativePaths)
+            failures += _Output.Write(other, status.st_mode, text);
+        close(fd);
+        return failures;
     }
 
     // --- hand-over to the reporting thread -----------------------------------
@@ -553,11 +592,30 @@ private:
         return !_WalkIdentifies && iJob._Read && !_Reported.insert(iJob._Id).second;
     }
 
+    // What the run wrote as it is, outside the migration and its audit.
+    static void ReportCopy(const FileJob& iJob, RunCounts& ioCounts)
+    {
+        if (iJob._Failed)
+            ++ioCounts._Failed;
+        else if (iJob._Skipped)
+            ++ioCounts._Skipped;
+        else
+            ++ioCounts._Copied;
+        if (!iJob._Messages.empty()) {
+            std::fflush(stdout);
+            std::fputs(iJob._Messages.c_str(), stderr);
+        }
+    }
+
     // Each file has one outcome, the same in the summary, the report and -v's
     // listing: failed (not read, or not written), skipped (a NUL byte, or
     // found not to be a regular file), or scanned, changed or not.
     void Report(const FileJob& iJob, RunCounts& ioCounts)
     {
+        if (iJob._pFile->_Kind != OutputKind::Migrated) {
+            ReportCopy(iJob, ioCounts);
+            return;
+        }
         ioCounts._Bytes += iJob._Bytes;
         const bool scanned = !iJob._Failed && !iJob._Skipped && iJob._Outcome != MigrationOutcome::HoldsNul;
         const bool changed = scanned && iJob._Outcome == MigrationOutcome::Changed;

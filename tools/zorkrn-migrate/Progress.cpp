@@ -73,9 +73,12 @@ std::string SummaryLine(const RunCounts& iCounts, double iSeconds, bool iWritesN
     const int failedLength =
         iCounts._Failed ? std::snprintf(line, sizeof line, ", %zu failed", iCounts._Failed) : 0;
     std::string failed(line, static_cast<std::size_t>(failedLength > 0 ? failedLength : 0));
-    std::snprintf(line, sizeof line, "%zu file%s scanned, %zu %s, %zu skipped%s, %s in %.2f s",
+    const int copiedLength =
+        iCounts._Copied ? std::snprintf(line, sizeof line, ", %zu copied", iCounts._Copied) : 0;
+    std::string copied(line, static_cast<std::size_t>(copiedLength > 0 ? copiedLength : 0));
+    std::snprintf(line, sizeof line, "%zu file%s scanned, %zu %s%s, %zu skipped%s, %s in %.2f s",
                   iCounts._Scanned, iCounts._Scanned == 1 ? "" : "s", iCounts._Changed,
-                  iWritesNothing ? "would change" : "changed", iCounts._Skipped, failed.c_str(),
+                  iWritesNothing ? "would change" : "changed", copied.c_str(), iCounts._Skipped, failed.c_str(),
                   Amount(iCounts._Bytes).c_str(), iSeconds);
     return line;
 }

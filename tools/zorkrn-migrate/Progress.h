@@ -13,6 +13,7 @@ namespace zorkrn_migrate {
 struct RunCounts {
     std::size_t _Scanned = 0;
     std::size_t _Changed = 0;
+    std::size_t _Copied = 0;  // -o's whole tree: files, links and folders written as they are
     std::size_t _Skipped = 0;
     std::size_t _Failed = 0;
     std::size_t _Bytes = 0;

@@ -101,6 +101,35 @@ int OpenSubfolder(int iParentFd, const std::string& iName, const std::string& iS
 
 std::string OutputPlaces::ProblemOf(const std::string& iRelativePath)
 {
+    std::string shown;
+    struct stat status;
+    bool found = false;
+    const std::string problem = WayProblem(iRelativePath, shown, status, found);
+    return problem.empty() && found ? TargetProblem(shown, status) : problem;
+}
+
+std::string OutputPlaces::LinkProblemOf(const std::string& iRelativePath)
+{
+    std::string shown;
+    struct stat status;
+    bool found = false;
+    const std::string problem = WayProblem(iRelativePath, shown, status, found);
+    return problem.empty() && found && S_ISDIR(status.st_mode) ? shown + " is a folder" : problem;
+}
+
+std::string OutputPlaces::FolderProblemOf(const std::string& iRelativePath)
+{
+    std::string shown;
+    struct stat status;
+    bool found = false;
+    const std::string problem = WayProblem(iRelativePath, shown, status, found);
+    return problem.empty() && found ? FolderProblem(shown, status) : problem;
+}
+
+std::string OutputPlaces::WayProblem(const std::string& iRelativePath, std::string& oShown,
+                                     struct stat& oStatus, bool& oFound)
+{
+    oFound = false;
     // The outputs of one folder share the way to it, and mostly follow one
     // another.
     const std::size_t slash = iRelativePath.find_last_of('/');
@@ -121,13 +150,11 @@ std::string OutputPlaces::ProblemOf(const std::string& iRelativePath)
     const std::vector<std::string> components = Components(iRelativePath);
     if (components.empty())
         return "";
-    std::string shown = _OutputDir;
+    oShown = _OutputDir;
     for (const std::string& component : components)
-        shown = Joined(shown, component);
-    struct stat status;
-    if (lstat(shown.c_str(), &status) != 0)
-        return "";  // made when written
-    return TargetProblem(shown, status);
+        oShown = Joined(oShown, component);
+    oFound = lstat(oShown.c_str(), &oStatus) == 0;  // else made when written
+    return "";
 }
 
 OutputPlaces::Folder OutputPlaces::WayTo(const std::string& iRelativeFolder)
@@ -262,12 +289,12 @@ int LookAtPlace(int iFolderFd, const std::string& iName, bool iFolderMadeByTree,
 // Writes to a temporary file in the folder iFolderFd, renamed over iName:
 // for a place that is taken, or where no unnamed file can be made.
 std::string WriteOverPlace(int iFolderFd, const std::string& iName, const std::string& iTarget, mode_t iMode,
-                           const char* iBytes, std::size_t iSize)
+                           const OutputText& iText)
 {
     TemporaryFile temporary(iFolderFd, iName, iMode);
     int failure = temporary.Failure();
     if (failure == 0)
-        failure = WriteAllBytes(temporary.Fd(), iBytes, iSize);
+        failure = WriteOutputText(temporary.Fd(), iText);
     if (failure == 0) {
         // A folder or a link put at the place since the check is not replaced.
         struct stat status;
@@ -279,6 +306,31 @@ std::string WriteOverPlace(int iFolderFd, const std::string& iName, const std::s
         failure = temporary.RenameOverTarget();
     }
     return failure == 0 ? "" : SystemFailure("write", iTarget, failure);
+}
+
+// A temporary link renamed over iName, which is not a folder (a file, or a
+// link to something else).
+std::string LinkOverPlace(int iFolderFd, const std::string& iName, const std::string& iShown,
+                          const std::string& iLinkTarget)
+{
+    TemporaryFile temporary(iFolderFd, iName, iLinkTarget);
+    int failure = temporary.Failure();
+    if (failure == 0) {
+        struct stat status;
+        if (fstatat(iFolderFd, iName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode))
+            return MessageLine("cannot write " + iShown + ": " + iShown + " is a folder");
+        failure = temporary.RenameOverTarget();
+    }
+    return failure == 0 ? "" : SystemFailure("write", iShown, failure);
+}
+
+// Whether iName in iFolderFd is a symbolic link to iLinkTarget.
+bool IsLinkTo(int iFolderFd, const std::string& iName, const std::string& iLinkTarget)
+{
+    std::string target(iLinkTarget.size() + 1, '\0');
+    const ssize_t length = readlinkat(iFolderFd, iName.c_str(), &target[0], target.size());
+    return length >= 0 && static_cast<std::size_t>(length) == iLinkTarget.size() &&
+           target.compare(0, iLinkTarget.size(), iLinkTarget) == 0;
 }
 
 }  // namespace
@@ -359,8 +411,8 @@ bool OutputTree::MadeByTree(const std::string& iRelativeFolder, bool iMadeNow) c
     return iMadeNow || _MadeFolders.count(iRelativeFolder) > 0;
 }
 
-UnnamedText OutputTree::PrepareNewOutput(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
-                                         std::size_t iSize) const
+UnnamedText OutputTree::PrepareNewOutput(const std::string& iRelativePath, mode_t iMode,
+                                         const OutputText& iText) const
 {
     std::string message;  // the writer finds the same problems and tells them
     bool folderMadeByTree = false;
@@ -369,11 +421,11 @@ UnnamedText OutputTree::PrepareNewOutput(const std::string& iRelativePath, mode_
     int failure = 0;
     if (folderFd < 0 || LookAtPlace(folderFd, BaseNameOf(iRelativePath), folderMadeByTree, status) != ENOENT)
         return UnnamedText();
-    return UnnamedText::Write(folderFd, iMode, iBytes, iSize, failure);
+    return UnnamedText::Write(folderFd, iMode, iText, failure);
 }
 
-std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
-                              std::size_t iSize, UnnamedText* ioPrepared) const
+std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, const OutputText& iText,
+                              UnnamedText* ioPrepared) const
 {
     const std::string target = Joined(_OutputDir, iRelativePath);
     std::string message;
@@ -392,7 +444,7 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
             case NewFileOutcome::NotPossible:
                 // Taken meanwhile, or the text cannot be named here: the
                 // checked way, rather than another unnamed file.
-                return WriteOverPlace(folderFd, name, target, iMode, iBytes, iSize);
+                return WriteOverPlace(folderFd, name, target, iMode, iText);
         }
     }
     // A place still free (the usual case of a new output tree) takes the text
@@ -401,7 +453,7 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
     const int looked = LookAtPlace(folderFd, name, folderMadeByTree, status);
     if (looked == ENOENT) {
         int failure = 0;
-        switch (WriteNewFile(folderFd, name, iMode, iBytes, iSize, failure)) {
+        switch (WriteNewFile(folderFd, name, iMode, iText, failure)) {
             case NewFileOutcome::Written:
                 return "";
             case NewFileOutcome::Failed:
@@ -410,12 +462,39 @@ std::string OutputTree::Write(const std::string& iRelativePath, mode_t iMode, co
                 break;
         }
     } else if (looked == 0 && _KnowsUmask &&
-               HoldsSameOutput(folderFd, name, status, iMode & 0777 & ~_Umask, iBytes, iSize)) {
+               HoldsSameOutput(folderFd, name, status, iMode & 0777 & ~_Umask, iText)) {
         // An earlier run's output that is just what would be written: left
         // as it is, times and all.
         return "";
     }
-    return WriteOverPlace(folderFd, name, target, iMode, iBytes, iSize);
+    return WriteOverPlace(folderFd, name, target, iMode, iText);
+}
+
+std::string OutputTree::WriteLink(const std::string& iRelativePath, const std::string& iLinkTarget) const
+{
+    const std::string shown = Joined(_OutputDir, iRelativePath);
+    std::string message;
+    bool folderMadeByTree = false;
+    const int folderFd = FolderFdOf(iRelativePath, shown, folderMadeByTree, message);
+    if (folderFd < 0)
+        return message;
+    const std::string name = BaseNameOf(iRelativePath);
+    if (symlinkat(iLinkTarget.c_str(), folderFd, name.c_str()) == 0)
+        return "";
+    if (errno != EEXIST)
+        return SystemFailure("write", shown, errno);
+    if (IsLinkTo(folderFd, name, iLinkTarget))
+        return "";  // an earlier run's
+    return LinkOverPlace(folderFd, name, shown, iLinkTarget);
+}
+
+std::string OutputTree::MakeFolder(const std::string& iRelativePath) const
+{
+    // The folder of a name inside it is made on the way to that name.
+    std::string message;
+    bool madeByTree = false;
+    FolderFdOf(Joined(iRelativePath, "-"), Joined(_OutputDir, iRelativePath), madeByTree, message);
+    return message;
 }
 
 }  // namespace zorkrn_migrate

@@ -4,8 +4,10 @@
 #ifndef ZORKRN_MIGRATE_OUTPUTTREE_H
 #define ZORKRN_MIGRATE_OUTPUTTREE_H
 
+#include "OutputText.h"
 #include "UnnamedFile.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -29,6 +31,10 @@ public:
     // when the file can be written there. The checks are repeated when the
     // file is written.
     std::string ProblemOf(const std::string& iRelativePath);
+    // The same for a symbolic link written there (which replaces a link).
+    std::string LinkProblemOf(const std::string& iRelativePath);
+    // The same for a folder made there (which may be there already).
+    std::string FolderProblemOf(const std::string& iRelativePath);
 
 private:
     struct Folder {
@@ -36,6 +42,10 @@ private:
         std::string _Problem;  // empty: a folder
     };
     static Folder LookAtFolder(const std::string& iShown);
+    // The problem of the way to iRelativePath, and the status of what stands
+    // there (oFound false when nothing does).
+    std::string WayProblem(const std::string& iRelativePath, std::string& oShown, struct stat& oStatus,
+                           bool& oFound);
     // The state of the folder iRelativeFolder as its outputs meet it: the
     // first folder on the way that is missing or wrong decides.
     Folder WayTo(const std::string& iRelativeFolder);
@@ -71,16 +81,24 @@ public:
     // it is. Returns an empty string or the message.
     // ioPrepared: the text already in an unnamed file (PrepareNewOutput), or
     // none; named if the place is still free, else the text is written again.
-    std::string Write(const std::string& iRelativePath, mode_t iMode, const char* iBytes, std::size_t iSize,
+    std::string Write(const std::string& iRelativePath, mode_t iMode, const OutputText& iText,
                       UnnamedText* ioPrepared = nullptr) const;
+
+    // Makes iRelativePath a symbolic link to iTarget: a link already there
+    // with that target is left as it is, another link or a file is replaced
+    // by a new link renamed over it, a folder is refused.
+    std::string WriteLink(const std::string& iRelativePath, const std::string& iTarget) const;
+
+    // Makes the folder iRelativePath, with the folders on the way, where it
+    // is missing.
+    std::string MakeFolder(const std::string& iRelativePath) const;
 
     // The first half of writing a new output, for another thread than the
     // writer's: the text in an unnamed file in the output's folder (made if
     // missing), when the place is free and such files can be made; else
     // none, and Write does it all. The thread keeps its way open as a
     // writer does.
-    UnnamedText PrepareNewOutput(const std::string& iRelativePath, mode_t iMode, const char* iBytes,
-                                 std::size_t iSize) const;
+    UnnamedText PrepareNewOutput(const std::string& iRelativePath, mode_t iMode, const OutputText& iText) const;
 
 private:
     // The folder of the output iRelativePath, opened link by link and kept

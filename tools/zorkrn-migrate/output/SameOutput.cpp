@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace zorkrn_migrate {
 
@@ -23,24 +21,6 @@ bool HasOutputsShape(const struct stat& iStatus, mode_t iNewMode, std::size_t iS
     return S_ISREG(iStatus.st_mode) && iStatus.st_nlink == 1 && iStatus.st_uid == geteuid() &&
            iStatus.st_gid == getegid() && (iStatus.st_mode & 07777) == iNewMode &&
            static_cast<std::size_t>(iStatus.st_size) == iSize;
-}
-
-// Whether iFd holds just the iSize bytes iBytes.
-bool ReadsAs(int iFd, const char* iBytes, std::size_t iSize)
-{
-    char piece[16384];
-    std::size_t compared = 0;
-    for (;;) {
-        const ssize_t count = read(iFd, piece, sizeof piece);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return count == 0 && compared == iSize;
-        const std::size_t length = static_cast<std::size_t>(count);
-        if (length > iSize - compared || std::memcmp(piece, iBytes + compared, length) != 0)
-            return false;
-        compared += length;
-    }
 }
 
 }  // namespace
@@ -64,9 +44,9 @@ bool ReadUmask(mode_t& oMask)
 }
 
 bool HoldsSameOutput(int iFolderFd, const std::string& iName, const struct stat& iStatus, mode_t iNewMode,
-                     const char* iBytes, std::size_t iSize)
+                     const OutputText& iText)
 {
-    if (!HasOutputsShape(iStatus, iNewMode, iSize))
+    if (!HasOutputsShape(iStatus, iNewMode, iText._Size))
         return false;
     const int fd = openat(iFolderFd, iName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -74,7 +54,7 @@ bool HoldsSameOutput(int iFolderFd, const std::string& iName, const struct stat&
     // The file opened must be the one looked at.
     struct stat opened;
     const bool same = fstat(fd, &opened) == 0 && IsSameFile(opened, iStatus) &&
-                      HasOutputsShape(opened, iNewMode, iSize) && ReadsAs(fd, iBytes, iSize);
+                      HasOutputsShape(opened, iNewMode, iText._Size) && ReadsAsText(fd, iText);
     close(fd);
     return same;
 }

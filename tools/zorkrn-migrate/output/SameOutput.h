@@ -3,6 +3,8 @@
 #ifndef ZORKRN_MIGRATE_SAMEOUTPUT_H
 #define ZORKRN_MIGRATE_SAMEOUTPUT_H
 
+#include "OutputText.h"
+
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -15,11 +17,11 @@ namespace zorkrn_migrate {
 bool ReadUmask(mode_t& oMask);
 
 // Whether the entry iName of the folder iFolderFd, which iStatus describes
-// (not following a link), is the file that writing iSize bytes there with
-// the permission bits iNewMode would leave: a regular file of one name,
-// owned by this process's user and group, with those bits and those bytes.
+// (not following a link), is the file that writing iText there with the
+// permission bits iNewMode would leave: a regular file of one name, owned by
+// this process's user and group, with those bits and that text.
 bool HoldsSameOutput(int iFolderFd, const std::string& iName, const struct stat& iStatus, mode_t iNewMode,
-                     const char* iBytes, std::size_t iSize);
+                     const OutputText& iText);
 
 }  // namespace zorkrn_migrate
 

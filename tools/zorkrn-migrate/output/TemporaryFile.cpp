@@ -194,8 +194,26 @@ int WriteAllBytes(int iFd, const char* iBytes, std::size_t iSize)
 TemporaryFile::TemporaryFile(int iFolderFd, const std::string& iTargetName, mode_t iMode)
     : _FolderFd(iFolderFd), _TargetName(iTargetName)
 {
-    std::string name = TemporaryNameTemplate(iTargetName);
+    Create([this, iMode](const std::string& iName) {
+        return openat(_FolderFd, iName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      iMode & 0777);
+    });
+}
+
+TemporaryFile::TemporaryFile(int iFolderFd, const std::string& iTargetName, const std::string& iLinkTarget)
+    : _FolderFd(iFolderFd), _TargetName(iTargetName)
+{
+    Create([this, &iLinkTarget](const std::string& iName) {
+        return symlinkat(iLinkTarget.c_str(), _FolderFd, iName.c_str()) == 0 ? kMadeWithoutFd : -1;
+    });
+}
+
+template <typename Make>
+void TemporaryFile::Create(Make iMake)
+{
+    std::string name = TemporaryNameTemplate(_TargetName);
     _Slot = ClaimSlot();
+    int made = -1;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         name.replace(name.size() - kRandomLength, kRandomLength, RandomPart());
         SetSlot(_Slot, _FolderFd, name);
@@ -203,15 +221,15 @@ TemporaryFile::TemporaryFile(int iFolderFd, const std::string& iTargetName, mode
             errno = EINTR;
             break;
         }
-        _Fd = openat(_FolderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                     iMode & 0777);
-        if (_Fd >= 0 || errno != EEXIST)
+        made = iMake(name);
+        if (made != -1 || errno != EEXIST)
             break;
     }
-    if (_Fd < 0) {
+    if (made == -1) {
         _Failure = errno;
         return;
     }
+    _Fd = made == kMadeWithoutFd ? -1 : made;
     _Name = name;
 }
 

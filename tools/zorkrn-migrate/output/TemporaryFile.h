@@ -25,6 +25,8 @@ int WriteAllBytes(int iFd, const char* iBytes, std::size_t iSize);
 class TemporaryFile {
 public:
     TemporaryFile(int iFolderFd, const std::string& iTargetName, mode_t iMode);
+    // A temporary symbolic link to iLinkTarget instead, which has no Fd().
+    TemporaryFile(int iFolderFd, const std::string& iTargetName, const std::string& iLinkTarget);
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -39,6 +41,13 @@ public:
     int RenameOverTarget();
 
 private:
+    // Claims a slot and makes the temporary entry with iMake(name), which
+    // gives a descriptor, kMadeWithoutFd for an entry without one, or -1
+    // with errno.
+    template <typename Make>
+    void Create(Make iMake);
+    static constexpr int kMadeWithoutFd = -2;
+
     int _FolderFd;
     std::string _TargetName;
     std::string _Name;

@@ -54,8 +54,7 @@ UnnamedText& UnnamedText::operator=(UnnamedText&& ioOther) noexcept
     return *this;
 }
 
-UnnamedText UnnamedText::Write(int iFolderFd, mode_t iMode, const char* iBytes, std::size_t iSize,
-                               int& oFailure)
+UnnamedText UnnamedText::Write(int iFolderFd, mode_t iMode, const OutputText& iText, int& oFailure)
 {
     UnnamedText text;
     oFailure = 0;
@@ -63,7 +62,7 @@ UnnamedText UnnamedText::Write(int iFolderFd, mode_t iMode, const char* iBytes, 
     // EISDIR from kernels that do not know it).
     text._Fd = openat(iFolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, iMode & 0777);
     if (text._Fd >= 0)
-        oFailure = WriteAllBytes(text._Fd, iBytes, iSize);
+        oFailure = WriteOutputText(text._Fd, iText);
     if (oFailure != 0)
         text = UnnamedText();
     return text;
@@ -89,10 +88,10 @@ NewFileOutcome UnnamedText::Name(int iFolderFd, const std::string& iName, int& o
     return NewFileOutcome::Failed;
 }
 
-NewFileOutcome WriteNewFile(int iFolderFd, const std::string& iName, mode_t iMode, const char* iBytes,
-                            std::size_t iSize, int& oFailure)
+NewFileOutcome WriteNewFile(int iFolderFd, const std::string& iName, mode_t iMode, const OutputText& iText,
+                            int& oFailure)
 {
-    UnnamedText text = UnnamedText::Write(iFolderFd, iMode, iBytes, iSize, oFailure);
+    UnnamedText text = UnnamedText::Write(iFolderFd, iMode, iText, oFailure);
     if (!text.Holds())
         return oFailure != 0 ? NewFileOutcome::Failed : NewFileOutcome::NotPossible;
     return text.Name(iFolderFd, iName, oFailure);

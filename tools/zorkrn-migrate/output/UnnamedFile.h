@@ -7,6 +7,8 @@
 #ifndef ZORKRN_MIGRATE_UNNAMEDFILE_H
 #define ZORKRN_MIGRATE_UNNAMEDFILE_H
 
+#include "OutputText.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
@@ -31,11 +33,10 @@ public:
     UnnamedText(const UnnamedText&) = delete;
     UnnamedText& operator=(const UnnamedText&) = delete;
 
-    // Writes iSize bytes to a new unnamed file in the folder iFolderFd, with
-    // the permission bits iMode. None is held when the file system has no
-    // such files (oFailure 0) or the write failed (oFailure its errno).
-    static UnnamedText Write(int iFolderFd, mode_t iMode, const char* iBytes, std::size_t iSize,
-                             int& oFailure);
+    // Writes iText to a new unnamed file in the folder iFolderFd, with the
+    // permission bits iMode. None is held when the file system has no such
+    // files (oFailure 0) or the write failed (oFailure its errno).
+    static UnnamedText Write(int iFolderFd, mode_t iMode, const OutputText& iText, int& oFailure);
 
     bool Holds() const { return _Fd >= 0; }
 
@@ -48,10 +49,10 @@ private:
     int _Fd = -1;
 };
 
-// Writes iSize bytes to a new file named iName in the folder iFolderFd, with
-// the permission bits iMode: an UnnamedText, named once whole.
-NewFileOutcome WriteNewFile(int iFolderFd, const std::string& iName, mode_t iMode, const char* iBytes,
-                            std::size_t iSize, int& oFailure);
+// Writes iText to a new file named iName in the folder iFolderFd, with the
+// permission bits iMode: an UnnamedText, named once whole.
+NewFileOutcome WriteNewFile(int iFolderFd, const std::string& iName, mode_t iMode, const OutputText& iText,
+                            int& oFailure);
 
 }  // namespace zorkrn_migrate
 

@@ -19,7 +19,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -32,6 +34,9 @@
 namespace zorkrn_migrate {
 
 namespace {
+
+std::string Resolved(const std::string& iPath);
+bool LiesInside(const std::string& iInner, const std::string& iOuter);
 
 // "./src/" and "src" name the same folder; paths are kept in the short form.
 std::string Normalised(std::string iPath)
@@ -93,6 +98,12 @@ public:
                !_GitIgnore.Ignores(iScope, iName, false);
     }
 
+    // Whether -o's whole tree keeps an entry that is not a folder, whatever its name.
+    bool KeepsEntry(const IgnoreScope& iScope, const std::string& iPath, const std::string& iName) const
+    {
+        return !IsExcluded(iPath, iName) && !_GitIgnore.Ignores(iScope, iName, false);
+    }
+
 private:
     static std::string ScopeProblem(const std::string& iPath, const std::string& iProblem)
     {
@@ -126,6 +137,10 @@ struct FolderNode {
         bool _IsFolder = false;
         FolderNode* _pFolder = nullptr;  // for a subfolder, once its node is made
         std::string _Failure;            // the message for an entry that could not be read
+        std::string _Note;               // the message for an entry passed over
+        OutputKind _Kind = OutputKind::Migrated;
+        std::string _LinkTarget;
+        bool _CopiesOnly = false;  // a subfolder whose files are all copied
         dev_t _Device = 0;
         ino_t _Inode = 0;
         IgnoreScope _Scope;  // of a subfolder
@@ -134,6 +149,7 @@ struct FolderNode {
     std::string _Path;
     std::string _RelativeBase;
     IgnoreScope _Scope;
+    bool _CopiesOnly = false;        // a hidden folder, or one inside it: nothing is migrated
     State _State = State::Unlisted;  // guarded by the lister's mutex
     std::string _Failure;            // the folder itself could not be read
     std::vector<Entry> _Entries;
@@ -147,9 +163,11 @@ struct FolderNode {
 // lists itself (so the walk also goes without helpers).
 class TreeLister {
 public:
-    // iIdentifies: each file taken is looked at (stat) for its device and inode.
-    TreeLister(const EntryFilter& iFilter, unsigned iThreads, bool iIdentifies)
-        : _Filter(iFilter), _Helpers(std::max(1u, iThreads) - 1), _Identifies(iIdentifies)
+    // iIdentifies: each file taken is looked at (stat) for its device and
+    // inode. iCopiesTree: the other entries that -o's whole tree keeps are
+    // listed too.
+    TreeLister(const EntryFilter& iFilter, unsigned iThreads, bool iIdentifies, bool iCopiesTree)
+        : _Filter(iFilter), _Helpers(std::max(1u, iThreads) - 1), _Identifies(iIdentifies), _CopiesTree(iCopiesTree)
     {
     }
     TreeLister(const TreeLister&) = delete;
@@ -165,7 +183,9 @@ public:
 
     FolderNode& Start(const std::string& iFolder, const std::string& iRelativeBase, const IgnoreScope& iScope)
     {
-        FolderNode& root = NewFolder(iFolder, iRelativeBase, iScope);
+        FolderNode& root = NewFolder(iFolder, iRelativeBase, iScope, false);
+        if (_CopiesTree)
+            _ResolvedRoot = Resolved(iFolder);
         _Pending.push_back(&root);
         _Unfinished = 1;
         try {
@@ -201,13 +221,14 @@ public:
 
 private:
     FolderNode& NewFolder(const std::string& iPath, const std::string& iRelativeBase,
-                          const IgnoreScope& iScope)
+                          const IgnoreScope& iScope, bool iCopiesOnly)
     {
         _Folders.emplace_back();
         FolderNode& folder = _Folders.back();
         folder._Path = iPath;
         folder._RelativeBase = iRelativeBase;
         folder._Scope = iScope;
+        folder._CopiesOnly = iCopiesOnly;
         return folder;
     }
 
@@ -254,7 +275,8 @@ private:
             if (!entry->_IsFolder)
                 continue;
             entry->_pFolder = &NewFolder(Joined(ioFolder._Path, entry->_Name),
-                                         ioFolder._RelativeBase + entry->_Name + "/", entry->_Scope);
+                                         ioFolder._RelativeBase + entry->_Name + "/", entry->_Scope,
+                                         entry->_CopiesOnly);
             _Pending.push_back(entry->_pFolder);
             ++added;
         }
@@ -285,53 +307,131 @@ private:
         }
         std::vector<std::pair<std::string, unsigned char>> names;
         while (const dirent* entry = readdir(listing))
-            if (entry->d_name[0] != '.')
+            if (IsListed(entry->d_name))
                 names.emplace_back(entry->d_name, entry->d_type);
         std::sort(names.begin(), names.end());
         ioFolder._Entries.reserve(names.size());
-        for (const auto& [name, type] : names) {
-            if (type == DT_LNK)
-                continue;
-            std::string path = Joined(ioFolder._Path, name);
-            // The entry's type from the listing spares a stat of what is not taken.
-            if (type == DT_REG && !_Filter.TakesFile(ioFolder._Scope, path, name))
-                continue;
-            FolderNode::Entry entry;
-            entry._Name = name;
-            if (type == DT_REG && !_Identifies) {
-                entry._Path = std::move(path);
-                entry._RelativePath = ioFolder._RelativeBase + name;
-                ioFolder._Entries.push_back(std::move(entry));
-                continue;
-            }
-            struct stat status;
-            if (type == DT_DIR) {
-                status.st_mode = S_IFDIR;
-            } else if (fstatat(dirfd(listing), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                entry._Failure = SystemFailure("read", path, errno);
-                ioFolder._Entries.push_back(std::move(entry));
-                continue;
-            }
-            if (S_ISDIR(status.st_mode) && _Filter.EntersFolder(ioFolder._Scope, path, name)) {
-                entry._Failure = _Filter.ScopeInside(ioFolder._Scope, path, name, entry._Scope);
-                entry._IsFolder = entry._Failure.empty();
-                ioFolder._Entries.push_back(std::move(entry));
-            } else if (S_ISREG(status.st_mode) &&
-                       (type == DT_REG ||
-                        _Filter.TakesFile(ioFolder._Scope, path, name))) {  // DT_REG: taken above
-                entry._Device = status.st_dev;
-                entry._Inode = status.st_ino;
-                entry._Path = std::move(path);
-                entry._RelativePath = ioFolder._RelativeBase + name;
-                ioFolder._Entries.push_back(std::move(entry));
-            }
-        }
+        for (const auto& [name, type] : names)
+            ListEntry(ioFolder, dirfd(listing), name, type);
         closedir(listing);
+        if (_CopiesTree && !ioFolder._RelativeBase.empty() && !HoldsOutput(ioFolder)) {
+            FolderNode::Entry folder;
+            folder._Kind = OutputKind::Folder;
+            folder._Path = ioFolder._Path;
+            folder._RelativePath = ioFolder._RelativeBase.substr(0, ioFolder._RelativeBase.size() - 1);
+            ioFolder._Entries.push_back(std::move(folder));
+        }
+    }
+
+    // Hidden names are passed over, but for -o's whole tree, which leaves
+    // out only the repository.
+    bool IsListed(const char* iName) const
+    {
+        if (iName[0] != '.')
+            return true;
+        return _CopiesTree && std::strcmp(iName, ".") != 0 && std::strcmp(iName, "..") != 0 &&
+               std::strcmp(iName, ".git") != 0;
+    }
+
+    static bool HoldsOutput(const FolderNode& iFolder)
+    {
+        return std::any_of(iFolder._Entries.begin(), iFolder._Entries.end(),
+                           [](const FolderNode::Entry& iEntry) { return iEntry._IsFolder || !iEntry._Path.empty(); });
+    }
+
+    // Whether a file is taken, and as what: migrated when the selection
+    // takes it, else copied for -o's whole tree.
+    bool TakesFile(const FolderNode& iFolder, const std::string& iPath, const std::string& iName,
+                   OutputKind& oKind) const
+    {
+        oKind = OutputKind::Migrated;
+        if (!iFolder._CopiesOnly && iName[0] != '.' && _Filter.TakesFile(iFolder._Scope, iPath, iName))
+            return true;
+        oKind = OutputKind::Copied;
+        return _CopiesTree && _Filter.KeepsEntry(iFolder._Scope, iPath, iName);
+    }
+
+    void ListEntry(FolderNode& ioFolder, int iFolderFd, const std::string& iName, unsigned char iType)
+    {
+        if (iType == DT_LNK && !_CopiesTree)
+            return;
+        std::string path = Joined(ioFolder._Path, iName);
+        FolderNode::Entry entry;
+        // The entry's type from the listing spares a stat of what is not taken.
+        if (iType == DT_REG && !TakesFile(ioFolder, path, iName, entry._Kind))
+            return;
+        entry._Name = iName;
+        if (iType == DT_REG && !_Identifies) {
+            entry._Path = std::move(path);
+            entry._RelativePath = ioFolder._RelativeBase + iName;
+            ioFolder._Entries.push_back(std::move(entry));
+            return;
+        }
+        struct stat status;
+        if (iType == DT_DIR) {
+            status.st_mode = S_IFDIR;
+        } else if (iType == DT_LNK) {
+            status.st_mode = S_IFLNK;
+        } else if (fstatat(iFolderFd, iName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            entry._Failure = SystemFailure("read", path, errno);
+            ioFolder._Entries.push_back(std::move(entry));
+            return;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            if (!_Filter.EntersFolder(ioFolder._Scope, path, iName))
+                return;
+            entry._Failure = _Filter.ScopeInside(ioFolder._Scope, path, iName, entry._Scope);
+            entry._IsFolder = entry._Failure.empty();
+            entry._CopiesOnly = ioFolder._CopiesOnly || iName[0] == '.';
+        } else if (S_ISREG(status.st_mode)) {
+            if (iType != DT_REG && !TakesFile(ioFolder, path, iName, entry._Kind))  // DT_REG: taken above
+                return;
+            entry._Device = status.st_dev;
+            entry._Inode = status.st_ino;
+            entry._Path = std::move(path);
+            entry._RelativePath = ioFolder._RelativeBase + iName;
+        } else if (!_CopiesTree || !_Filter.KeepsEntry(ioFolder._Scope, path, iName)) {
+            return;  // links and special files, passed over but by -o's whole tree
+        } else if (S_ISLNK(status.st_mode)) {
+            TakeLink(iFolderFd, ioFolder._RelativeBase, std::move(path), entry);
+        } else {
+            entry._Note = ReadProblemMessage(path, kNotRegularFile);
+        }
+        ioFolder._Entries.push_back(std::move(entry));
+    }
+
+    // A link is made again where what it names lies inside the folder
+    // walked, by a relative path, so that in the output tree it names the
+    // output; else it is passed over with a note.
+    void TakeLink(int iFolderFd, const std::string& iRelativeBase, std::string iPath,
+                  FolderNode::Entry& ioEntry) const
+    {
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = readlinkat(iFolderFd, ioEntry._Name.c_str(), &target[0], target.size());
+        if (length < 0) {
+            ioEntry._Failure = SystemFailure("read", iPath, errno);
+            return;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        // What the link names, from its folder, links on the way followed
+        // (a link itself does not resolve where what it names is missing).
+        if (target.empty() || target[0] == '/' ||
+            !LiesInside(Resolved(Joined(FolderOf(iPath), target)), _ResolvedRoot)) {
+            ioEntry._Note = MessageLine(iPath + " is a symbolic link to " + target +
+                                        ", outside the folder walked; not copied");
+            return;
+        }
+        ioEntry._Kind = OutputKind::Link;
+        ioEntry._LinkTarget = std::move(target);
+        ioEntry._RelativePath = iRelativeBase + ioEntry._Name;
+        ioEntry._Path = std::move(iPath);
     }
 
     const EntryFilter& _Filter;
     const unsigned _Helpers;
     const bool _Identifies;
+    const bool _CopiesTree;
+    std::string _ResolvedRoot;  // of the folder walked, for its links
     std::vector<Thread> _Threads;
     std::mutex _Mutex;
     std::condition_variable _PendingAdded;  // for the helpers
@@ -369,12 +469,12 @@ public:
                 Fail(problem);
                 return;
             }
-            TreeLister lister(_Filter, _Threads, WalkIdentifiesFiles(_Options));
+            TreeLister lister(_Filter, _Threads, WalkIdentifiesFiles(_Options), CopiesWholeTree(_Options));
             Take(lister, lister.Start(path, iFromList ? Joined(path, "") : std::string(), scope));
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path, kNotRegularFile);
         } else if (!iFromList || _Filter.TakesFile(IgnoreScope(), path, BaseNameOf(path))) {
-            Add(path, iFromList ? path : BaseNameOf(path), status.st_dev, status.st_ino);
+            Add({path, iFromList ? path : BaseNameOf(path), status.st_dev, status.st_ino, {}, OutputKind::Migrated, {}});
         }
     }
 
@@ -391,32 +491,42 @@ private:
         for (FolderNode::Entry& entry : ioFolder._Entries) {
             if (!entry._Failure.empty())
                 Fail(entry._Failure);
+            else if (!entry._Note.empty())
+                Note(entry._Note);
             else if (entry._IsFolder)
                 Take(ioLister, *entry._pFolder);
             else
-                Add(std::move(entry._Path), std::move(entry._RelativePath), entry._Device, entry._Inode);
+                Add({std::move(entry._Path), std::move(entry._RelativePath), entry._Device, entry._Inode, {},
+                     entry._Kind, std::move(entry._LinkTarget)});
         }
     }
 
     // The first name of a file takes it (--shard: when its slice is the one
-    // kept); its other names are kept with it for -o.
-    void Add(std::string iPath, std::string iRelativePath, dev_t iDevice, ino_t iInode)
+    // kept); its other names are kept with it for -o, and a file that one of
+    // its names selects is migrated for all of them.
+    void Add(SelectedFile iFile)
     {
         FileFeed& files = _Selection._Files;
-        if (!WalkIdentifiesFiles(_Options)) {  // the run leaves out the later names
-            files.Add({std::move(iPath), std::move(iRelativePath), iDevice, iInode, {}});
+        const bool isFile = iFile._Kind == OutputKind::Migrated || iFile._Kind == OutputKind::Copied;
+        if (!WalkIdentifiesFiles(_Options) || !isFile) {  // the run leaves out the later names
+            if (IsInShard(iFile._RelativePath))
+                files.Add(std::move(iFile));
             return;
         }
-        const auto seen = _Seen.emplace(FileId{iDevice, iInode}, files.AddedCount());
+        const auto seen = _Seen.emplace(FileId{iFile._Device, iFile._Inode}, files.AddedCount());
         if (seen.second) {
-            if (IsInShard(iRelativePath))
-                files.Add({std::move(iPath), std::move(iRelativePath), iDevice, iInode, {}});
+            if (IsInShard(iFile._RelativePath))
+                files.Add(std::move(iFile));
             else
                 seen.first->second = kOutsideShard;
             return;
         }
-        if (_Options._Mode == Mode::OutputDir && seen.first->second != kOutsideShard)
-            KeepOtherName(files.Added(seen.first->second), iRelativePath);
+        if (_Options._Mode != Mode::OutputDir || seen.first->second == kOutsideShard)
+            return;
+        SelectedFile& first = files.Added(seen.first->second);
+        if (iFile._Kind == OutputKind::Migrated)
+            first._Kind = OutputKind::Migrated;
+        KeepOtherName(first, iFile._RelativePath);
     }
 
     bool IsInShard(const std::string& iRelativePath) const
@@ -431,6 +541,14 @@ private:
         if (iRelativePath != ioFile._RelativePath &&
             std::find(others.begin(), others.end(), iRelativePath) == others.end())
             others.push_back(iRelativePath);
+    }
+
+    // An entry -o's whole tree passes over.
+    void Note(const std::string& iMessage)
+    {
+        if (!_Options._Quiet)
+            std::fputs(iMessage.c_str(), stderr);
+        ++_Selection._Skipped;
     }
 
     void Fail(const std::string& iMessage)
@@ -730,16 +848,17 @@ public:
         if (LeavesFolder(iName))
             return "refusing to write " + iFile._Path + " outside the output folder " +
                    "(an absolute path or one with ..)";
+        // A folder may be made where another output makes it too.
+        if (iFile._Kind == OutputKind::Folder)
+            return PlaceProblem(iFile, iName, _Places.FolderProblemOf(iName));
         const auto target = _Targets.emplace(iName, _Names.size());
         if (!target.second)
             return _Files[target.first->second]->_Path + " and " + iFile._Path +
                    " would both be written to " + Joined(_OutputDir, iName);
         _Names.push_back(iName);
         _Files.push_back(&iFile);
-        const std::string problem = _Places.ProblemOf(iName);
-        if (!problem.empty())
-            return "refusing to write " + iFile._Path + " to " + Joined(_OutputDir, iName) + ": " + problem;
-        return "";
+        return PlaceProblem(iFile, iName,
+                            iFile._Kind == OutputKind::Link ? _Places.LinkProblemOf(iName) : _Places.ProblemOf(iName));
     }
 
     // Empty, or which two outputs would need one place as a file and a folder.
@@ -754,6 +873,13 @@ public:
     }
 
 private:
+    std::string PlaceProblem(const SelectedFile& iFile, const std::string& iName, const std::string& iProblem) const
+    {
+        if (iProblem.empty())
+            return "";
+        return "refusing to write " + iFile._Path + " to " + Joined(_OutputDir, iName) + ": " + iProblem;
+    }
+
     const std::string& _OutputDir;
     OutputPlaces _Places;
     std::unordered_map<std::string_view, std::size_t> _Targets;  // each name's index in _Names

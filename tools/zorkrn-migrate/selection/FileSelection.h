@@ -48,6 +48,22 @@ inline bool WalkIdentifiesFiles(const Options& iOptions)
     return iOptions._Mode == Mode::OutputDir || iOptions._Mode == Mode::InPlace || iOptions._ShardCount > 1;
 }
 
+// Whether -o writes the whole tree of each folder walked, not only the
+// selected files.
+inline bool CopiesWholeTree(const Options& iOptions)
+{
+    return iOptions._Mode == Mode::OutputDir && !iOptions._SelectedOnly;
+}
+
+// What a run makes of an entry of the selection. Only -o's whole tree holds
+// other kinds than the files migrated.
+enum class OutputKind : unsigned char {
+    Migrated,  // a file the selection takes: read and migrated
+    Copied,    // another file of a folder walked: copied byte for byte
+    Link,      // a symbolic link into the folder walked: made again
+    Folder,    // a folder that holds nothing else that is written: made
+};
+
 struct SelectedFile {
     std::string _Path;          // to open; also printed and used in diffs
     std::string _RelativePath;  // its place under the output folder
@@ -56,6 +72,8 @@ struct SelectedFile {
     // With -o, the places of the file's other names (hard links) under the
     // PATHs: the file is migrated once and written to each of them.
     std::vector<std::string> _OtherRelativePaths;
+    OutputKind _Kind = OutputKind::Migrated;
+    std::string _LinkTarget;  // of a link, as it reads
 };
 
 // The selected files in selection order, handed from the walk to the
@@ -102,7 +120,7 @@ private:
 
 struct Selection {
     FileFeed _Files;
-    std::size_t _Skipped = 0;                // symbolic links and special files named
+    std::size_t _Skipped = 0;                // symbolic links and special files named or not copied
     std::size_t _Failed = 0;                 // paths that could not be read
     std::vector<std::string> _NamedFolders;  // on the command line or in the list
     // Why the run stops before any file is read (a usage error): a line of
