@@ -57,9 +57,9 @@ struct Options {
     bool _Explain = false;       // --explain TEXT
     std::string _ExplainText;
     ColourChoice _Colour = ColourChoice::Auto;
-    bool _WordDiff = false;  // --word-diff: the preview marks the changed words
-    bool _Stat = false;      // --stat: the preview counts the changed lines of each file
-    bool _NoIgnore = false;  // walk folders without git's ignore rules
+    bool _WordDiff = false;      // --word-diff: the preview marks the changed words
+    bool _Stat = false;          // --stat: the preview counts the changed lines of each file
+    bool _NoIgnore = false;      // walk folders without git's ignore rules
     bool _SelectedOnly = false;  // -o writes the selected files alone, not the whole tree
 };
 

@@ -477,8 +477,8 @@ private:
         const std::size_t size = text.size();
         if (_Options._Mode == Mode::OutputDir) {
             const OutputText output = OutputText::InMemory(bytes, size);
-            std::string failures = _Output.Write(ioJob._pFile->_RelativePath, ioJob._Text._Status.st_mode, output,
-                                                 &ioJob._Prepared);
+            std::string failures = _Output.Write(ioJob._pFile->_RelativePath, ioJob._Text._Status.st_mode,
+                                                 output, &ioJob._Prepared);
             for (const std::string& other : ioJob._pFile->_OtherRelativePaths)
                 failures += _Output.Write(other, ioJob._Text._Status.st_mode, output);
             return failures;

@@ -78,8 +78,8 @@ std::string SummaryLine(const RunCounts& iCounts, double iSeconds, bool iWritesN
     std::string copied(line, static_cast<std::size_t>(copiedLength > 0 ? copiedLength : 0));
     std::snprintf(line, sizeof line, "%zu file%s scanned, %zu %s%s, %zu skipped%s, %s in %.2f s",
                   iCounts._Scanned, iCounts._Scanned == 1 ? "" : "s", iCounts._Changed,
-                  iWritesNothing ? "would change" : "changed", copied.c_str(), iCounts._Skipped, failed.c_str(),
-                  Amount(iCounts._Bytes).c_str(), iSeconds);
+                  iWritesNothing ? "would change" : "changed", copied.c_str(), iCounts._Skipped,
+                  failed.c_str(), Amount(iCounts._Bytes).c_str(), iSeconds);
     return line;
 }
 

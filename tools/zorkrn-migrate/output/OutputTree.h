@@ -98,7 +98,8 @@ public:
     // missing), when the place is free and such files can be made; else
     // none, and Write does it all. The thread keeps its way open as a
     // writer does.
-    UnnamedText PrepareNewOutput(const std::string& iRelativePath, mode_t iMode, const OutputText& iText) const;
+    UnnamedText PrepareNewOutput(const std::string& iRelativePath, mode_t iMode,
+                                 const OutputText& iText) const;
 
 private:
     // The folder of the output iRelativePath, opened link by link and kept

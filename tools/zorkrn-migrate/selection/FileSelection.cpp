@@ -16,10 +16,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -167,7 +167,10 @@ public:
     // inode. iCopiesTree: the other entries that -o's whole tree keeps are
     // listed too.
     TreeLister(const EntryFilter& iFilter, unsigned iThreads, bool iIdentifies, bool iCopiesTree)
-        : _Filter(iFilter), _Helpers(std::max(1u, iThreads) - 1), _Identifies(iIdentifies), _CopiesTree(iCopiesTree)
+        : _Filter(iFilter),
+          _Helpers(std::max(1u, iThreads) - 1),
+          _Identifies(iIdentifies),
+          _CopiesTree(iCopiesTree)
     {
     }
     TreeLister(const TreeLister&) = delete;
@@ -274,9 +277,9 @@ private:
         for (auto entry = ioFolder._Entries.rbegin(); entry != ioFolder._Entries.rend(); ++entry) {
             if (!entry->_IsFolder)
                 continue;
-            entry->_pFolder = &NewFolder(Joined(ioFolder._Path, entry->_Name),
-                                         ioFolder._RelativeBase + entry->_Name + "/", entry->_Scope,
-                                         entry->_CopiesOnly);
+            entry->_pFolder =
+                &NewFolder(Joined(ioFolder._Path, entry->_Name), ioFolder._RelativeBase + entry->_Name + "/",
+                           entry->_Scope, entry->_CopiesOnly);
             _Pending.push_back(entry->_pFolder);
             ++added;
         }
@@ -335,8 +338,9 @@ private:
 
     static bool HoldsOutput(const FolderNode& iFolder)
     {
-        return std::any_of(iFolder._Entries.begin(), iFolder._Entries.end(),
-                           [](const FolderNode::Entry& iEntry) { return iEntry._IsFolder || !iEntry._Path.empty(); });
+        return std::any_of(
+            iFolder._Entries.begin(), iFolder._Entries.end(),
+            [](const FolderNode::Entry& iEntry) { return iEntry._IsFolder || !iEntry._Path.empty(); });
     }
 
     // Whether a file is taken, and as what: migrated when the selection
@@ -474,7 +478,13 @@ public:
         } else if (!S_ISREG(status.st_mode)) {
             Skip(path, kNotRegularFile);
         } else if (!iFromList || _Filter.TakesFile(IgnoreScope(), path, BaseNameOf(path))) {
-            Add({path, iFromList ? path : BaseNameOf(path), status.st_dev, status.st_ino, {}, OutputKind::Migrated, {}});
+            Add({path,
+                 iFromList ? path : BaseNameOf(path),
+                 status.st_dev,
+                 status.st_ino,
+                 {},
+                 OutputKind::Migrated,
+                 {}});
         }
     }
 
@@ -496,8 +506,13 @@ private:
             else if (entry._IsFolder)
                 Take(ioLister, *entry._pFolder);
             else
-                Add({std::move(entry._Path), std::move(entry._RelativePath), entry._Device, entry._Inode, {},
-                     entry._Kind, std::move(entry._LinkTarget)});
+                Add({std::move(entry._Path),
+                     std::move(entry._RelativePath),
+                     entry._Device,
+                     entry._Inode,
+                     {},
+                     entry._Kind,
+                     std::move(entry._LinkTarget)});
         }
     }
 
@@ -857,8 +872,9 @@ public:
                    " would both be written to " + Joined(_OutputDir, iName);
         _Names.push_back(iName);
         _Files.push_back(&iFile);
-        return PlaceProblem(iFile, iName,
-                            iFile._Kind == OutputKind::Link ? _Places.LinkProblemOf(iName) : _Places.ProblemOf(iName));
+        return PlaceProblem(
+            iFile, iName,
+            iFile._Kind == OutputKind::Link ? _Places.LinkProblemOf(iName) : _Places.ProblemOf(iName));
     }
 
     // Empty, or which two outputs would need one place as a file and a folder.
@@ -873,7 +889,8 @@ public:
     }
 
 private:
-    std::string PlaceProblem(const SelectedFile& iFile, const std::string& iName, const std::string& iProblem) const
+    std::string PlaceProblem(const SelectedFile& iFile, const std::string& iName,
+                             const std::string& iProblem) const
     {
         if (iProblem.empty())
             return "";
