@@ -17,13 +17,16 @@ from tool_test_support import SOURCE_DIR, TOOL, ToolTestCase, make_tree, read_tr
 EXAMPLES = os.path.join(SOURCE_DIR, "examples", "shards")
 
 # Names that the walk and a sort by path order differently (a/x.cpp comes
-# first in the walk, last by path), a blank, warnings, an unchanged file.
+# first in the walk, last by path), a blank, warnings, an unchanged file, files
+# that -o copies.
 TREE = {"src/" + name: text for name, text in {
     "a/x.cpp": b"ZORBody x; // ZORBody\n",
     "a-b.cpp": b"ZOREdge e; Alpha a; // Alpha\n",
     "a.cpp": b"ZORBody* b = new ZORBody();\n",
     "sp ace.h": b"Alpha();\n",
     "plain.cpp": b"int n;\n",
+    "CMakeLists.txt": b"add_library(x a.cpp)\n",  # copied by -o, in its shard
+    "docs/notes.md": b"ZORBody stays\n",
     **{"many/f%d.cpp" % i: b"ZORBody b%d; Alpha a%d;\n" % (i, i) for i in range(12)},
 }.items()}
 
