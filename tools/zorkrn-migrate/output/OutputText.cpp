@@ -9,6 +9,7 @@
 #include <sys/sendfile.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -31,6 +32,11 @@ bool RefusesTheWay(int iError)
 
 enum class CopyResult { Done, Refused, Failed };
 
+// Whether a file system refused to share a file's data (FICLONE): a run
+// writes to one output folder, so the next copies are not asked to; only a
+// speed-up is lost if another file system would have taken it.
+std::atomic<bool> gCloneRefused{false};
+
 // Copies with iStep (a copy_file_range or sendfile call from *ioOffset) to
 // the end of the source. A way that copies nothing at its first call where
 // the source is not empty is refused: some file systems give 0 for what
@@ -40,6 +46,11 @@ CopyResult CopyWith(Step iStep, const OutputText& iText, off_t& ioOffset, int& o
 {
     for (bool first = true;; first = false) {
         const ssize_t copied = iStep(&ioOffset, kCopyStep);
+        // A file that gave its stated size and less than asked for is at its
+        // end: no call is spent to hear so.
+        if (copied > 0 && static_cast<std::size_t>(ioOffset) >= iText._Size &&
+            static_cast<std::size_t>(copied) < kCopyStep)
+            return CopyResult::Done;
         if (copied > 0)
             continue;
         if (copied == 0)
@@ -74,8 +85,12 @@ int ReadAndWrite(int iFromFd, int iToFd, off_t iOffset)
 int CopySourceFile(int iToFd, const OutputText& iText)
 {
     const int from = iText._SourceFd;
-    if (iText._Size > 0 && ioctl(iToFd, FICLONE, from) == 0)
-        return 0;
+    if (iText._Size > 0 && !gCloneRefused.load(std::memory_order_relaxed)) {
+        if (ioctl(iToFd, FICLONE, from) == 0)
+            return 0;
+        if (RefusesTheWay(errno))
+            gCloneRefused.store(true, std::memory_order_relaxed);
+    }
     int failure = 0;
     off_t offset = 0;
     const auto copyRange = [from, iToFd](off_t* ioOffset, std::size_t iCount) {
