@@ -192,6 +192,16 @@ class CopySafetyTest(OutputTreeTestCase):
         self.assertEqual(read_tree(self.path("elsewhere")), {"keep.txt": b"keep\n"})
         self.assertEqual(sorted(os.listdir(self.path("out/lib"))), ["notes.txt"])
 
+    def test_a_report_inside_the_output_folder_is_refused_before_anything_is_written(self):
+        result = self.run_tool("-o", "out", "--report", "out/CMakeLists.txt", "src")
+        self.assertStatus(result, 2)
+        self.assertIn(b"the report out/CMakeLists.txt lies inside the output folder out, "
+                      b"where -o writes the folders' whole trees\n", result.stderr)
+        self.assertFalse(os.path.exists(self.path("out")))
+        os.makedirs(self.path("out"))
+        self.assertStatus(self.run_tool("-o", "out", "--selected-only", "--report", "out/report.json", "src"), 0)
+        self.assertIn("report.json", os.listdir(self.path("out")))
+
     def test_a_folder_at_a_links_place_is_refused(self):
         os.makedirs(self.path("out/util-link.h"))
         result = self.run_tool("-o", "out", "src")

@@ -957,10 +957,11 @@ std::string SourceClash(const Options& iOptions, const std::vector<std::string>&
         if (sourceName && S_ISDIR(source.st_mode) && LiesInside(resolved, Resolved(path)))
             return iShown + " lies inside the source folder " + path + " and has a source's extension";
     }
-    if (&iSources == &iOptions._Paths && iOptions._Mode == Mode::OutputDir && sourceName &&
-        LiesInside(resolved, Resolved(iOptions._OutputDir)))
+    // -o's whole tree may write any name there.
+    if (&iSources == &iOptions._Paths && iOptions._Mode == Mode::OutputDir &&
+        (sourceName || CopiesWholeTree(iOptions)) && LiesInside(resolved, Resolved(iOptions._OutputDir)))
         return iShown + " lies inside the output folder " + iOptions._OutputDir +
-               " and has a source's extension";
+               (sourceName ? " and has a source's extension" : ", where -o writes the folders' whole trees");
     return "";
 }
 
