@@ -263,27 +263,30 @@ void MacroTable::AddDefinition(const std::string& iWhere, const std::string& iDe
     definition._Parameters = Parameters(iDefinition.substr(nameEnd + 1, listEnd - nameEnd - 1));
     definition._Uses.assign(definition._Parameters.size(), ParameterUse::Plain);
     ReadBody(Tokens(iDefinition.substr(listEnd + 1)), definition);
-    const std::string name = iDefinition.substr(at, nameEnd - at);
-    auto known = _Definitions.find(name);
+    Combine(iDefinition.substr(at, nameEnd - at), std::move(definition));
+}
+
+void MacroTable::Combine(const std::string& iName, MacroDefinition&& ioDefinition)
+{
+    auto known = _Definitions.find(iName);
     if (known == _Definitions.end()) {
-        _Definitions.emplace(name, std::move(definition));
+        _Definitions.emplace(iName, std::move(ioDefinition));
         return;
     }
     // Several definitions (#if branches): a parameter pasted in any of them.
     MacroDefinition& earlier = known->second;
-    if (earlier._Parameters.size() != definition._Parameters.size())
+    if (earlier._Parameters.size() != ioDefinition._Parameters.size())
         return;
     for (std::size_t index = 0; index < earlier._Uses.size(); ++index)
-        earlier._Uses[index] = std::max(earlier._Uses[index], definition._Uses[index]);
-    earlier._Forwards.insert(earlier._Forwards.end(), definition._Forwards.begin(),
-                             definition._Forwards.end());
+        earlier._Uses[index] = std::max(earlier._Uses[index], ioDefinition._Uses[index]);
+    earlier._Forwards.insert(earlier._Forwards.end(), ioDefinition._Forwards.begin(),
+                             ioDefinition._Forwards.end());
 }
 
-void MacroTable::Merge(MacroTable&& ioOther)
+void MacroTable::Merge(MacroTable&& ioLater)
 {
-    for (auto& named : ioOther._Definitions)
-        if (_Definitions.find(named.first) == _Definitions.end())
-            _Definitions.emplace(named.first, std::move(named.second));
+    for (auto& named : ioLater._Definitions)
+        Combine(named.first, std::move(named.second));
 }
 
 void MacroTable::Finish()

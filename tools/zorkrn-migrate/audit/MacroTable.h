@@ -73,12 +73,15 @@ struct PastedArgument {
 class MacroTable {
 public:
     void AddDefinitions(const std::string& iPath, const char* iText, std::size_t iSize);
-    // Merges the definitions of another pass (the threads' parts).
-    void Merge(MacroTable&& ioOther);
+    // Takes in the definitions of texts read after this table's, as if
+    // AddDefinitions had read them here.
+    void Merge(MacroTable&& ioLater);
     // Marks the parameters handed on to a pasting macro as pasted too.
     void Finish();
 
     bool Empty() const { return _Pasting.empty(); }
+    // Whether AddDefinitions found a function-like macro.
+    bool HasDefinitions() const { return !_Definitions.empty(); }
     // The macros that paste or stringize a parameter, after Finish().
     std::size_t Count() const { return _Pasting.size(); }
     const MacroDefinition* Find(const std::string& iName) const;
@@ -96,6 +99,8 @@ public:
 
 private:
     void AddDefinition(const std::string& iWhere, const std::string& iDefinition);
+    // Adds a definition, or joins it to an earlier one of the same name.
+    void Combine(const std::string& iName, MacroDefinition&& ioDefinition);
     // The arguments of the call whose "(" stands at iOpen that iDefinition
     // pastes or stringizes.
     void AddArguments(const char* iText, std::size_t iSize, std::size_t iOpen, const std::string& iName,

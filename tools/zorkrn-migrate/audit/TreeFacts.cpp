@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
@@ -15,10 +16,11 @@ namespace zorkrn_migrate {
 
 namespace {
 
-// What one thread of the pass found.
-struct PassPart {
-    MacroTable _Macros;
-    std::unordered_map<std::string, MadeNameCall> _MadeNames;
+// What the pass found in one file, kept apart so that the files' findings
+// join in selection order whatever thread read them.
+struct FileFinds {
+    std::unique_ptr<MacroTable> _pMacros;
+    std::unique_ptr<std::unordered_map<std::string, MadeNameCall>> _pMadeNames;
 };
 
 bool HoldsAny(const FileText& iText, const std::vector<std::string>& iWords)
@@ -67,16 +69,18 @@ public:
           _Renamed(iRenamed),
           _Diagnostics(ioDiagnostics),
           _Facts(ioFacts),
-          _LeftOut(iFiles.size())
+          _LeftOut(iFiles.size()),
+          _Finds(iFiles.size())
     {
     }
 
     void Run()
     {
-        std::vector<PassPart> parts(std::max(1u, std::min<unsigned>(_Options._Jobs, 64)));
-        OnThreads(parts, &FirstPass::ReadDefinitions);
-        for (PassPart& part : parts)
-            _Facts._Macros.Merge(std::move(part._Macros));
+        const unsigned threads = std::max(1u, std::min<unsigned>(_Options._Jobs, 64));
+        OnThreads(threads, &FirstPass::ReadDefinitions);
+        for (FileFinds& finds : _Finds)
+            if (finds._pMacros)
+                _Facts._Macros.Merge(std::move(*finds._pMacros));
         _Facts._Macros.Finish();
         // The calls, once every macro is known: the names they paste.
         if (_Facts._Macros.MakesNames() && _Diagnostics.IsEnabled(Check::MacroPaste)) {
@@ -85,9 +89,10 @@ public:
         }
         if (!_Making.empty()) {
             _Next = 0;
-            OnThreads(parts, &FirstPass::ReadCalls);
-            for (PassPart& part : parts)
-                _Facts._MadeNames.insert(part._MadeNames.begin(), part._MadeNames.end());
+            OnThreads(threads, &FirstPass::ReadCalls);
+            for (FileFinds& finds : _Finds)
+                if (finds._pMadeNames)  // a name made in several files: its first call
+                    _Facts._MadeNames.insert(finds._pMadeNames->begin(), finds._pMadeNames->end());
         }
         const Severity severity = RowOf(Check::IncludeNotSelected)._InCode;
         for (std::size_t index = 0; index < _Files.size(); ++index)
@@ -97,40 +102,46 @@ public:
     }
 
 private:
-    // Runs iWork on every part, one thread each; threads that cannot be
-    // started leave their share to the others, the calling thread takes
-    // whatever is left.
-    void OnThreads(std::vector<PassPart>& ioParts, void (FirstPass::*iWork)(PassPart&))
+    // Runs iWork on iThreads threads, the calling one among them; threads
+    // that cannot be started leave their share to the others.
+    void OnThreads(unsigned iThreads, void (FirstPass::*iWork)())
     {
         std::vector<Thread> workers;
         try {
-            for (std::size_t index = 1; index < ioParts.size(); ++index)
-                workers.emplace_back([this, &ioParts, index, iWork] { (this->*iWork)(ioParts[index]); });
+            for (unsigned index = 1; index < iThreads; ++index)
+                workers.emplace_back([this, iWork] { (this->*iWork)(); });
         } catch (const std::system_error&) {
         }
-        (this->*iWork)(ioParts[0]);
+        (this->*iWork)();
         for (Thread& worker : workers)
             worker.Join();
     }
 
-    void ReadCalls(PassPart& ioPart)
+    void ReadCalls()
     {
         for (std::size_t index = _Next++; index < _Files.size(); index = _Next++) {
             const std::string& path = _Files[index]._Path;
             FileText text;
-            if (ReadFileText(path.c_str(), text) == 0 && HoldsAny(text, _Making))
-                _Facts._Macros.AddMadeNames(path, text._Bytes.get(), text._Size, ioPart._MadeNames);
+            if (ReadFileText(path.c_str(), text) != 0 || !HoldsAny(text, _Making))
+                continue;
+            auto names = std::make_unique<std::unordered_map<std::string, MadeNameCall>>();
+            _Facts._Macros.AddMadeNames(path, text._Bytes.get(), text._Size, *names);
+            if (!names->empty())
+                _Finds[index]._pMadeNames = std::move(names);
         }
     }
 
-    void ReadDefinitions(PassPart& ioPart)
+    void ReadDefinitions()
     {
         for (std::size_t index = _Next++; index < _Files.size(); index = _Next++) {
             const std::string& path = _Files[index]._Path;
             FileText text;
             if (ReadFileText(path.c_str(), text) != 0)
                 continue;  // the migration reports it
-            ioPart._Macros.AddDefinitions(path, text._Bytes.get(), text._Size);
+            auto macros = std::make_unique<MacroTable>();
+            macros->AddDefinitions(path, text._Bytes.get(), text._Size);
+            if (macros->HasDefinitions())
+                _Finds[index]._pMacros = std::move(macros);
             if (_Diagnostics.IsEnabled(Check::IncludeNotSelected))
                 CheckIncludes(path, text, _LeftOut[index]);
         }
@@ -163,6 +174,7 @@ private:
     Diagnostics& _Diagnostics;
     TreeFacts& _Facts;
     std::vector<std::vector<LeftOut>> _LeftOut;  // each file's hits
+    std::vector<FileFinds> _Finds;               // each file's macros and made names
     std::atomic<std::size_t> _Next{0};
 };
 
