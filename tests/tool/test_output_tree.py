@@ -140,6 +140,16 @@ class WholeTreeTest(OutputTreeTestCase):
         self.assertEqual(subprocess.run([self.path("build", "tiny")], timeout=10).returncode, 0)
 
 
+class AuditOfTheWholeTreeTest(OutputTreeTestCase):
+    def test_a_copied_file_is_still_one_that_the_selection_leaves_out(self):
+        make_tree(self.dir, {"src/lib/table.def": b"ZORBody row;\n", "src/lib/use.cpp": b'#include "table.def"\n'})
+        for arguments in (["--check"], ["-o", "out"]):
+            with self.subTest(arguments=arguments):
+                result = self.run_tool(*arguments, "src")
+                self.assertIn(b"src/lib/use.cpp:1:11: warning: 'table.def' names src/lib/table.def, "
+                              b"which this run leaves out", result.stderr)
+
+
 class IgnoredFilesTest(OutputTreeTestCase):
     @unittest.skipUnless(shutil.which("git"), "needs git")
     def test_what_git_ignores_is_left_out_unless_tracked_and_no_ignore_takes_all(self):

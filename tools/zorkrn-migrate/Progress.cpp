@@ -51,7 +51,7 @@ void Progress::Update(const RunCounts& iCounts)
     if (_EverDrawn && std::chrono::duration<double>(now - _LastDraw).count() < kRedrawSeconds)
         return;
     std::fprintf(stderr, "\r\033[Kzorkrn-migrate: %zu of %zu files, %.1f MB/s",
-                 iCounts._Scanned + iCounts._Skipped + iCounts._Failed, _TotalFiles,
+                 iCounts._Scanned + iCounts._Copied + iCounts._Skipped + iCounts._Failed, _TotalFiles,
                  Megabytes(iCounts._Bytes) / elapsed);
     std::fflush(stderr);
     _Drawn = true;

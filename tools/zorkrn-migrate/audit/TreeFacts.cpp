@@ -60,6 +60,9 @@ std::string HowToTake(const Options& iOptions, const std::string& iPath)
     return "--exclude or git's ignore rules leave it out: name it as a PATH, or use --no-ignore";
 }
 
+// -o's whole tree also lists the files it copies, which the selection leaves out.
+bool IsMigrated(const SelectedFile& iFile) { return iFile._Kind == OutputKind::Migrated; }
+
 class FirstPass {
 public:
     FirstPass(const Options& iOptions, const std::deque<SelectedFile>& iFiles,
@@ -122,7 +125,8 @@ private:
         for (std::size_t index = _Next++; index < _Files.size(); index = _Next++) {
             const std::string& path = _Files[index]._Path;
             FileText text;
-            if (ReadFileText(path.c_str(), text) != 0 || !HoldsAny(text, _Making))
+            if (!IsMigrated(_Files[index]) || ReadFileText(path.c_str(), text) != 0 ||
+                !HoldsAny(text, _Making))
                 continue;
             auto names = std::make_unique<std::unordered_map<std::string, MadeNameCall>>();
             _Facts._Macros.AddMadeNames(path, text._Bytes.get(), text._Size, *names);
@@ -136,7 +140,7 @@ private:
         for (std::size_t index = _Next++; index < _Files.size(); index = _Next++) {
             const std::string& path = _Files[index]._Path;
             FileText text;
-            if (ReadFileText(path.c_str(), text) != 0)
+            if (!IsMigrated(_Files[index]) || ReadFileText(path.c_str(), text) != 0)
                 continue;  // the migration reports it
             auto macros = std::make_unique<MacroTable>();
             macros->AddDefinitions(path, text._Bytes.get(), text._Size);
@@ -193,6 +197,8 @@ void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iF
     for (const std::string& folder : iFolders)
         oFacts._Files.AddFolder(folder);
     for (const SelectedFile& file : iFiles) {
+        if (!IsMigrated(file))
+            continue;
         const std::string path = NormalPath(file._Path);
         if (oFacts._Selected.insert(path).second && oFacts._Files.FindPathEnding(path) == nullptr)
             oFacts._Files.AddFile(path);  // named itself, outside the folders
