@@ -4,6 +4,7 @@
 #include "PathNames.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -96,9 +97,14 @@ void TreeIndex::AddFolder(const std::string& iFolder)
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || std::strcmp(name, ".git") == 0)
                 continue;
             const std::string path = Joined(folder, name);
-            if (entry->d_type == DT_DIR)
+            unsigned char type = entry->d_type;
+            struct stat status;
+            // Some file systems do not tell the type: lstat does, without following a link.
+            if (type == DT_UNKNOWN && lstat(path.c_str(), &status) == 0)
+                type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
+            if (type == DT_DIR)
                 folders.push_back(path);
-            else if (entry->d_type == DT_REG)
+            else if (type == DT_REG)
                 AddFile(path);
         }
         closedir(listing);
