@@ -105,8 +105,8 @@ class MacroPasteTest(TreeCheckCase):
         found = warnings(self.run_tool("--check", "src"), "macro-paste")
         made = [(row, col, message) for path, row, col, message in found if path == "src/use.cpp"]
         self.assertEqual([(row, col) for row, col, _ in made], [(2, 1)])
-        self.assertIn("'FooMatcherP' became 'FooMatcherPRn', but 'FooMatcherP' is a name that MATCHER_P(Foo) at "
-                      "src/use.cpp:1 makes by pasting", made[0][2])
+        self.assertIn("'FooMatcherP' became 'FooMatcherPRn', but 'FooMatcherP' is a name that MATCHER_P(Foo) on "
+                      "line 1 makes by pasting", made[0][2])
 
     def test_macros_defined_in_another_selected_file_count_and_no_warn_turns_it_off(self):
         make_tree(self.dir, {"lib/macros.h": MACROS, "app/a.cpp": b"int a = LOG(WARNING);\n"})

@@ -119,11 +119,7 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Diagnostics& io
     }
     TreeFacts tree;
     if (treeChecks) {
-        std::vector<std::string> renamed;
-        for (const ParamEntry& entry : ioAudit.Tables()._Entries)
-            renamed.push_back(entry._Name);
-        GatherTreeFacts(iOptions, oSelection._Files.Files(), oSelection._NamedFolders, renamed, ioDiagnostics,
-                        tree);
+        GatherTreeFacts(iOptions, oSelection._Files.Files(), oSelection._NamedFolders, ioDiagnostics, tree);
         ioAudit.SetTreeFacts(&tree);
     }
     RunCounts counts = RunPipeline(

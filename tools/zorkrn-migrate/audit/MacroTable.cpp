@@ -406,18 +406,18 @@ void MacroTable::AddArguments(const char* iText, std::size_t iSize, std::size_t 
     }
 }
 
-void MacroTable::AddMadeNames(const std::string& iPath, const char* iText, std::size_t iSize,
-                              std::unordered_map<std::string, MadeNameCall>& oNames) const
+std::unordered_map<std::string, MadeNameCall> MacroTable::MadeNames(
+    const char* iText, std::vector<PastedArgument> iArguments) const
 {
+    std::unordered_map<std::string, MadeNameCall> names;
     if (!_MakesNames)
-        return;
-    std::vector<PastedArgument> arguments = PastedArguments(iText, iSize);
+        return names;
     std::sort(
-        arguments.begin(), arguments.end(),
+        iArguments.begin(), iArguments.end(),
         [](const PastedArgument& iOne, const PastedArgument& iOther) { return iOne._Begin < iOther._Begin; });
     std::size_t line = 1;
     std::size_t counted = 0;  // the newlines before it are counted in line
-    for (const PastedArgument& argument : arguments) {
+    for (const PastedArgument& argument : iArguments) {
         for (const MacroDefinition::MadeName& made : argument._pDefinition->_MadeNames) {
             if (made._Parameter != argument._Argument)
                 continue;
@@ -434,21 +434,10 @@ void MacroTable::AddMadeNames(const std::string& iPath, const char* iText, std::
                 line += static_cast<std::size_t>(std::count(iText + counted, iText + begin, '\n'));
                 counted = begin;
             }
-            oNames.emplace(made._Before + word + made._After,
-                           MadeNameCall{*argument._pMacro, word, iPath + ":" + std::to_string(line)});
+            names.emplace(made._Before + word + made._After, MadeNameCall{*argument._pMacro, word, line});
         }
     }
-}
-
-void MacroTable::AddArgumentsMaking(const std::string& iName, std::vector<std::string>& ioArguments) const
-{
-    for (const auto& named : _Pasting)
-        for (const MacroDefinition::MadeName& made : named.second.second->_MadeNames) {
-            const std::size_t affixes = made._Before.size() + made._After.size();
-            if (iName.size() > affixes && iName.compare(0, made._Before.size(), made._Before) == 0 &&
-                iName.compare(iName.size() - made._After.size(), made._After.size(), made._After) == 0)
-                ioArguments.push_back(iName.substr(made._Before.size(), iName.size() - affixes));
-        }
+    return names;
 }
 
 }  // namespace zorkrn_migrate

@@ -57,7 +57,7 @@ struct MacroDefinition {
 struct MadeNameCall {
     std::string _Macro;
     std::string _Argument;
-    std::string _Where;  // "FILE:LINE"
+    std::size_t _Line;  // of the argument
 };
 
 // An argument of a call whose macro pastes or stringizes it: the bytes
@@ -90,12 +90,10 @@ public:
     std::vector<PastedArgument> PastedArguments(const char* iText, std::size_t iSize) const;
     // Whether some macro makes names of fixed words and an argument.
     bool MakesNames() const { return _MakesNames; }
-    // The arguments that would make iName, a name to be renamed, in a call
-    // of a macro that makes names (NAME of "name ## Matcher" for NAMEMatcher).
-    void AddArgumentsMaking(const std::string& iName, std::vector<std::string>& ioArguments) const;
-    // Adds the names that the calls in the text make to oNames, by name.
-    void AddMadeNames(const std::string& iPath, const char* iText, std::size_t iSize,
-                      std::unordered_map<std::string, MadeNameCall>& oNames) const;
+    // The names that the calls of iArguments (PastedArguments of iText) make
+    // of fixed words and an argument, each with its call.
+    std::unordered_map<std::string, MadeNameCall> MadeNames(const char* iText,
+                                                            std::vector<PastedArgument> iArguments) const;
 
 private:
     void AddDefinition(const std::string& iWhere, const std::string& iDefinition);

@@ -162,13 +162,17 @@ private:
 
     void CheckMacroPaste(const TracedReplacement& iReplacement)
     {
-        if (iReplacement._Rule != ZORKRNNewRuleUnchanged && !_pTree->_MadeNames.empty()) {
-            const auto made = _pTree->_MadeNames.find(Before());
-            if (made != _pTree->_MadeNames.end()) {
+        if (iReplacement._Rule != ZORKRNNewRuleUnchanged && _pTree->_Macros.MakesNames()) {
+            if (!_MadeNamesFound) {
+                _MadeNames = _pTree->_Macros.MadeNames(_File._pSource, PastedArguments());
+                _MadeNamesFound = true;
+            }
+            const auto made = _MadeNames.find(Before());
+            if (made != _MadeNames.end()) {
                 const MadeNameCall& call = made->second;
                 Add(Check::MacroPaste,
                     Change() + ", but " + Quoted(Before()) + " is a name that " + call._Macro + "(" +
-                        call._Argument + ") at " + call._Where +
+                        call._Argument + ") on line " + std::to_string(call._Line) +
                         " makes by pasting, and the macro goes on making it" + kBuildFails + ". Keep " +
                         Quoted(Before()) +
                         " out of the parameter file, or rename the macro's argument with it");
@@ -489,6 +493,9 @@ private:
     CodeLexer _Lexer;
     std::vector<PastedArgument> _PastedArguments;
     bool _PastedArgumentsFound = false;
+    // The names that the file's calls make by pasting: MATCHER_P(Foo, ...) makes FooMatcherP.
+    std::unordered_map<std::string, MadeNameCall> _MadeNames;
+    bool _MadeNamesFound = false;
     std::vector<RiskyHit> _Hits;
     // Of the replacement being checked.
     CodePlace _Place;

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
-#include <string_view>
 #include <system_error>
 
 namespace zorkrn_migrate {
@@ -20,17 +19,7 @@ namespace {
 // join in selection order whatever thread read them.
 struct FileFinds {
     std::unique_ptr<MacroTable> _pMacros;
-    std::unique_ptr<std::unordered_map<std::string, MadeNameCall>> _pMadeNames;
 };
-
-bool HoldsAny(const FileText& iText, const std::vector<std::string>& iWords)
-{
-    const std::string_view text(iText._Bytes.get(), iText._Size);
-    for (const std::string& word : iWords)
-        if (text.find(word) != std::string_view::npos)
-            return true;
-    return false;
-}
 
 bool HasExtension(const std::string& iName, const std::vector<std::string>& iExtensions)
 {
@@ -65,11 +54,10 @@ bool IsMigrated(const SelectedFile& iFile) { return iFile._Kind == OutputKind::M
 
 class FirstPass {
 public:
-    FirstPass(const Options& iOptions, const std::deque<SelectedFile>& iFiles,
-              const std::vector<std::string>& iRenamed, Diagnostics& ioDiagnostics, TreeFacts& ioFacts)
+    FirstPass(const Options& iOptions, const std::deque<SelectedFile>& iFiles, Diagnostics& ioDiagnostics,
+              TreeFacts& ioFacts)
         : _Options(iOptions),
           _Files(iFiles),
-          _Renamed(iRenamed),
           _Diagnostics(ioDiagnostics),
           _Facts(ioFacts),
           _LeftOut(iFiles.size()),
@@ -85,18 +73,6 @@ public:
             if (finds._pMacros)
                 _Facts._Macros.Merge(std::move(*finds._pMacros));
         _Facts._Macros.Finish();
-        // The calls, once every macro is known: the names they paste.
-        if (_Facts._Macros.MakesNames() && _Diagnostics.IsEnabled(Check::MacroPaste)) {
-            for (const std::string& name : _Renamed)
-                _Facts._Macros.AddArgumentsMaking(name, _Making);
-        }
-        if (!_Making.empty()) {
-            _Next = 0;
-            OnThreads(threads, &FirstPass::ReadCalls);
-            for (FileFinds& finds : _Finds)
-                if (finds._pMadeNames)  // a name made in several files: its first call
-                    _Facts._MadeNames.insert(finds._pMadeNames->begin(), finds._pMadeNames->end());
-        }
         const Severity severity = RowOf(Check::IncludeNotSelected)._InCode;
         for (std::size_t index = 0; index < _Files.size(); ++index)
             for (const LeftOut& hit : _LeftOut[index])
@@ -118,21 +94,6 @@ private:
         (this->*iWork)();
         for (Thread& worker : workers)
             worker.Join();
-    }
-
-    void ReadCalls()
-    {
-        for (std::size_t index = _Next++; index < _Files.size(); index = _Next++) {
-            const std::string& path = _Files[index]._Path;
-            FileText text;
-            if (!IsMigrated(_Files[index]) || ReadFileText(path.c_str(), text) != 0 ||
-                !HoldsAny(text, _Making))
-                continue;
-            auto names = std::make_unique<std::unordered_map<std::string, MadeNameCall>>();
-            _Facts._Macros.AddMadeNames(path, text._Bytes.get(), text._Size, *names);
-            if (!names->empty())
-                _Finds[index]._pMadeNames = std::move(names);
-        }
     }
 
     void ReadDefinitions()
@@ -173,12 +134,10 @@ private:
 
     const Options& _Options;
     const std::deque<SelectedFile>& _Files;
-    const std::vector<std::string>& _Renamed;
-    std::vector<std::string> _Making;  // the arguments that would make a renamed name
     Diagnostics& _Diagnostics;
     TreeFacts& _Facts;
     std::vector<std::vector<LeftOut>> _LeftOut;  // each file's hits
-    std::vector<FileFinds> _Finds;               // each file's macros and made names
+    std::vector<FileFinds> _Finds;               // each file's macros
     std::atomic<std::size_t> _Next{0};
 };
 
@@ -191,8 +150,7 @@ bool NeedsTreeFacts(const Diagnostics& iDiagnostics)
 }
 
 void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iFiles,
-                     const std::vector<std::string>& iFolders, const std::vector<std::string>& iRenamed,
-                     Diagnostics& ioDiagnostics, TreeFacts& oFacts)
+                     const std::vector<std::string>& iFolders, Diagnostics& ioDiagnostics, TreeFacts& oFacts)
 {
     for (const std::string& folder : iFolders)
         oFacts._Files.AddFolder(folder);
@@ -203,7 +161,7 @@ void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iF
         if (oFacts._Selected.insert(path).second && oFacts._Files.FindPathEnding(path) == nullptr)
             oFacts._Files.AddFile(path);  // named itself, outside the folders
     }
-    FirstPass(iOptions, iFiles, iRenamed, ioDiagnostics, oFacts).Run();
+    FirstPass(iOptions, iFiles, ioDiagnostics, oFacts).Run();
 }
 
 }  // namespace zorkrn_migrate

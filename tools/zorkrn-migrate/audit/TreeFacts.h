@@ -15,7 +15,6 @@
 
 #include <deque>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -27,8 +26,6 @@ struct TreeFacts {
     MacroTable _Macros;
     TreeIndex _Files;
     std::unordered_set<std::string> _Selected;  // NormalPath of each selected file
-    // The names that calls of the selected files make by pasting an argument.
-    std::unordered_map<std::string, MadeNameCall> _MadeNames;
 };
 
 // Whether a check on in iDiagnostics needs the first pass.
@@ -36,11 +33,8 @@ bool NeedsTreeFacts(const Diagnostics& iDiagnostics);
 
 // The first pass over iFiles (iFolders: the folders walked); its warnings go
 // to standard error in selection order.
-// iRenamed: the names the run renames (the entries' names): the calls are
-// read only where one of them may be a name a macro makes.
 void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iFiles,
-                     const std::vector<std::string>& iFolders, const std::vector<std::string>& iRenamed,
-                     Diagnostics& ioDiagnostics, TreeFacts& oFacts);
+                     const std::vector<std::string>& iFolders, Diagnostics& ioDiagnostics, TreeFacts& oFacts);
 
 }  // namespace zorkrn_migrate
 
