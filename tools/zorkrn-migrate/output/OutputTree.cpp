@@ -50,6 +50,12 @@ std::string TargetProblem(const std::string& iShown, const struct stat& iStatus)
     return "";
 }
 
+// A link made replaces a file or a link, never a folder.
+std::string LinkPlaceProblem(const std::string& iShown, const struct stat& iStatus)
+{
+    return S_ISDIR(iStatus.st_mode) ? iShown + " is a folder" : "";
+}
+
 // Makes the output folder itself (the user's path, links followed) and opens
 // it; oMade tells whether this call made it.
 int OpenOutputRoot(const std::string& iOutputDir, bool& oMade)
@@ -101,35 +107,21 @@ int OpenSubfolder(int iParentFd, const std::string& iName, const std::string& iS
 
 std::string OutputPlaces::ProblemOf(const std::string& iRelativePath)
 {
-    std::string shown;
-    struct stat status;
-    bool found = false;
-    const std::string problem = WayProblem(iRelativePath, shown, status, found);
-    return problem.empty() && found ? TargetProblem(shown, status) : problem;
+    return PlaceProblem(iRelativePath, TargetProblem);
 }
 
 std::string OutputPlaces::LinkProblemOf(const std::string& iRelativePath)
 {
-    std::string shown;
-    struct stat status;
-    bool found = false;
-    const std::string problem = WayProblem(iRelativePath, shown, status, found);
-    return problem.empty() && found && S_ISDIR(status.st_mode) ? shown + " is a folder" : problem;
+    return PlaceProblem(iRelativePath, LinkPlaceProblem);
 }
 
 std::string OutputPlaces::FolderProblemOf(const std::string& iRelativePath)
 {
-    std::string shown;
-    struct stat status;
-    bool found = false;
-    const std::string problem = WayProblem(iRelativePath, shown, status, found);
-    return problem.empty() && found ? FolderProblem(shown, status) : problem;
+    return PlaceProblem(iRelativePath, FolderProblem);
 }
 
-std::string OutputPlaces::WayProblem(const std::string& iRelativePath, std::string& oShown,
-                                     struct stat& oStatus, bool& oFound)
+std::string OutputPlaces::PlaceProblem(const std::string& iRelativePath, PlaceJudge iJudge)
 {
-    oFound = false;
     // The outputs of one folder share the way to it, and mostly follow one
     // another.
     const std::size_t slash = iRelativePath.find_last_of('/');
@@ -150,11 +142,13 @@ std::string OutputPlaces::WayProblem(const std::string& iRelativePath, std::stri
     const std::vector<std::string> components = Components(iRelativePath);
     if (components.empty())
         return "";
-    oShown = _OutputDir;
+    std::string shown = _OutputDir;
     for (const std::string& component : components)
-        oShown = Joined(oShown, component);
-    oFound = lstat(oShown.c_str(), &oStatus) == 0;  // else made when written
-    return "";
+        shown = Joined(shown, component);
+    struct stat status;
+    if (lstat(shown.c_str(), &status) != 0)
+        return "";  // made when written
+    return iJudge(shown, status);
 }
 
 OutputPlaces::Folder OutputPlaces::WayTo(const std::string& iRelativeFolder)

@@ -42,10 +42,10 @@ private:
         std::string _Problem;  // empty: a folder
     };
     static Folder LookAtFolder(const std::string& iShown);
-    // The problem of the way to iRelativePath, and the status of what stands
-    // there (oFound false when nothing does).
-    std::string WayProblem(const std::string& iRelativePath, std::string& oShown, struct stat& oStatus,
-                           bool& oFound);
+    // What is wrong with the way to iRelativePath, or else iJudge's verdict on
+    // what stands there (its path shown, its status), if anything does.
+    using PlaceJudge = std::string (*)(const std::string&, const struct stat&);
+    std::string PlaceProblem(const std::string& iRelativePath, PlaceJudge iJudge);
     // The state of the folder iRelativeFolder as its outputs meet it: the
     // first folder on the way that is missing or wrong decides.
     Folder WayTo(const std::string& iRelativeFolder);
