@@ -18,10 +18,9 @@ configure() {  # BUILD_DIR REQUIRED
 configure "$work/optional" OFF || fail "the build without GoogleTest does not configure: $(tail -5 "$work/optional.log")"
 grep -q 'GoogleTest is not installed: the tests are left out' "$work/optional.log" \
   || fail "no word that the tests are left out: $(cat "$work/optional.log")"
-ninja -C "$work/optional" -t targets all | grep -q '^bin/zorkrn-migrate:' \
-  || fail "the build without GoogleTest has no tool"
-! ninja -C "$work/optional" -t targets all | grep -q 'engine_test' \
-  || fail "the build without GoogleTest still has the tests"
+ninja -C "$work/optional" -t targets all > "$work/targets.txt"
+grep -q '^bin/zorkrn-migrate:' "$work/targets.txt" || fail "the build without GoogleTest has no tool"
+! grep -q 'engine_test' "$work/targets.txt" || fail "the build without GoogleTest still has the tests"
 
 if configure "$work/required" ON; then
   fail "the required tests configured without GoogleTest"
