@@ -6,17 +6,19 @@
 #ifndef ZORKRN_PROBEKEY_H
 #define ZORKRN_PROBEKEY_H
 
+#include "FatalReportPlaces.h"
 #include "ZORFatalError.h"
 #include "ZORString.h"
 
 namespace zorkrn {
 
 // The probe key when iObj is iProbeKey, else null: iObj is then a record.
-// A null iObj is a broken invariant, reported with iSourceFile and iLine.
-inline const ZORString* AsProbeKey(void* iObj, const ZORString* iProbeKey, const char* iSourceFile, int iLine)
+// A null iObj is a broken invariant, reported at iPlace.
+inline const ZORString* AsProbeKey(void* iObj, const ZORString* iProbeKey, const FatalReportPlace& iPlace)
 {
     if (iObj == nullptr)
-        ZORFatalError("AssertionFailed:ipObj1 != NULL", nullptr, nullptr, nullptr, iSourceFile, iLine);
+        ZORFatalError("AssertionFailed:ipObj1 != NULL", nullptr, nullptr, nullptr, iPlace._SourceFile,
+                      iPlace._Line);
     return iObj == iProbeKey ? static_cast<const ZORString*>(iObj) : nullptr;
 }
 

@@ -75,8 +75,7 @@ ZORKRNLetterAndItf* ZORKRNLetterAndItf::FindLetterWithCutName(const ZORString& i
 
 const ZORString& ZORKRNLetterAndItf::GetClassNameExcZOROrCriteria(void* iObj)
 {
-    if (const ZORString* probe = zorkrn::AsProbeKey(iObj, _pClassNameCriteriaAddr,
-                                                    "ZORKRNItfTextUtilities.m/src/ZORKRNLetterAndItf", 25))
+    if (const ZORString* probe = zorkrn::AsProbeKey(iObj, _pClassNameCriteriaAddr, zorkrn::kNullLetterKey))
         return *probe;
     return static_cast<const ZORKRNLetterAndItf*>(iObj)->_ClassNameExcZOR;
 }

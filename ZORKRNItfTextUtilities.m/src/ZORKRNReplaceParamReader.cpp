@@ -2,6 +2,7 @@
 // from the entries of a parameter file.
 #include "ZORKRNReplaceParamReader.h"
 
+#include "FatalReportPlaces.h"
 #include "SubstChainEnd.h"
 #include "ZORFatalError.h"
 #include "ZORKRNItfTextUtilities.h"
@@ -49,7 +50,7 @@ void ZORKRNReplaceParamReader::AddSubst(const char* iWord, int iLength, const ch
     ZORKRNWordToReplace* const head = static_cast<ZORKRNWordToReplace*>(_SubstHTab->Locate(record));
     if (head == nullptr)
         ZORFatalError("AssertionFailed:pWordToReplace2 != NULL", nullptr, nullptr, nullptr,
-                      "ZORKRNItfTextUtilities.m/src/ZORKRNReplaceParamReader", 63);
+                      zorkrn::kLostChainHead._SourceFile, zorkrn::kLostChainHead._Line);
     zorkrn::AppendToChain(*this, head, record);
 }
 

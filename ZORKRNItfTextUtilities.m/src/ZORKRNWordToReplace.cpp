@@ -73,8 +73,7 @@ ZORKRNWordToReplace::~ZORKRNWordToReplace()
 
 const ZORString& ZORKRNWordToReplace::GetKeyword1OrCriteria(void* iObj)
 {
-    if (const ZORString* probe = zorkrn::AsProbeKey(iObj, _pKeyword1CriteriaAddr,
-                                                    "ZORKRNItfTextUtilities.m/src/ZORKRNWordToReplace", 54))
+    if (const ZORString* probe = zorkrn::AsProbeKey(iObj, _pKeyword1CriteriaAddr, zorkrn::kNullSubstKey))
         return *probe;
     return static_cast<const ZORKRNWordToReplace*>(iObj)->_Keyword1;
 }
