@@ -77,6 +77,11 @@ class MergeCheckTest(ToolTestCase):
             (set_in(["shard", "index"], 3), "shard.index is 3, not a whole number from 1 to 2"),
             (set_in(["mode"], "fast"), 'mode is "fast", not "normal" or "protected"'),
             (set_in(["tables"], "x"), 'tables is "x", not 16 lower-case hexadecimal digits'),
+            (set_in(["left"], ["strings", "comments"]),
+             'left[1] is "comments", not one of "comments", "strings", "includes" after those before it'),
+            (set_in(["left"], ["code"]),
+             'left[0] is "code", not one of "comments", "strings", "includes" after those before it'),
+            (set_in(["left"], []), "left is empty: it stands only for a run with --leave"),
             (lambda report: report.pop("shard"), "no shard"),
             (set_in(["version"], 1), "version 1, not 2"),
         ]
@@ -84,7 +89,8 @@ class MergeCheckTest(ToolTestCase):
         for change, detail in cases:
             report = changed(change)
             with self.subTest(detail=detail):
-                if not detail.startswith("shard.index"):  # a bound the schema cannot express
+                # A bound and an order that the schema cannot express.
+                if not detail.startswith(("shard.index", "left[1]")):
                     with self.assertRaises(jsonschema.ValidationError):
                         jsonschema.validate(report, schema)
                 refused = self.merge(self.write("bad.json", report), "s2.json")
@@ -127,7 +133,8 @@ class MergeCheckTest(ToolTestCase):
             file.write(b"[interfaced]\nZORBody Public\n")
         tables = self.run_tool("-p", "other.par", "--check", "--shard", "2/2", "--report", "tables.json", "src",
                                params=False)
-        for run in (other, protected, tables):
+        left = self.run_tool("--check", "--leave=comments", "--shard", "2/2", "--report", "left.json", "src")
+        for run in (other, protected, tables, left):
             self.assertStatus(run, 1)
         # Shard 2/2 listing shard 1's files.
         overlap = dict(copy.deepcopy(self.shards[0]), shard={"index": 2, "count": 2})
@@ -139,6 +146,8 @@ class MergeCheckTest(ToolTestCase):
             (["s2.json"], "the report of shard 1/2 is missing"),
             (["s1.json", "third.json"], "third.json is shard 1/3, but the run of s1.json had 2 shards"),
             (["s1.json", "prot.json"], "prot.json ran in protected mode, s1.json in normal mode"),
+            (["s1.json", "left.json"], "left.json ran with --leave=comments, s1.json without --leave"),
+            (["left.json", "s1.json"], "s1.json ran without --leave, left.json with --leave=comments"),
             (["s1.json", "tables.json"], "tables.json ran with other tables than s1.json: its parameter files hold other entries"),
             (["s1.json", "overlap.json"], "overlap.json lists %s, as does s1.json" % self.shards[0]["files"][0]["path"]),
             (["src"], "cannot read src: Is a directory"),

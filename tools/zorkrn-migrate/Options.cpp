@@ -364,6 +364,20 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
         ->trigger_on_parse()
         ->allow_extra_args(false)
         ->type_name("CHECK[,CHECK...]|all");
+    std::string leaveProblem;
+    auto* leave = app.add_option_function<std::string>(
+                         "--leave",
+                         [&oOptions, &leaveProblem](const std::string& iList) {
+                             const std::string problem = ApplyLeaveList(iList, oOptions._Left);
+                             if (leaveProblem.empty())
+                                 leaveProblem = problem;
+                         },
+                         "Keep these contexts byte for byte, as the checks' lexer finds them: comments, "
+                         "strings (string and character literals), includes (#include lines and "
+                         "__has_include operands); the rules apply only outside them, in every mode")
+                      ->trigger_on_parse()
+                      ->allow_extra_args(false)
+                      ->type_name("CONTEXT[,CONTEXT...]");
     std::string colour = "auto";
     app.add_option("--color,--colour", colour,
                    "Colour the diff (the changed words of a changed line in reverse video, as git's "
@@ -382,6 +396,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
         stat->excludes(mode);
     }
     AddAuditOptions(app, oOptions, {inPlace, outputDir, check, toStdout, wordDiff, stat});
+    app.get_option("--explain")->excludes(leave);
     app.add_option("PATH", oOptions._Paths, "Files and folders to migrate")->type_name("PATH");
 
     std::string argumentProblem;
@@ -406,6 +421,8 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
         return UsageError(warnProblem);
     if (!fixProblem.empty())
         return UsageError(fixProblem);
+    if (!leaveProblem.empty())
+        return UsageError(leaveProblem);
     unsigned listedLimit = 0;
     if (*maxListedOption) {
         if (!ParsePlainDecimal(maxListed, listedLimit))

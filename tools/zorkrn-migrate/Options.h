@@ -3,6 +3,7 @@
 #define ZORKRN_MIGRATE_OPTIONS_H
 
 #include "Diagnostics.h"
+#include "LeftContexts.h"
 
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ struct Options {
     bool _Verbose = false;
     WarningChoice _Warnings;     // --warn, --no-warn, --fatal, --strict, --max-listed
     CheckSet _Fixes;             // --fix: the checks whose hits are mended
+    LeftContexts _Left;          // --leave: the contexts kept byte for byte
     std::string _ReportPath;     // --report FILE; empty: none
     bool _MergeReports = false;  // --merge-reports: the PATHs are reports
     bool _Explain = false;       // --explain TEXT

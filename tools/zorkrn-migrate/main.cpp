@@ -218,14 +218,15 @@ int main(int argc, char** argv)
     // A broken parameter file ends the run here, before any source is read.
     // Each entry's place serves the checks, the report and --explain alone.
     const bool recordEntries =
-        diagnostics.AnyEnabled() || !options._ReportPath.empty() || options._Explain || options._Fixes.any();
+        diagnostics.AnyEnabled() || !options._ReportPath.empty() || options._Explain || options._Fixes.any() ||
+                               options._Left.Any();
     MigrationTables tables;
     if (!LoadMigrationTables(options._ParamFiles, options._CommandLineRules, options._ProtectedMode,
                              recordEntries, diagnostics, tables))
         return kExitParamFile;
     if (options._Explain)
         return ExplainToStandardOutput(options._ExplainText, tables, diagnostics);
-    RunAudit audit(tables, diagnostics, options._ReportPath, options._Fixes);
+    RunAudit audit(tables, diagnostics, options._ReportPath, options._Fixes, options._Left);
     // A report that cannot be written stops the run before any source is.
     const std::string reportProblem = audit.StartReport(options._ShardIndex + 1, options._ShardCount);
     if (!reportProblem.empty()) {

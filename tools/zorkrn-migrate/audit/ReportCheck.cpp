@@ -3,6 +3,7 @@
 #include "ReportCheck.h"
 
 #include "FileMigration.h"
+#include "LeftContexts.h"
 #include "Messages.h"
 #include "RiskyHits.h"
 
@@ -154,6 +155,33 @@ std::string CheckOf(const Json& iWarning, const std::string& iWhere)
     throw NoReport(Where(iWhere, "check") + " is " + iWarning.at("check").dump() + ", no run-time check");
 }
 
+// "left": the contexts of --leave, each once, in the order comments,
+// strings, includes.
+void ReadLeft(const Json& iJson, RunReport& oReport)
+{
+    if (!iJson.contains("left"))
+        return;
+    const Json& left = Array(iJson, "", "left");
+    LeftContexts all;
+    all._Comments = all._Strings = all._Includes = true;
+    const std::vector<std::string> names = LeftContextNames(all);
+    std::size_t next = 0;  // the first name that may still follow
+    for (std::size_t index = 0; index < left.size(); ++index) {
+        const std::string where = Item("left", index);
+        const std::string name = left[index].is_string() ? left[index].get<std::string>() : "";
+        std::size_t found = next;
+        while (found < names.size() && names[found] != name)
+            ++found;
+        if (found == names.size())
+            throw NoReport(where + " is " + left[index].dump() +
+                           ", not one of \"comments\", \"strings\", \"includes\" after those before it");
+        oReport._Left.push_back(name);
+        next = found + 1;
+    }
+    if (left.empty())
+        throw NoReport("left is empty: it stands only for a run with --leave");
+}
+
 void ReadRun(const Json& iJson, RunReport& oReport)
 {
     const Json& shard = Object(iJson.at("shard"), "shard", {"index", "count"});
@@ -163,6 +191,7 @@ void ReadRun(const Json& iJson, RunReport& oReport)
     if (mode != "normal" && mode != "protected")
         throw NoReport("mode is " + iJson.at("mode").dump() + ", not \"normal\" or \"protected\"");
     oReport._ProtectedMode = mode == "protected";
+    ReadLeft(iJson, oReport);
     oReport._TablesFingerprint = Text(iJson, "", "tables");
     bool hex = oReport._TablesFingerprint.size() == 16;
     for (const char digit : oReport._TablesFingerprint)
@@ -214,7 +243,7 @@ void ReadFixes(const Json& iJson, RunReport& oReport)
 void FillReport(const Json& iJson, RunReport& oReport)
 {
     Object(iJson, "", {"version", "shard", "mode", "tables", "warnings", "totals", "files", "entries"},
-           {"fixes"});
+           {"fixes", "left"});
     if (iJson.at("version") != RunReport::kVersion)
         throw NoReport("version " + iJson.at("version").dump() + ", not " +
                        std::to_string(RunReport::kVersion));

@@ -26,6 +26,15 @@ std::string ShardName(const RunReport& iReport)
     return std::to_string(iReport._ShardIndex) + "/" + std::to_string(iReport._ShardCount);
 }
 
+// "with --leave=comments,strings", or "without --leave".
+std::string LeftPhrase(const std::vector<std::string>& iLeft)
+{
+    std::string list;
+    for (const std::string& name : iLeft)
+        list += (list.empty() ? "" : ",") + name;
+    return list.empty() ? "without --leave" : "with --leave=" + list;
+}
+
 // Why iShard cannot be a shard of the run of iWhole: another run, another mode, other tables.
 std::string OtherRunProblem(const RunReport& iShard, const RunReport& iWhole)
 {
@@ -35,6 +44,8 @@ std::string OtherRunProblem(const RunReport& iShard, const RunReport& iWhole)
     if (iShard._ProtectedMode != iWhole._ProtectedMode)
         return std::string("ran in ") + (iShard._ProtectedMode ? "protected" : "normal") + " mode, %s in " +
                (iWhole._ProtectedMode ? "protected" : "normal") + " mode";
+    if (iShard._Left != iWhole._Left)
+        return "ran " + LeftPhrase(iShard._Left) + ", %s " + LeftPhrase(iWhole._Left);
     bool sameEntries = iShard._TablesFingerprint == iWhole._TablesFingerprint &&
                        iShard._Entries.size() == iWhole._Entries.size();
     for (std::size_t index = 0; sameEntries && index < iShard._Entries.size(); ++index)

@@ -27,12 +27,13 @@ bool AnyRunTimeCheckOn(const Diagnostics& iDiagnostics)
 }  // namespace
 
 RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, std::string iReportPath,
-                   const CheckSet& iFixes)
+                   const CheckSet& iFixes, const LeftContexts& iLeft)
     : _Tables(iTables),
       _Diagnostics(ioDiagnostics),
       _ReportPath(std::move(iReportPath)),
       _Fixes(iFixes),
-      _On(!_ReportPath.empty() || AnyRunTimeCheckOn(ioDiagnostics) || iFixes.any()),
+      _Left(iLeft),
+      _On(!_ReportPath.empty() || AnyRunTimeCheckOn(ioDiagnostics) || iFixes.any() || iLeft.Any()),
       _pAttribution(_On ? std::make_unique<const EntryAttribution>(iTables._Entries, *iTables._pSubsts)
                         : nullptr)
 {
@@ -52,7 +53,9 @@ MigrationOutcome RunAudit::MigrateAndAudit(const FileText& iText, std::string& o
     if (!_On)
         return MigrateText(iText, _Tables, oMigrated);
     ReplacementTrace trace;
-    const MigrationOutcome outcome = MigrateText(iText, _Tables, oMigrated, &trace);
+    MigrationOutcome outcome = MigrateText(iText, _Tables, oMigrated, &trace);
+    if (_Left.Any())
+        outcome = LeaveContexts(iText, _Left, outcome, oMigrated, trace);
     oAudit = Audit(iText, oMigrated, trace);
     return _Fixes.any() ? Fix(iText, trace, outcome, oMigrated, oAudit) : outcome;
 }
@@ -174,6 +177,7 @@ std::string RunAudit::StartReport(unsigned iShardIndex, unsigned iShardCount)
     _Report._ShardIndex = iShardIndex;
     _Report._ShardCount = iShardCount;
     _Report._ProtectedMode = _Tables._ProtectedMode != 0;
+    _Report._Left = LeftContextNames(_Left);
     _Report._TablesFingerprint = TablesFingerprint(_Tables._Entries);
     _ReportBuffer = ReportHead(_Report);
     return "";

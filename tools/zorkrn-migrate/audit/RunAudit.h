@@ -9,6 +9,7 @@
 
 #include "EntryAttribution.h"
 #include "FileMigration.h"
+#include "LeftContexts.h"
 #include "MigrationTables.h"
 #include "ParamEntries.h"
 #include "ReportOutput.h"
@@ -36,14 +37,15 @@ class RunAudit {
 public:
     // The run-time checks that ioDiagnostics has on warn through it.
     // iReportPath empty: no report is written. iFixes: the checks whose hits
-    // --fix mends where it can.
+    // --fix mends where it can. iLeft: the contexts --leave keeps as they are.
     RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, std::string iReportPath,
-             const CheckSet& iFixes = CheckSet());
+             const CheckSet& iFixes = CheckSet(), const LeftContexts& iLeft = LeftContexts());
     ~RunAudit();
     RunAudit(const RunAudit&) = delete;
     RunAudit& operator=(const RunAudit&) = delete;
 
-    // False when nothing needs the audit: no run-time check on and no report.
+    // False when nothing needs the audit: no run-time check on, no report,
+    // no --fix and no --leave.
     // Then the run's entries are not counted either.
     bool IsOn() const { return _On; }
     const MigrationTables& Tables() const { return _Tables; }
@@ -51,7 +53,8 @@ public:
     void SetTreeFacts(const TreeFacts* iTree) { _pTree = iTree; }
 
     // Migrates iText like MigrateText and audits the result (only migrates
-    // it when the audit is off); with fixes, makes them in oMigrated.
+    // it when the audit is off); with --leave, takes the replacements in the
+    // left contexts back out first; with fixes, makes them in oMigrated.
     MigrationOutcome MigrateAndAudit(const FileText& iText, std::string& oMigrated, FileAudit& oAudit) const;
     FileAudit Audit(const FileText& iText, const std::string& iMigrated,
                     const ReplacementTrace& iTrace) const;
@@ -108,6 +111,7 @@ private:
     Diagnostics& _Diagnostics;
     const std::string _ReportPath;
     const CheckSet _Fixes;
+    const LeftContexts _Left;
     const TreeFacts* _pTree = nullptr;
     const bool _On;
     // Made only when the run is audited: nothing else asks which entry made a replacement.

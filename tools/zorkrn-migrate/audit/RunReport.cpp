@@ -250,6 +250,13 @@ std::string ReportHead(const RunReport& iReport)
             shard.Add("count", static_cast<std::size_t>(iReport._ShardCount));
         }
         report.Add("mode", std::string(iReport._ProtectedMode ? "protected" : "normal"));
+        if (!iReport._Left.empty()) {
+            std::string& left = report.Key("left");
+            left += '[';
+            for (std::size_t index = 0; index < iReport._Left.size(); ++index)
+                left += (index == 0 ? "" : ", ") + JsonString(iReport._Left[index]);
+            left += ']';
+        }
         report.Add("tables", iReport._TablesFingerprint);
         report.Key("warnings") += '[';
     }

@@ -62,6 +62,7 @@ struct RunReport {
     unsigned _ShardIndex = 1;
     unsigned _ShardCount = 1;
     bool _ProtectedMode = false;
+    std::vector<std::string> _Left;  // --leave: the contexts left, in their canonical order
     std::string _TablesFingerprint;
 
     std::size_t _FilesScanned = 0;
