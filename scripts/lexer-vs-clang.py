@@ -12,6 +12,15 @@ root, picked by the seed, instead of all. A word is a run of keyword
 characters, compared at its first character. Exits 1 when a word is
 misclassified, and shows the first --show of them.
 
+    python3 scripts/lexer-vs-clang.py --leave build/dev/bin/zorkrn-migrate [--sample N] [ROOT...]
+
+checks the tool's --leave=comments,strings,includes instead: a parameter file
+renames --renames of the files' most frequent words, each to a word of the
+same length (so that the migrated text lines up with the source byte for
+byte), and every byte the tool changes must be code as clang sees it. Exits 1
+when a change falls in a left context, or when the run proves nothing (no
+change in code with --leave, none outside code without it).
+
 clang's tokens (comments included) give the comments, the literals and the
 words of code. The rest is read from the tokens here: a directive is a '#' (or
 '%:') that no other token precedes on its logical line; the operands of an
@@ -174,9 +183,72 @@ def line_and_column(text, offset):
     return text.count(b"\n", 0, offset) + 1, offset - line_start + 1
 
 
+def same_length_name(name):
+    """Another identifier as long as name."""
+    return name[:-1] + (b"Q" if name[-1:] != b"Q" else b"Z")
+
+
+def write_renames(texts, count, params):
+    """A [subst] file of the count words met most often in texts."""
+    words = collections.Counter()
+    for text in texts:
+        words.update(re.findall(rb"(?<![A-Za-z0-9_])[A-Za-z_][A-Za-z0-9_]{2,}", text))
+    with open(params, "wb") as file:
+        file.write(b"[subst]\n")
+        for word, _ in sorted(words.most_common(count)):
+            file.write(b"%s %s\n" % (word, same_length_name(word)))
+
+
+def migrated(tool, params, path, leave):
+    command = [tool, "-q", "--no-warn=all", "-p", params, "--stdout", path] + (
+        ["--leave=comments,strings,includes"] if leave else [])
+    return subprocess.run(command, stdout=subprocess.PIPE, check=True).stdout
+
+
+def check_leave(tool, paths, renames):
+    """0 when --leave changes only code on every file of paths, and proves it."""
+    import tempfile
+    texts = {}
+    for path in paths:
+        with open(path, "rb") as file:
+            texts[path] = file.read()
+    index = cindex.Index.create()
+    changed = collections.Counter()  # (leave, class) -> bytes changed
+    shown = 0
+    with tempfile.TemporaryDirectory() as folder:
+        params = os.path.join(folder, "renames.par")
+        write_renames(texts.values(), renames, params)
+        for path in paths:
+            text = texts[path]
+            classes = Reference(index, path, text).classes
+            for leave in (False, True):
+                output = migrated(tool, params, path, leave)
+                if len(output) != len(text):
+                    sys.exit("lexer-vs-clang: %s: the same-length renames changed its size" % path)
+                for offset in range(len(text)):
+                    if output[offset] == text[offset]:
+                        continue
+                    letter = chr(classes[offset])
+                    changed[(leave, letter)] += 1
+                    if leave and letter != "c" and shown < 20:
+                        shown += 1
+                        line, column = line_and_column(text, offset)
+                        print("%s:%d:%d: changed inside a %s" % (path, line, column, NAMES[letter]))
+    left = sum(count for (leave, letter), count in changed.items() if leave and letter != "c")
+    print("%d files, %d renames; without --leave %s bytes changed; with it %d in code, %d in left contexts" % (
+        len(paths), renames, ", ".join("%d %s" % (changed[(False, c)], NAMES[c]) for c in "cmsi"),
+        changed[(True, "c")], left))
+    proves = changed[(True, "c")] > 0 and all(changed[(False, c)] > 0 for c in "msi")
+    if not proves:
+        print("lexer-vs-clang: the sample proves nothing: some context saw no change")
+    return 1 if left or not proves else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--places", required=True, help="the lexer_places program")
+    parser.add_argument("--places", help="the lexer_places program")
+    parser.add_argument("--leave", metavar="TOOL", help="check zorkrn-migrate's --leave instead")
+    parser.add_argument("--renames", type=int, default=400, help="words renamed with --leave")
     parser.add_argument("--sample", type=int, default=0, help="files of each root (0: all)")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--show", type=int, default=20, help="misclassified words to show")
@@ -191,6 +263,10 @@ def main():
         if args.sample and len(found) > args.sample:
             found = sorted(random.Random(args.seed).sample(found, args.sample))
         paths += found
+    if args.leave:
+        return check_leave(args.leave, paths, args.renames)
+    if not args.places:
+        parser.error("--places or --leave is required")
     tool = {}
     for first in range(0, len(paths), 200):
         tool.update(tool_classes(args.places, paths[first:first + 200]))

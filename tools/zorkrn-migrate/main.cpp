@@ -217,9 +217,8 @@ int main(int argc, char** argv)
     Diagnostics diagnostics(ChecksToRun(options), options._Quiet, UsesColour(options._Colour, STDERR_FILENO));
     // A broken parameter file ends the run here, before any source is read.
     // Each entry's place serves the checks, the report and --explain alone.
-    const bool recordEntries =
-        diagnostics.AnyEnabled() || !options._ReportPath.empty() || options._Explain || options._Fixes.any() ||
-                               options._Left.Any();
+    const bool recordEntries = diagnostics.AnyEnabled() || !options._ReportPath.empty() || options._Explain ||
+                               options._Fixes.any() || options._Left.Any();
     MigrationTables tables;
     if (!LoadMigrationTables(options._ParamFiles, options._CommandLineRules, options._ProtectedMode,
                              recordEntries, diagnostics, tables))
