@@ -1,6 +1,8 @@
 // CodeChars.cpp - characters of C and C++ as compilers read them.
 #include "CodeChars.h"
 
+#include <cstring>
+
 namespace zorkrn_migrate {
 
 namespace {
@@ -20,6 +22,18 @@ std::size_t ContinuationLength(const char* iText, std::size_t iSize, std::size_t
     if (at < iSize && iText[at] == '\r')
         ++at;
     return at < iSize && iText[at] == '\n' ? at + 1 - iAt : 0;
+}
+
+std::size_t CountNewlines(const char* iBegin, const char* iEnd)
+{
+    std::size_t count = 0;
+    for (const char* at = iBegin; at < iEnd; ++count) {
+        at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(iEnd - at)));
+        if (at == nullptr)
+            break;
+        ++at;
+    }
+    return count;
 }
 
 std::size_t ContinuationsStartBefore(const char* iText, std::size_t iAt)

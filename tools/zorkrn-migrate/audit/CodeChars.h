@@ -50,6 +50,10 @@ inline bool IsLineBlank(char iChar)
 // a continuation for the lexer and the checks.
 std::size_t ContinuationLength(const char* iText, std::size_t iSize, std::size_t iAt);
 
+// The newlines in [iBegin, iEnd), found with memchr: lines are long, so a
+// jump from one to the next beats a look at every byte.
+std::size_t CountNewlines(const char* iBegin, const char* iEnd);
+
 // Where the backslash-newlines that end at iAt of iText begin (iAt when none
 // end there).
 std::size_t ContinuationsStartBefore(const char* iText, std::size_t iAt);

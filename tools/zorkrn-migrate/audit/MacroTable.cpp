@@ -201,10 +201,12 @@ std::string LogicalLine(const char* iText, std::size_t iSize, std::size_t iAt, s
         const void* const found = std::memchr(iText + at, '\n', iSize - at);
         const std::size_t newline =
             found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - iText) : iSize;
+        // A backslash, then blanks compilers allow, then the newline.
         std::size_t end = newline;
-        if (end > at && iText[end - 1] == '\r')
+        while (end > at && IsLineBlank(iText[end - 1]))
             --end;
-        const bool continues = newline < iSize && end > at && iText[end - 1] == '\\';
+        const bool continues = newline < iSize && end > at &&
+                               ContinuationLength(iText, iSize, end - 1) == newline + 1 - (end - 1);
         if (!continues) {
             line.append(iText + at, newline - at);
             oEnd = newline;
@@ -233,8 +235,8 @@ void MacroTable::AddDefinitions(const std::string& iPath, const char* iText, std
             if (iSize - name > 7 && std::memcmp(iText + name, "define", 6) == 0 && IsBlank(iText[name + 6])) {
                 std::size_t end = 0;
                 const std::string definition = LogicalLine(iText, iSize, name + 6, end);
-                for (; counted < at; ++counted)
-                    line += iText[counted] == '\n' ? 1 : 0;
+                line += CountNewlines(iText + counted, iText + at);
+                counted = at;
                 AddDefinition(iPath + ":" + std::to_string(line), definition);
                 next = end;
             }
@@ -431,7 +433,7 @@ std::unordered_map<std::string, MadeNameCall> MacroTable::MadeNames(
             if (word.empty() || !std::all_of(word.begin(), word.end(), IsIdentifierChar))
                 continue;
             if (begin > counted) {
-                line += static_cast<std::size_t>(std::count(iText + counted, iText + begin, '\n'));
+                line += CountNewlines(iText + counted, iText + begin);
                 counted = begin;
             }
             names.emplace(made._Before + word + made._After, MadeNameCall{*argument._pMacro, word, line});

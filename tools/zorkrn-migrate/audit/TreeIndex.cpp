@@ -1,6 +1,7 @@
 // TreeIndex.cpp - the files under the PATHs, and #include lines.
 #include "TreeIndex.h"
 
+#include "CodeChars.h"
 #include "PathNames.h"
 
 #include <dirent.h>
@@ -144,7 +145,7 @@ std::vector<IncludeLine> IncludeLines(const char* iText, std::size_t iSize)
         std::string name;
         if ((lineStart == 0 || iText[lineStart - 1] == '\n') &&
             ReadInclude(iText, iSize, lineStart, nameAt, name)) {
-            line += static_cast<std::size_t>(std::count(iText + counted, iText + lineStart, '\n'));
+            line += CountNewlines(iText + counted, iText + lineStart);
             counted = lineStart;
             includes.push_back(IncludeLine{line, nameAt - lineStart + 1, name});
         }
