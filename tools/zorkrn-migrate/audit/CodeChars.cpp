@@ -1,6 +1,7 @@
 // CodeChars.cpp - characters of C and C++ as compilers read them.
 #include "CodeChars.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace zorkrn_migrate {
@@ -11,6 +12,25 @@ namespace {
 bool IsSpliceBlank(char iChar) { return IsLineBlank(iChar) && iChar != '\r'; }
 
 }  // namespace
+
+ByteStops::ByteStops(std::initializer_list<char> iStops)
+{
+    assert(iStops.size() != 0 && iStops.size() <= 8);
+#if defined(__SSE2__)
+    std::size_t slot = 0;
+#endif
+    for (char stop : iStops) {
+        _Table[static_cast<unsigned char>(stop)] = true;
+#if defined(__SSE2__)
+        if (slot < 8)
+            _Vectors[slot++] = _mm_set1_epi8(stop);
+#endif
+    }
+#if defined(__SSE2__)
+    for (; slot < 8; ++slot)
+        _Vectors[slot] = _Vectors[0];
+#endif
+}
 
 std::size_t ContinuationLength(const char* iText, std::size_t iSize, std::size_t iAt)
 {

@@ -4,6 +4,11 @@
 #define ZORKRN_MIGRATE_CODECHARS_H
 
 #include <cstddef>
+#include <initializer_list>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zorkrn_migrate {
 
@@ -44,6 +49,45 @@ inline bool IsLineBlank(char iChar)
 {
     return code_chars::kClasses._LineBlank[static_cast<unsigned char>(iChar)];
 }
+
+// The first byte of iText[iFrom, iSize) that is one of iStops (at most 8
+// distinct bytes), or iSize. SSE2 compares 16 bytes a step; elsewhere a table.
+class ByteStops {
+public:
+    ByteStops(std::initializer_list<char> iStops);
+
+    std::size_t Next(const char* iText, std::size_t iFrom, std::size_t iSize) const
+    {
+        std::size_t at = iFrom;
+#if defined(__SSE2__)
+        for (; at + 16 <= iSize; at += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(iText + at));
+            // The unused slots repeat a stop: all eight are compared.
+            const __m128i hits = _mm_or_si128(
+                _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(block, _Vectors[0]), _mm_cmpeq_epi8(block, _Vectors[1])),
+                    _mm_or_si128(_mm_cmpeq_epi8(block, _Vectors[2]), _mm_cmpeq_epi8(block, _Vectors[3]))),
+                _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(block, _Vectors[4]), _mm_cmpeq_epi8(block, _Vectors[5])),
+                    _mm_or_si128(_mm_cmpeq_epi8(block, _Vectors[6]), _mm_cmpeq_epi8(block, _Vectors[7]))));
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+            if (mask != 0)
+                return at + static_cast<std::size_t>(__builtin_ctz(mask));
+        }
+#endif
+        while (at < iSize && !Stops(iText[at]))
+            ++at;
+        return at;
+    }
+
+    bool Stops(char iChar) const { return _Table[static_cast<unsigned char>(iChar)]; }
+
+private:
+#if defined(__SSE2__)
+    __m128i _Vectors[8];
+#endif
+    bool _Table[256] = {};
+};
 
 // The length of a backslash-newline at iAt of iText, or 0: the backslash,
 // the blanks that compilers allow after it, and LF or CR LF. The one test of

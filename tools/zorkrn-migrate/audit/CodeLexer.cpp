@@ -12,21 +12,8 @@ namespace {
 
 // The characters that may change the lexer's state in code, and in a
 // directive.
-struct SpecialChars {
-    bool _InCode[256] = {};
-    bool _InDirective[256] = {};
-
-    SpecialChars()
-    {
-        for (char special : {'\n', '\\', '/', '"', '\''}) {
-            _InCode[static_cast<unsigned char>(special)] = true;
-            _InDirective[static_cast<unsigned char>(special)] = true;
-        }
-        for (char special : {'<', '(', ')'})
-            _InDirective[static_cast<unsigned char>(special)] = true;
-    }
-};
-const SpecialChars kSpecial;
+const ByteStops kInCode{'\n', '\\', '/', '"', '\''};
+const ByteStops kInDirective{'\n', '\\', '/', '"', '\'', '<', '(', ')'};
 
 unsigned char Code(char iChar) { return static_cast<unsigned char>(iChar); }
 
@@ -139,7 +126,7 @@ void CodeLexer::StepInCode()
         return;
     // Most of a text is code that changes nothing: one step over all of it,
     // up to a literal's prefix.
-    const bool* const special = _Directive == Directive::None ? kSpecial._InCode : kSpecial._InDirective;
+    const ByteStops& special = _Directive == Directive::None ? kInCode : kInDirective;
     const std::size_t from = _Pos;
     const std::size_t at = RunOfCode(special);
     if (_Pos != from)  // at a line's start
@@ -163,19 +150,18 @@ void CodeLexer::StepInCode()
 // Where the run of code from _Pos ends. Outside directives it goes on over
 // newlines to the lines that open with plain code; at a line that opens
 // otherwise, it moves _Pos there, with the line's start to be read.
-std::size_t CodeLexer::RunOfCode(const bool* iSpecial)
+std::size_t CodeLexer::RunOfCode(const ByteStops& iSpecial)
 {
     std::size_t at = _Pos;
     for (;;) {
-        while (at < _Size && !iSpecial[Code(_pText[at])])
-            ++at;
+        at = iSpecial.Next(_pText, at, _Size);
         if (at == _Size || _pText[at] != '\n' || _Directive != Directive::None || _LineStart)
             return at;
         ++at;
         while (at < _Size && IsLineBlank(_pText[at]))
             ++at;
         const char c = at < _Size ? _pText[at] : '\n';
-        if (c != '\n' && (iSpecial[Code(c)] || c == '#' || c == '%')) {
+        if (c != '\n' && (iSpecial.Stops(c) || c == '#' || c == '%')) {
             _Pos = at;
             _LineStart = true;
             return at;

@@ -60,7 +60,7 @@ private:
     bool StepAtLineStart();
     // After a directive's '#': blanks, or its name.
     bool StepAtDirectiveName();
-    std::size_t RunOfCode(const bool* iSpecial);
+    std::size_t RunOfCode(const ByteStops& iSpecial);
     // A special character of code at _Pos.
     void StepAtSpecial();
     void StepInLineComment();
