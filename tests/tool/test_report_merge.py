@@ -99,6 +99,32 @@ class MergeCheckTest(ToolTestCase):
                               refused.stderr)
                 self.assertEqual(refused.stdout, b"")
 
+    def test_a_warning_keeps_its_severity_and_needs_a_known_one(self):
+        make_tree(self.dir, {"hits/a.cpp": b"ZORBody* b = new ZORBody;\n// new ZORBody here\n"})
+        result = self.run_tool("--check", "--fatal=in-comment", "--report", "hits.json", "hits")
+        self.assertStatus(result, 5)
+        with open(self.path("hits.json")) as file:
+            report = json.load(file)
+        jsonschema.validate(report, load_schema())
+        self.assertEqual([(item["check"], item["severity"]) for item in report["warnings"]],
+                         [("new-not-called", "error"), ("new-not-called", "note"), ("in-comment", "error")])
+        merged = self.merge(self.write("whole.json", report))
+        self.assertStatus(merged, 0)
+        self.assertEqual(json.loads(merged.stdout)["warnings"], report["warnings"])
+        for value, detail in (("fatal", 'warnings[0].severity is "fatal", not "error", "warning" or "note"'),
+                              (None, "no warnings[0].severity")):
+            with self.subTest(value=value):
+                bad = copy.deepcopy(report)
+                if value is None:
+                    del bad["warnings"][0]["severity"]
+                else:
+                    bad["warnings"][0]["severity"] = value
+                with self.assertRaises(jsonschema.ValidationError):
+                    jsonschema.validate(bad, load_schema())
+                refused = self.merge(self.write("bad.json", bad))
+                self.assertStatus(refused, 3)
+                self.assertIn(b"bad.json is no report of zorkrn-migrate: " + detail.encode(), refused.stderr)
+
     def test_reports_that_contradict_themselves_are_refused(self):
         one = self.shards[0]
         cases = []

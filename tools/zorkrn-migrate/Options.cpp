@@ -195,17 +195,24 @@ std::string MergeProblem(const CLI::App& iApp)
     return "";
 }
 
-// --report, --merge-reports and --explain; the last two are modes of their
-// own and exclude iModes.
+// --report, --sarif, --merge-reports and --explain; the last two are modes
+// of their own and exclude iModes.
 void AddAuditOptions(CLI::App& ioApp, Options& oOptions, const std::vector<CLI::Option*>& iModes)
 {
+    const CLI::Validator namesFile(
+        [](const std::string& iPath) { return iPath.empty() ? "wants a FILE, not ''" : ""; }, "");
     auto* report =
         ioApp
             .add_option("--report", oOptions._ReportPath,
                         "Write what the run changed and risked to FILE, as JSON (- for standard output)")
-            ->check(CLI::Validator(
-                [](const std::string& iPath) { return iPath.empty() ? "wants a FILE, not ''" : ""; }, ""))
+            ->check(namesFile)
             ->type_name("FILE");
+    auto* sarif = ioApp
+                      .add_option("--sarif", oOptions._SarifPath,
+                                  "Write the checks' hits to FILE as a SARIF 2.1.0 log, for code scanning "
+                                  "and review tools (- for standard output)")
+                      ->check(namesFile)
+                      ->type_name("FILE");
     auto* merge =
         ioApp.add_flag("--merge-reports", oOptions._MergeReports,
                        "Print the report of the whole run made from the reports (PATHs) of its shards");
@@ -217,8 +224,8 @@ void AddAuditOptions(CLI::App& ioApp, Options& oOptions, const std::vector<CLI::
         merge->excludes(mode);
         explain->excludes(mode);
     }
-    merge->excludes(explain, report);
-    explain->excludes(report);
+    merge->excludes(explain, report, sarif);
+    explain->excludes(report, sarif);
 
     explain->each([&oOptions](const std::string&) { oOptions._Explain = true; });
 }

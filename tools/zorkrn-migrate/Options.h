@@ -55,6 +55,7 @@ struct Options {
     CheckSet _Fixes;             // --fix: the checks whose hits are mended
     LeftContexts _Left;          // --leave: the contexts kept byte for byte
     std::string _ReportPath;     // --report FILE; empty: none
+    std::string _SarifPath;      // --sarif FILE; empty: none
     bool _MergeReports = false;  // --merge-reports: the PATHs are reports
     bool _Explain = false;       // --explain TEXT
     std::string _ExplainText;

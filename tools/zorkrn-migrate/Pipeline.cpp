@@ -366,7 +366,9 @@ private:
             else
                 ioJob->_Outcome = _Audit.MigrateAndAudit(ioJob->_Text, ioJob->_Migrated, ioJob->_Audit);
             PrepareReport(*ioJob);
-            _Audit.PrepareReportItems(ioJob->_pFile->_Path, ioJob->_Audit);
+            _Audit.PrepareReportItems(ioJob->_pFile->_Path,
+                                      std::string_view(ioJob->_Text._Bytes.get(), ioJob->_Text._Size),
+                                      ioJob->_Audit);
             ioJob->_HitsAt = ioJob->_Messages.size();
         } catch (const std::bad_alloc&) {
             ioJob->_Failed = true;

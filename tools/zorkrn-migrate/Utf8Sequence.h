@@ -3,13 +3,13 @@
 #define ZORKRN_MIGRATE_UTF8SEQUENCE_H
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 
 namespace zorkrn_migrate {
 
 // The length of the UTF-8 sequence at iText[iAt], or 0 when it is none (a
 // byte of ASCII, an overlong form, a surrogate, a sequence cut short...).
-inline std::size_t Utf8SequenceLength(const std::string& iText, std::size_t iAt)
+inline std::size_t Utf8SequenceLength(std::string_view iText, std::size_t iAt)
 {
     const unsigned char lead = static_cast<unsigned char>(iText[iAt]);
     std::size_t length = 0;

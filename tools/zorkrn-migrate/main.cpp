@@ -12,6 +12,7 @@
 #include "ReportMerge.h"
 #include "ReportPlace.h"
 #include "RunAudit.h"
+#include "SarifLog.h"
 #include "TemporaryFile.h"
 #include "TreeFacts.h"
 
@@ -71,7 +72,7 @@ int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit)
     }
     if (outcome == MigrationOutcome::HoldsNul && TellsSkippedFiles(iOptions))
         PrintError(path + " holds a NUL byte; copied unchanged");
-    ioAudit.PrepareReportItems(path, audit);
+    ioAudit.PrepareReportItems(path, std::string_view(text._Bytes.get(), text._Size), audit);
     std::fputs(ioAudit.ListHits(path, audit).c_str(), stderr);
     if (outcome != MigrationOutcome::HoldsNul)
         ioAudit.AddFile(path, outcome, audit);
@@ -167,6 +168,20 @@ int WithCheckFailures(int iStatus, const RunAudit& iAudit, bool iQuiet)
     return kExitCheckFailed;
 }
 
+// The status the run ends with, given to the SARIF log, which is written
+// last: a log that cannot be written makes it 3.
+int WithSarifLog(int iStatus, const RunAudit& iAudit, SarifLog& ioLog)
+{
+    if (!ioLog.IsOn())
+        return iStatus;
+    const bool failing = iStatus != kExitUsage && iStatus != kExitFileFailed && !iAudit.FailureText().empty();
+    const std::string failure = ioLog.Finish(failing ? kExitCheckFailed : iStatus);
+    if (failure.empty())
+        return iStatus;
+    std::fputs(failure.c_str(), stderr);
+    return kExitFileFailed;
+}
+
 // A hit of iCheck can fail the run: the check is an error somewhere, or
 // --fatal or --strict makes it one.
 bool MayFail(Check iCheck, const WarningChoice& iChoice)
@@ -183,7 +198,7 @@ bool MayFail(Check iCheck, const WarningChoice& iChoice)
 WarningChoice ChecksToRun(const Options& iOptions)
 {
     WarningChoice choice = iOptions._Warnings;
-    if (iOptions._Quiet && iOptions._ReportPath.empty() && !iOptions._Explain)
+    if (iOptions._Quiet && iOptions._ReportPath.empty() && iOptions._SarifPath.empty() && !iOptions._Explain)
         for (std::size_t index = 0; index < kCheckCount; ++index)
             if (!MayFail(static_cast<Check>(index), choice))
                 choice._Enabled.reset(index);
@@ -215,6 +230,12 @@ int main(int argc, char** argv)
         return UsageRefusal(placeProblem);
 
     Diagnostics diagnostics(ChecksToRun(options), options._Quiet, UsesColour(options._Colour, STDERR_FILENO));
+    SarifLog sarif(options._SarifPath);
+    if (sarif.IsOn())
+        diagnostics.ObserveReports([&sarif](Check iCheck, Severity iLevel, const std::string& iPath,
+                                            int iLine, int iColumn, const std::string& iMessage) {
+            sarif.AddHit(iCheck, iLevel, iPath, iLine, iColumn, iMessage);
+        });
     // A broken parameter file ends the run here, before any source is read.
     // Each entry's place serves the checks, the report and --explain alone.
     const bool recordEntries = diagnostics.AnyEnabled() || !options._ReportPath.empty() || options._Explain ||
@@ -227,11 +248,14 @@ int main(int argc, char** argv)
         return ExplainToStandardOutput(options._ExplainText, tables, diagnostics);
     RunAudit audit(tables, diagnostics, options._ReportPath, options._Fixes, options._Left);
     // A report that cannot be written stops the run before any source is.
-    const std::string reportProblem = audit.StartReport(options._ShardIndex + 1, options._ShardCount);
+    std::string reportProblem = audit.StartReport(options._ShardIndex + 1, options._ShardCount);
+    if (reportProblem.empty())
+        reportProblem = sarif.Open();
     if (!reportProblem.empty()) {
         std::fputs(reportProblem.c_str(), stderr);
         return kExitFileFailed;
     }
+    audit.SetSarifLog(sarif.IsOn() ? &sarif : nullptr);
     Selection selection;
     int status = options._Mode == Mode::Stdout ? MigrateToStandardOutput(options, audit)
                                                : MigrateSelection(options, audit, diagnostics, selection);
@@ -245,6 +269,7 @@ int main(int argc, char** argv)
     }
     if (options._Mode == Mode::Stdout && !options._Quiet)
         std::fputs(audit.UnlistedLines().c_str(), stderr);
+    status = WithSarifLog(status, audit, sarif);
     status = WithCheckFailures(status, audit, options._Quiet);
 #ifndef ZORKRN_MIGRATE_FREES_AT_EXIT
     // Without a report, what is left here is memory alone (the selection, the

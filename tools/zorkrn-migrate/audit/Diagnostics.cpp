@@ -253,6 +253,8 @@ void Diagnostics::Report(Check iCheck, Severity iSeverity, const std::string& iP
     Append(iCheck, iSeverity, iPath, iLine, iColumn, iMessage, line);
     if (!line.empty())
         Print(line);
+    if (_Observer && IsEnabled(iCheck))
+        _Observer(iCheck, Effective(iCheck, iSeverity), iPath, iLine, iColumn, iMessage);
 }
 
 void Diagnostics::Append(Check iCheck, Severity iSeverity, const std::string& iPath, int iLine, int iColumn,

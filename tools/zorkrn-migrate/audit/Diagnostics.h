@@ -34,6 +34,7 @@
 #include <atomic>
 #include <bitset>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -152,6 +153,13 @@ public:
     void Fixed(Check iCheck, const std::string& iPath, int iLine, int iColumn, const std::string& iMessage,
                std::string& ioLines);
 
+    // Called with each hit that Report counts, with the severity it ends up
+    // with: those of the lint and of the whole selection (the run-time hits
+    // reach the logs through RunAudit, with their texts).
+    using HitObserver = std::function<void(Check, Severity, const std::string& iPath, int iLine, int iColumn,
+                                           const std::string&)>;
+    void ObserveReports(HitObserver iObserver) { _Observer = std::move(iObserver); }
+
     // Prints "PATH:LINE:COL: error: MESSAGE" at once, whatever -q says.
     void Error(const std::string& iPath, int iLine, int iColumn, const std::string& iMessage);
 
@@ -182,6 +190,7 @@ private:
     std::array<std::size_t, kCheckCount> _Listed{};    // warnings and notes listed
     std::array<std::size_t, kCheckCount> _Unlisted{};  // those past the limit
     std::array<std::atomic<std::size_t>, kCheckCount> _FixedCounts{};
+    HitObserver _Observer;
     std::mutex _Mutex;
 };
 

@@ -182,6 +182,16 @@ void ReadLeft(const Json& iJson, RunReport& oReport)
         throw NoReport("left is empty: it stands only for a run with --leave");
 }
 
+std::string SeverityOf(const Json& iWarning, const std::string& iWhere)
+{
+    const std::string name = Text(iWarning, iWhere, "severity");
+    for (Severity severity : {Severity::Error, Severity::Warning, Severity::Note})
+        if (name == SeverityName(severity))
+            return name;
+    throw NoReport(Where(iWhere, "severity") + " is " + iWarning.at("severity").dump() +
+                   ", not \"error\", \"warning\" or \"note\"");
+}
+
 void ReadRun(const Json& iJson, RunReport& oReport)
 {
     const Json& shard = Object(iJson.at("shard"), "shard", {"index", "count"});
@@ -220,14 +230,15 @@ void ReadLists(const Json& iJson, RunReport& oReport)
     for (std::size_t index = 0; index < warnings.size(); ++index) {
         const std::string where = Item("warnings", index);
         const Json& warning =
-            Object(warnings[index], where, {"check", "path", "line", "column", "before", "after", "message"},
+            Object(warnings[index], where,
+                   {"check", "path", "line", "column", "severity", "before", "after", "message"},
                    {"path_hex", "fixed"});
         if (warning.contains("fixed") && !Boolean(warning, where, "fixed"))
             throw NoReport(Where(where, "fixed") + " is false: it stands only for a fixed hit");
         oReport._Warnings.push_back(ReportWarning{
             CheckOf(warning, where), PathOf(warning, where), Count(warning, where, "line", 1),
-            Count(warning, where, "column", 1), Text(warning, where, "before"), Text(warning, where, "after"),
-            Text(warning, where, "message", true), warning.contains("fixed")});
+            Count(warning, where, "column", 1), SeverityOf(warning, where), Text(warning, where, "before"),
+            Text(warning, where, "after"), Text(warning, where, "message", true), warning.contains("fixed")});
     }
 }
 

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 namespace zorkrn_migrate {
 
 namespace {
@@ -43,10 +45,10 @@ bool IsStandardOutput(const struct stat& iReport)
            output.st_ino == iReport.st_ino && !S_ISCHR(output.st_mode);
 }
 
-// The report against the files the run reads, and its standard output.
-std::string InputProblem(const Options& iOptions, const std::string& iShown)
+// The document at iPath against the files the run reads, and its standard output.
+std::string InputProblem(const Options& iOptions, const std::string& iPath, const std::string& iShown)
 {
-    const std::string& path = iOptions._ReportPath;
+    const std::string& path = iPath;
     struct stat report;
     if (stat(path.c_str(), &report) == 0) {
         if (S_ISDIR(report.st_mode))
@@ -64,21 +66,46 @@ std::string InputProblem(const Options& iOptions, const std::string& iShown)
     return SourceClash(iOptions, iOptions._Paths, path, iShown);
 }
 
+// iPath, given to iOption, names iDocument.
+std::string PlaceProblem(const Options& iOptions, const std::string& iPath, const char* iOption,
+                         const char* iDocument)
+{
+    if (iPath.empty())
+        return "";
+    if (iPath == "-") {
+        const char* use = StandardOutputUse(iOptions._Mode);
+        return use == nullptr ? "" : std::string(iOption) + " - cannot share standard output with " + use;
+    }
+    const std::string shown = std::string(iDocument) + " " + iPath;
+    if (iPath.back() == '/')
+        return shown + " names a folder (it ends in /)";
+    return InputProblem(iOptions, iPath, shown);
+}
+
+// Whether two paths name one file: the same file where both stand, else the
+// same name once made absolute.
+bool SamePlace(const std::string& iOne, const std::string& iOther)
+{
+    struct stat one;
+    if (stat(iOne.c_str(), &one) == 0 && SameFile(one, iOther))
+        return true;
+    std::error_code error;
+    const std::filesystem::path oneName = std::filesystem::absolute(iOne, error).lexically_normal();
+    const std::filesystem::path otherName = std::filesystem::absolute(iOther, error).lexically_normal();
+    return !error && oneName == otherName;
+}
+
 }  // namespace
 
 std::string ReportPlaceProblem(const Options& iOptions)
 {
-    const std::string& path = iOptions._ReportPath;
-    if (path.empty())
-        return "";
-    if (path == "-") {
-        const char* use = StandardOutputUse(iOptions._Mode);
-        return use == nullptr ? "" : std::string("--report - cannot share standard output with ") + use;
-    }
-    const std::string shown = "the report " + path;
-    if (path.back() == '/')
-        return shown + " names a folder (it ends in /)";
-    return InputProblem(iOptions, shown);
+    std::string problem = PlaceProblem(iOptions, iOptions._ReportPath, "--report", "the report");
+    if (problem.empty())
+        problem = PlaceProblem(iOptions, iOptions._SarifPath, "--sarif", "the SARIF log");
+    if (problem.empty() && !iOptions._ReportPath.empty() && !iOptions._SarifPath.empty() &&
+        SamePlace(iOptions._ReportPath, iOptions._SarifPath))
+        problem = "--report and --sarif name the same file, " + iOptions._SarifPath;
+    return problem;
 }
 
 }  // namespace zorkrn_migrate

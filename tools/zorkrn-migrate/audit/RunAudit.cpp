@@ -4,6 +4,7 @@
 #include "HitFixes.h"
 #include "Messages.h"
 #include "PathNames.h"
+#include "SarifResult.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -96,19 +97,24 @@ bool RunAudit::IsReported(const RiskyHit& iHit) const
     return iHit._Fixed || _Diagnostics.IsEnabled(iHit._Check);
 }
 
-void RunAudit::PrepareReportItems(const std::string& iPath, FileAudit& ioAudit) const
+void RunAudit::PrepareReportItems(const std::string& iPath, std::string_view iSource,
+                                  FileAudit& ioAudit) const
 {
     ioAudit._WarningCount = 0;
     const std::string pathJson = _ReportPath.empty() || ioAudit._Hits.empty() ? "" : PathMembers(iPath);
+    LineFinder lines(iSource);
     for (const RiskyHit& hit : ioAudit._Hits) {
         if (!IsReported(hit))
             continue;  // looked for only to be fixed
         ++ioAudit._WarningCount;
+        const Severity severity = _Diagnostics.Effective(hit._Check, hit._Severity);
         if (!_ReportPath.empty())
-            AppendWarningItem(
-                WarningItem{_CheckJson[static_cast<std::size_t>(hit._Check)], pathJson, hit._Line,
-                            hit._Column, hit._Before, hit._After, hit._Message, hit._Fixed},
-                ioAudit._WarningItems);
+            AppendWarningItem(WarningItem{_CheckJson[static_cast<std::size_t>(hit._Check)], pathJson,
+                                          hit._Line, hit._Column, SeverityName(severity), hit._Before,
+                                          hit._After, hit._Message, hit._Fixed},
+                              ioAudit._WarningItems);
+        if (_pSarif != nullptr)
+            AppendSarifResult(hit, severity, iPath, lines, ioAudit._SarifItems);
     }
 }
 
@@ -156,6 +162,8 @@ void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, File
             ++_Report._Entries[entry]._Files;
         }
     }
+    if (_pSarif != nullptr)
+        _pSarif->AddResults(ioAudit._SarifItems);
     if (!ioAudit._WarningItems.empty() && _ReportOutput.IsOpen()) {
         _ReportBuffer += WarningSeparator(_Report._StreamedWarnings);
         _ReportBuffer += ioAudit._WarningItems;

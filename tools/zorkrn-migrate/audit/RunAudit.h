@@ -15,12 +15,14 @@
 #include "ReportOutput.h"
 #include "RiskyHits.h"
 #include "RunReport.h"
+#include "SarifLog.h"
 #include "TreeFacts.h"
 
 #include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorkrn_migrate {
@@ -30,6 +32,7 @@ struct FileAudit {
     std::vector<std::size_t> _EntryOfReplacement;  // one per replacement
     std::vector<RiskyHit> _Hits;
     std::string _WarningItems;  // the hits as JSON items of the report
+    std::string _SarifItems;    // and as results of the SARIF log
     std::size_t _WarningCount = 0;
 };
 
@@ -51,6 +54,8 @@ public:
     const MigrationTables& Tables() const { return _Tables; }
     // The first pass's facts for the checks of the whole tree; kept by the caller.
     void SetTreeFacts(const TreeFacts* iTree) { _pTree = iTree; }
+    // The SARIF log that the run-time hits go to as well; kept by the caller.
+    void SetSarifLog(SarifLog* iLog) { _pSarif = iLog; }
 
     // Migrates iText like MigrateText and audits the result (only migrates
     // it when the audit is off); with --leave, takes the replacements in the
@@ -59,9 +64,10 @@ public:
     FileAudit Audit(const FileText& iText, const std::string& iMigrated,
                     const ReplacementTrace& iTrace) const;
 
-    // With a report, writes the file's hits as JSON items into ioAudit
-    // (thread-safe, for the migration threads).
-    void PrepareReportItems(const std::string& iPath, FileAudit& ioAudit) const;
+    // With a report or a SARIF log, writes the file's hits as their items
+    // into ioAudit (thread-safe, for the migration threads); iSource: the
+    // text the hits were found in.
+    void PrepareReportItems(const std::string& iPath, std::string_view iSource, FileAudit& ioAudit) const;
     // In selection order, on one thread: counts the file's hits through the
     // diagnostics, and for each entry, and gives the lines to print.
     std::string ListHits(const std::string& iPath, FileAudit& ioAudit);
@@ -113,6 +119,7 @@ private:
     const CheckSet _Fixes;
     const LeftContexts _Left;
     const TreeFacts* _pTree = nullptr;
+    SarifLog* _pSarif = nullptr;
     const bool _On;
     // Made only when the run is audited: nothing else asks which entry made a replacement.
     const std::unique_ptr<const EntryAttribution> _pAttribution;

@@ -195,6 +195,7 @@ void WriteWarning(const WarningItem& iItem, std::string& ioJson)
     warning.AddMembers(iItem._PathMembers);
     warning.Add("line", iItem._Line);
     warning.Add("column", iItem._Column);
+    warning.Add("severity", std::string(iItem._Severity));
     warning.Add("before", iItem._Before);
     warning.Add("after", iItem._After);
     warning.Add("message", iItem._Message);
@@ -204,10 +205,10 @@ void WriteWarning(const WarningItem& iItem, std::string& ioJson)
 
 void WriteWarning(const ReportWarning& iWarning, std::string& ioJson)
 {
-    WriteWarning(
-        WarningItem{JsonString(iWarning._Check), PathMembers(iWarning._Path), iWarning._Line,
-                    iWarning._Column, iWarning._Before, iWarning._After, iWarning._Message, iWarning._Fixed},
-        ioJson);
+    WriteWarning(WarningItem{JsonString(iWarning._Check), PathMembers(iWarning._Path), iWarning._Line,
+                             iWarning._Column, iWarning._Severity.c_str(), iWarning._Before, iWarning._After,
+                             iWarning._Message, iWarning._Fixed},
+                 ioJson);
 }
 
 }  // namespace

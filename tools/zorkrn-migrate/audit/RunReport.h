@@ -2,7 +2,7 @@
 //
 //   {"version": 2, "shard": {"index": K, "count": N}, "mode": "normal",
 //    "tables": "16 hex digits",
-//    "warnings": [{"check": "...", "path": "...", "line": N, "column": N,
+//    "warnings": [{"check": "...", "path": "...", "line": N, "column": N, "severity": "error",
 //                  "before": "...", "after": "...", "message": "...", "fixed": true}],
 //    "totals": {"files_scanned": N, "files_changed": N, "replacements": N, "warnings": N},
 //    "files": [{"path": "...", "changed": true, "replacements": N}],
@@ -10,7 +10,9 @@
 //                 "line": N, "occurrences": N, "files": N}],
 //    "fixes": {"new-subst-key": N, ...}}
 //
-// "fixed" stands only in the items that --fix mended, "fixes" (each fix
+// "severity" is the one a hit ended up with (--strict, --fatal); of a hit
+// that --fix mended, the one it was found with. "fixed" stands only in the
+// items that --fix mended, "fixes" (each fix
 // asked for, with the hits it mended) only in the report of a run with --fix.
 // docs/report.schema.json is its schema. Every entry of every parameter file
 // is listed, in read order, also those that made no replacement. A path that
@@ -43,6 +45,7 @@ struct ReportWarning {
     std::string _Path;
     std::size_t _Line = 0;
     std::size_t _Column = 0;
+    std::string _Severity;  // "error", "warning" or "note"
     std::string _Before;
     std::string _After;
     std::string _Message;
@@ -108,6 +111,7 @@ struct WarningItem {
     const std::string& _PathMembers;
     std::size_t _Line;
     std::size_t _Column;
+    const char* _Severity;
     const std::string& _Before;
     const std::string& _After;
     const std::string& _Message;
