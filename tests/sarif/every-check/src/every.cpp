@@ -10,5 +10,4 @@ auto* list = new Sequence;
 int all = List::AppendAll();
 auto thread = CreateThread();
 int level = LOG(WARNING);
-const char* café = "é";
-ZORBody* other = new ZORBody;
+ZORBody* café = new ZORBody;  // "é"
