@@ -73,6 +73,17 @@ cmp -s "$work/unpacked.diff" "$work/built.diff" || fail "the unpacked tool's dif
 status=0
 run "$tool" --check > /dev/null || status=$?
 [[ $status -eq 1 ]] || fail "--check of the unpacked tool exited with $status, not 1"
+# Its SARIF log's rules link to the checks' page unpacked beside it.
+run "$tool" --check --sarif "$work/log.sarif" > /dev/null || true
+python3 - "$work/log.sarif" "$root/usr/share/doc/zorkrn-itf-text-utilities/checks.md" <<'PY' \
+  || fail "the unpacked tool's SARIF rules do not link to its checks.md"
+import json, sys, urllib.parse
+rules = json.load(open(sys.argv[1]))["runs"][0]["tool"]["driver"]["rules"]
+page = open(sys.argv[2]).read()
+for rule in rules:
+    uri = urllib.parse.urlsplit(rule["helpUri"])
+    assert urllib.parse.unquote(uri.path) == sys.argv[2] and '<a id="%s">' % uri.fragment in page, rule["helpUri"]
+PY
 
 # In a work tree it loads its git module from the scratch root and leaves out
 # what git ignores.
