@@ -156,26 +156,29 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Diagnostics& io
 // An error-class hit fails a run that would otherwise succeed or find
 // changes; a usage error, or a file that could not be read or written, is
 // still reported as such. Under -q, the one line that says why.
-int WithCheckFailures(int iStatus, const RunAudit& iAudit, bool iQuiet)
+int StatusWithChecks(int iStatus, const RunAudit& iAudit)
 {
-    if (iStatus == kExitUsage || iStatus == kExitFileFailed)
+    if (iStatus == kExitUsage || iStatus == kExitFileFailed || iAudit.FailureText().empty())
         return iStatus;
-    const std::string failure = iAudit.FailureText();
-    if (failure.empty())
-        return iStatus;
-    if (iQuiet)
-        PrintError("exit status 5: " + failure);
     return kExitCheckFailed;
 }
 
-// The status the run ends with, given to the SARIF log, which is written
-// last: a log that cannot be written makes it 3.
+int WithCheckFailures(int iStatus, const RunAudit& iAudit, bool iQuiet)
+{
+    const int status = StatusWithChecks(iStatus, iAudit);
+    const std::string failure = status == kExitCheckFailed ? iAudit.FailureText() : "";
+    if (iQuiet && !failure.empty())
+        PrintError("exit status 5: " + failure);
+    return status;
+}
+
+// The SARIF log is written last, with the status the run ends with; a log
+// that cannot be written makes it 3.
 int WithSarifLog(int iStatus, const RunAudit& iAudit, SarifLog& ioLog)
 {
     if (!ioLog.IsOn())
         return iStatus;
-    const bool failing = iStatus != kExitUsage && iStatus != kExitFileFailed && !iAudit.FailureText().empty();
-    const std::string failure = ioLog.Finish(failing ? kExitCheckFailed : iStatus);
+    const std::string failure = ioLog.Finish(StatusWithChecks(iStatus, iAudit));
     if (failure.empty())
         return iStatus;
     std::fputs(failure.c_str(), stderr);

@@ -1,6 +1,7 @@
 // SarifResult.cpp - a hit as a SARIF result.
 #include "SarifResult.h"
 
+#include "MigrationTables.h"
 #include "RunReport.h"
 
 namespace zorkrn_migrate {
