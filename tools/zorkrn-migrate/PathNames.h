@@ -1,4 +1,4 @@
-// PathNames.h - cutting and joining slash-separated paths.
+// PathNames.h - cutting, joining and resolving slash-separated paths.
 #ifndef ZORKRN_MIGRATE_PATHNAMES_H
 #define ZORKRN_MIGRATE_PATHNAMES_H
 
@@ -30,6 +30,20 @@ inline std::string Joined(const std::string& iFolder, const std::string& iName)
         return iFolder + iName;
     return iFolder + "/" + iName;
 }
+
+// "./src/" and "src" name the same folder; paths are kept in the short form.
+std::string Normalised(std::string iPath);
+
+// The path with symbolic links and dots resolved, also for a path whose last
+// components do not exist yet: those are made as plain folders, so their ".."
+// goes back lexically ("new/../src/out" is "src/out"). Without a trailing slash.
+std::string Resolved(const std::string& iPath);
+
+// Whether the path iInner is iOuter or lies beneath it (both resolved).
+bool LiesInside(const std::string& iInner, const std::string& iOuter);
+
+// Whether a path below a folder leaves it: empty, absolute or with "..".
+bool LeavesFolder(const std::string& iRelativePath);
 
 }  // namespace zorkrn_migrate
 

@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "MigrationTables.h"
 #include "Options.h"
+#include "OutputTargets.h"
 #include "Pipeline.h"
 #include "Progress.h"
 #include "ReportMerge.h"

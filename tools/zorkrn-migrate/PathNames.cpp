@@ -1,0 +1,52 @@
+// PathNames.cpp - the paths that are resolved or cut by their components.
+#include "PathNames.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace zorkrn_migrate {
+
+std::string Normalised(std::string iPath)
+{
+    while (iPath.size() > 2 && iPath.compare(0, 2, "./") == 0) {
+        iPath.erase(0, 2);
+        while (iPath.size() > 1 && iPath[0] == '/')
+            iPath.erase(0, 1);
+    }
+    while (iPath.size() > 1 && iPath.back() == '/')
+        iPath.pop_back();
+    return iPath;
+}
+
+std::string Resolved(const std::string& iPath)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(iPath, error);
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+    if (error)  // a folder on the way that cannot be looked at
+        resolved = absolute.lexically_normal();
+    if (!resolved.has_filename())
+        resolved = resolved.parent_path();
+    return resolved.string();
+}
+
+bool LiesInside(const std::string& iInner, const std::string& iOuter)
+{
+    if (iOuter == "/")
+        return true;
+    return iInner == iOuter ||
+           (iInner.size() > iOuter.size() && iInner.compare(0, iOuter.size(), iOuter) == 0 &&
+            iInner[iOuter.size()] == '/');
+}
+
+bool LeavesFolder(const std::string& iRelativePath)
+{
+    // Nearly every path holds neither a leading slash nor "..".
+    if (!iRelativePath.empty() && iRelativePath[0] != '/' && iRelativePath.find("..") == std::string::npos)
+        return false;
+    const std::filesystem::path path(iRelativePath);
+    return path.empty() || path.is_absolute() || std::find(path.begin(), path.end(), "..") != path.end();
+}
+
+}  // namespace zorkrn_migrate
