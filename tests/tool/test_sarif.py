@@ -18,7 +18,7 @@ import jsonschema
 import yaml
 
 from diagnostics_support import hits_of
-from tool_test_support import SOURCE_DIR, TOOL, ToolTestCase, make_tree, read_tree
+from tool_test_support import SOURCE_DIR, TOOL, ToolTestCase, make_tree, read_tree, sanitizer_of_tool
 
 SARIF_DIR = os.path.join(SOURCE_DIR, "tests", "sarif")
 WORKFLOW = os.path.join(SOURCE_DIR, "examples", "code-scanning", "github-code-scanning.yml")
@@ -345,6 +345,8 @@ class SarifNamesTest(SarifTestCase):
 
 
 class SarifStreamingTest(SarifTestCase):
+    @unittest.skipIf(sanitizer_of_tool() is not None,
+                     "a sanitizer keeps freed memory in quarantine, so the peak says nothing of what is held")
     def test_results_stream_to_the_file(self):
         # Six times as many files as the run keeps finished and waiting for
         # their turn (about a thousand with -j1, each holding its own
