@@ -270,6 +270,11 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
     auto* check = app.add_flag("--check", "Write nothing; list the files that would change (exit 1 if any)");
     auto* toStdout =
         app.add_flag("--stdout", "Migrate one file (or - for standard input) to standard output");
+    auto* interactive =
+        app.add_flag("--interactive", oOptions._Interactive,
+                     "Show each hunk of a change on the terminal and ask whether to apply it "
+                     "(y, n, a, d, q, ? as git add -p); then write the accepted ones in place");
+    interactive->excludes(outputDir, check, toStdout);
     inPlace->excludes(outputDir, check, toStdout);
     outputDir->excludes(check, toStdout);
     check->excludes(toStdout);
@@ -398,11 +403,12 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
                               "The preview lists each changed file with its changed lines and the totals "
                               "(git diff --stat)");
     wordDiff->excludes(stat);
-    for (CLI::Option* mode : {inPlace, outputDir, check, toStdout}) {
+    for (CLI::Option* mode : {inPlace, outputDir, check, toStdout, interactive}) {
         wordDiff->excludes(mode);
         stat->excludes(mode);
     }
-    AddAuditOptions(app, oOptions, {inPlace, outputDir, check, toStdout, wordDiff, stat});
+    AddAuditOptions(app, oOptions, {inPlace, outputDir, check, toStdout, wordDiff, stat, interactive});
+    interactive->excludes("--report");
     app.get_option("--explain")->excludes(leave);
     app.add_option("PATH", oOptions._Paths, "Files and folders to migrate")->type_name("PATH");
 
@@ -439,7 +445,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
     const std::string mergeProblem = MergeProblem(app);
     if (!mergeProblem.empty())
         return UsageError(mergeProblem);
-    if (*inPlace)
+    if (*inPlace || *interactive)
         oOptions._Mode = Mode::InPlace;
     if (*outputDir)
         oOptions._Mode = Mode::OutputDir;

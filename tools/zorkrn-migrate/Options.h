@@ -64,6 +64,8 @@ struct Options {
     bool _Stat = false;          // --stat: the preview counts the changed lines of each file
     bool _NoIgnore = false;      // walk folders without git's ignore rules
     bool _SelectedOnly = false;  // -o writes the selected files alone, not the whole tree
+    bool _Interactive = false;   // --interactive: each hunk asked about, then written in place
+    int _ReviewTerminal = -1;    // --interactive: the terminal asked on, opened by main
 };
 
 // A file left unmigrated (a NUL byte, a link, a special file) is told unless

@@ -6,6 +6,7 @@
 #include "DiffNames.h"
 #include "DiffStat.h"
 #include "FileMigration.h"
+#include "HunkReview.h"
 #include "Messages.h"
 #include "OutputTree.h"
 #include "PathNames.h"
@@ -98,6 +99,8 @@ constexpr std::size_t kMostPreparedTexts = 64;
 // 1.25 times as long with one writer as with two).
 unsigned WriterCount(const Options& iOptions)
 {
+    if (iOptions._Interactive)
+        return 0;  // the reporting thread writes each file once it is reviewed
     if (iOptions._Mode == Mode::InPlace)
         return 2 + iOptions._Jobs;
     if (iOptions._Mode == Mode::OutputDir)
@@ -117,6 +120,10 @@ namespace {
 // 1.16 (the writers already keep both busy), and --check -j1, which stops
 // at a file's first change and so spends its time mostly reading, 1.19:
 // the hand-over only adds to the reads.
+// The preview's diffs and --interactive's texts are as large as their
+// files: fewer of them wait to be reported.
+bool KeepsTexts(const Options& iOptions) { return iOptions._Mode == Mode::Preview || iOptions._Interactive; }
+
 bool ReadsAhead(const Options& iOptions)
 {
     return iOptions._Mode == Mode::OutputDir && iOptions._Jobs == 1 &&
@@ -178,13 +185,15 @@ public:
           _ReadsAhead(ReadsAhead(iOptions)),
           _ReadFiles(_ReadsAhead ? 1 : 0),
           _Buffers(BufferCount(iOptions._Jobs, _Writers)),
-          _Window((iOptions._Mode == Mode::Preview ? kDiffWindowPerJob : kWindowPerJob) * iOptions._Jobs +
+          _Window((KeepsTexts(iOptions) ? kDiffWindowPerJob : kWindowPerJob) * iOptions._Jobs +
                   _Buffers.Capacity()),
           _ToWrite(iOptions._Jobs),
           _DiffStyle{UsesColour(iOptions._Colour, STDOUT_FILENO), iOptions._WordDiff},
           _FolderBudget(FolderBudgetFor(iOptions._Jobs, _Writers)),
           _Output(iOptions._OutputDir, _FolderBudget._StepsKeptOpen),
-          _WalkIdentifies(WalkIdentifiesFiles(iOptions))
+          _WalkIdentifies(WalkIdentifiesFiles(iOptions)),
+          _Review(iOptions._ReviewTerminal,
+                  DiffStyle{UsesColour(iOptions._Colour, iOptions._ReviewTerminal), false})
     {
     }
 
@@ -431,7 +440,8 @@ private:
     bool NeedsWriting(const FileJob& iJob) const
     {
         return _Options._Mode == Mode::OutputDir ||
-               (_Options._Mode == Mode::InPlace && iJob._Outcome == MigrationOutcome::Changed);
+               (_Options._Mode == Mode::InPlace && !_Options._Interactive &&
+                iJob._Outcome == MigrationOutcome::Changed);
     }
 
     // --- writer threads ------------------------------------------------------
@@ -530,11 +540,14 @@ private:
 
     void Finish(JobPointer ioJob)
     {
-        ioJob->_Text = FileText();  // the buffers are not needed for the report
+        // The buffers are not needed for the report, but for the review.
+        if (!_Options._Interactive || ioJob->_Outcome != MigrationOutcome::Changed || ioJob->_Failed) {
+            ioJob->_Text = FileText();
+            std::string().swap(ioJob->_Migrated);
+        }
         ioJob->_Prepared = UnnamedText();
         if (ioJob->_CountedPrepared)
             --_PreparedTexts;
-        std::string().swap(ioJob->_Migrated);
         _Buffers.Release();
         const std::size_t index = ioJob->_Index;
         bool wake;
@@ -620,20 +633,36 @@ private:
         }
         ioCounts._Bytes += iJob._Bytes;
         const bool scanned = !iJob._Failed && !iJob._Skipped && iJob._Outcome != MigrationOutcome::HoldsNul;
-        const bool changed = scanned && iJob._Outcome == MigrationOutcome::Changed;
+        bool changed = scanned && iJob._Outcome == MigrationOutcome::Changed;
         if (iJob._Failed)
             ++ioCounts._Failed;
         else if (!scanned)
             ++ioCounts._Skipped;
         else
             ++ioCounts._Scanned;
-        if (changed)
+        if (changed && !_Options._Interactive)  // counted once written
             ++ioCounts._Changed;
         // The hits are counted and listed here, in file order, so that which
         // of them are listed is the same for any -j.
         const std::string hits = _Audit.ListHits(iJob._pFile->_Path, iJob._Audit);
         if (scanned)
             _Audit.AddFile(iJob._pFile->_Path, iJob._Outcome, iJob._Audit);
+        // --interactive: the file's hits come before its questions.
+        std::string reviewFailure;
+        if (changed && _Options._Interactive) {
+            PrintMessages(iJob, hits, "");
+            changed = ReviewAndWrite(iJob, reviewFailure);
+            if (!reviewFailure.empty()) {
+                ++ioCounts._Failed;
+                --ioCounts._Scanned;
+            }
+            if (changed && _Options._Verbose)
+                PrintError("changed " + iJob._pFile->_Path);
+            std::fputs(reviewFailure.c_str(), stderr);
+            if (changed)
+                ++ioCounts._Changed;
+            return;
+        }
         const std::string changedLine =
             changed && _Options._Verbose
                 ? MessageLine((WritesNothing(_Options._Mode) ? "would change " : "changed ") +
@@ -643,14 +672,36 @@ private:
             _Stats.push_back(iJob._Stat);
         if (!iJob._Output.empty())
             std::fwrite(iJob._Output.data(), 1, iJob._Output.size(), stdout);
-        if (!changedLine.empty() || !iJob._Messages.empty() || !hits.empty()) {
-            std::fflush(stdout);
-            std::fputs(changedLine.c_str(), stderr);
-            const std::size_t at = std::min(iJob._HitsAt, iJob._Messages.size());
-            std::fwrite(iJob._Messages.data(), 1, at, stderr);
-            std::fputs(hits.c_str(), stderr);
-            std::fputs(iJob._Messages.c_str() + at, stderr);
-        }
+        PrintMessages(iJob, hits, changedLine);
+    }
+
+    void PrintMessages(const FileJob& iJob, const std::string& iHits, const std::string& iChangedLine) const
+    {
+        if (iChangedLine.empty() && iJob._Messages.empty() && iHits.empty())
+            return;
+        std::fflush(stdout);
+        std::fputs(iChangedLine.c_str(), stderr);
+        const std::size_t at = std::min(iJob._HitsAt, iJob._Messages.size());
+        std::fwrite(iJob._Messages.data(), 1, at, stderr);
+        std::fputs(iHits.c_str(), stderr);
+        std::fputs(iJob._Messages.c_str() + at, stderr);
+        std::fflush(stderr);
+    }
+
+    // --interactive: asks about the file's hunks and writes those accepted
+    // as -i does; whether it wrote the file (oFailure: why it could not).
+    bool ReviewAndWrite(const FileJob& iJob, std::string& oFailure)
+    {
+        const std::string& path = iJob._pFile->_Path;
+        std::string accepted;
+        const std::string_view text(iJob._Text._Bytes.get(), iJob._Text._Size);
+        if (!_Review.Review(DiffPathOf(path, iJob._pFile->_RelativePath), text, iJob._Migrated, accepted))
+            return false;
+        oFailure = ReplaceFile(path, iJob._Text._Status, accepted.data(), accepted.size());
+        if (!oFailure.empty())
+            return false;
+        _RenamedInto.insert(FolderOf(path));
+        return true;
     }
 
     const Options& _Options;
@@ -688,6 +739,7 @@ private:
     const bool _WalkIdentifies;
     std::atomic<std::size_t> _PreparedTexts{0};        // jobs that may hold a prepared text
     std::unordered_set<FileId, FileIdHash> _Reported;  // by the reporting thread
+    HunkReview _Review;                                // --interactive
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "Explain.h"
 #include "FileMigration.h"
 #include "FileSelection.h"
+#include "HunkReview.h"
 #include "Messages.h"
 #include "MigrationTables.h"
 #include "Options.h"
@@ -98,9 +99,11 @@ int UsageRefusal(const std::string& iProblem)
 int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Diagnostics& ioDiagnostics,
                      Selection& oSelection)
 {
-    // A diff or a list on the same terminal would be cut by the progress line.
+    // A diff, a list or --interactive's questions on the same terminal would be
+    // cut by the progress line.
     const bool printsToTerminal =
-        isatty(STDOUT_FILENO) && (iOptions._Mode == Mode::Preview || iOptions._Mode == Mode::Check);
+        iOptions._Interactive ||
+        (isatty(STDOUT_FILENO) && (iOptions._Mode == Mode::Preview || iOptions._Mode == Mode::Check));
     Progress progress(!iOptions._Quiet && !printsToTerminal);
     // -o checks every place it would write to, for the whole selection,
     // before it reads a file, and the checks of the whole tree read it first;
@@ -222,6 +225,12 @@ int main(int argc, char** argv)
     const ParseOutcome parsed = ParseOptions(argc, argv, options);
     if (!parsed._Run)
         return parsed._ExitStatus;
+    if (options._Interactive) {
+        std::string terminalProblem;
+        options._ReviewTerminal = OpenReviewTerminal(terminalProblem);
+        if (options._ReviewTerminal < 0)
+            return UsageRefusal(terminalProblem);
+    }
     RaiseDescriptorLimitFor(options);
     KeepHeapMarginForBuffers();
     // Reads reports only: no parameter file, no source.

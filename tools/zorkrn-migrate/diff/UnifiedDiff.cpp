@@ -142,32 +142,6 @@ void AppendPairedHunk(const std::vector<std::string_view>& iOld, const std::vect
     }
 }
 
-void AppendPairedHunks(const std::vector<std::string_view>& iOld, const std::vector<std::string_view>& iNew,
-                       const DiffStyle& iStyle, std::string& ioDiff)
-{
-    const std::size_t count = iOld.size();
-    const std::size_t context = kContextLines;
-    std::size_t hunkBegin = 0, hunkEnd = 0;
-    bool open = false;
-    for (std::size_t line = 0; line < count; ++line) {
-        if (iOld[line] == iNew[line])
-            continue;
-        const std::size_t begin = line > context ? line - context : 0;
-        const std::size_t end = std::min(count, line + 1 + context);
-        if (open && begin <= hunkEnd) {
-            hunkEnd = end;
-            continue;
-        }
-        if (open)
-            AppendPairedHunk(iOld, iNew, hunkBegin, hunkEnd, iStyle, ioDiff);
-        hunkBegin = begin;
-        hunkEnd = end;
-        open = true;
-    }
-    if (open)
-        AppendPairedHunk(iOld, iNew, hunkBegin, hunkEnd, iStyle, ioDiff);
-}
-
 }  // namespace
 
 std::vector<std::string_view> SplitLines(std::string_view iText)
@@ -183,20 +157,77 @@ std::vector<std::string_view> SplitLines(std::string_view iText)
     return lines;
 }
 
+std::vector<LineHunk> HunksOfChange(const std::vector<std::string_view>& iOld,
+                                    const std::vector<std::string_view>& iNew)
+{
+    std::vector<LineHunk> hunks;
+    if (iOld.size() != iNew.size()) {
+        hunks.push_back(LineHunk{0, iOld.size(), 0, iNew.size()});
+        return hunks;
+    }
+    const std::size_t count = iOld.size();
+    const std::size_t context = kContextLines;
+    for (std::size_t line = 0; line < count; ++line) {
+        if (iOld[line] == iNew[line])
+            continue;
+        const std::size_t begin = line > context ? line - context : 0;
+        const std::size_t end = std::min(count, line + 1 + context);
+        if (!hunks.empty() && begin <= hunks.back()._End)
+            hunks.back()._End = hunks.back()._NewEnd = end;
+        else
+            hunks.push_back(LineHunk{begin, end, begin, end});
+    }
+    return hunks;
+}
+
+void AppendFileHeader(const std::string& iPath, const DiffStyle& iStyle, std::string& ioDiff)
+{
+    const DiffPalette& palette = iStyle._Coloured ? kColouredDiff : kPlainDiff;
+    AppendPainted(palette._FileHeader, "--- ", DiffHeaderName("a/", iPath), palette, ioDiff);
+    AppendPainted(palette._FileHeader, "+++ ", DiffHeaderName("b/", iPath), palette, ioDiff);
+}
+
+void AppendHunk(const std::vector<std::string_view>& iOld, const std::vector<std::string_view>& iNew,
+                const LineHunk& iHunk, const DiffStyle& iStyle, std::string& ioDiff)
+{
+    if (iOld.size() == iNew.size()) {
+        AppendPairedHunk(iOld, iNew, iHunk._Begin, iHunk._End, iStyle, ioDiff);
+        return;
+    }
+    AppendHunkHeader(iHunk._Begin, iHunk._End - iHunk._Begin, iHunk._NewBegin,
+                     iHunk._NewEnd - iHunk._NewBegin, iStyle, ioDiff);
+    AppendChangedRun(iOld, iHunk._Begin, iHunk._End, iNew, iHunk._NewBegin, iHunk._NewEnd, iStyle, ioDiff);
+}
+
+std::string WithHunksApplied(const std::vector<std::string_view>& iOld,
+                             const std::vector<std::string_view>& iNew, const std::vector<LineHunk>& iHunks,
+                             const std::vector<bool>& iApplied)
+{
+    std::string text;
+    std::size_t line = 0;  // of the old text: written up to there
+    for (std::size_t index = 0; index < iHunks.size(); ++index) {
+        if (!iApplied[index])
+            continue;
+        const LineHunk& hunk = iHunks[index];
+        for (; line < hunk._Begin; ++line)
+            text += iOld[line];
+        for (std::size_t added = hunk._NewBegin; added < hunk._NewEnd; ++added)
+            text += iNew[added];
+        line = hunk._End;
+    }
+    for (; line < iOld.size(); ++line)
+        text += iOld[line];
+    return text;
+}
+
 void AppendUnifiedDiff(const std::string& iPath, std::string_view iOld, std::string_view iNew,
                        const DiffStyle& iStyle, std::string& ioDiff)
 {
-    const DiffPalette& palette = iStyle._Coloured ? kColouredDiff : kPlainDiff;
     const std::vector<std::string_view> oldLines = SplitLines(iOld);
     const std::vector<std::string_view> newLines = SplitLines(iNew);
-    AppendPainted(palette._FileHeader, "--- ", DiffHeaderName("a/", iPath), palette, ioDiff);
-    AppendPainted(palette._FileHeader, "+++ ", DiffHeaderName("b/", iPath), palette, ioDiff);
-    if (oldLines.size() == newLines.size()) {
-        AppendPairedHunks(oldLines, newLines, iStyle, ioDiff);
-        return;
-    }
-    AppendHunkHeader(0, oldLines.size(), 0, newLines.size(), iStyle, ioDiff);
-    AppendChangedRun(oldLines, 0, oldLines.size(), newLines, 0, newLines.size(), iStyle, ioDiff);
+    AppendFileHeader(iPath, iStyle, ioDiff);
+    for (const LineHunk& hunk : HunksOfChange(oldLines, newLines))
+        AppendHunk(oldLines, newLines, hunk, iStyle, ioDiff);
 }
 
 }  // namespace zorkrn_migrate

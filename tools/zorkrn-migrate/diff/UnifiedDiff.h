@@ -34,6 +34,31 @@ void AppendUnifiedDiff(const std::string& iPath, std::string_view iOld, std::str
 // Each line of iText with its newline; the last one may have none.
 std::vector<std::string_view> SplitLines(std::string_view iText);
 
+// One hunk of a diff: the old lines [_Begin, _End) against the new lines
+// [_NewBegin, _NewEnd), context included.
+struct LineHunk {
+    std::size_t _Begin, _End, _NewBegin, _NewEnd;
+};
+
+// The hunks AppendUnifiedDiff shows, in order: for texts of equal line
+// count, each run of changed lines with its context (runs whose context
+// meets make one hunk); else one hunk of every line.
+std::vector<LineHunk> HunksOfChange(const std::vector<std::string_view>& iOld,
+                                    const std::vector<std::string_view>& iNew);
+
+// The "--- a/PATH" and "+++ b/PATH" lines.
+void AppendFileHeader(const std::string& iPath, const DiffStyle& iStyle, std::string& ioDiff);
+
+// One hunk of HunksOfChange, with its "@@" line.
+void AppendHunk(const std::vector<std::string_view>& iOld, const std::vector<std::string_view>& iNew,
+                const LineHunk& iHunk, const DiffStyle& iStyle, std::string& ioDiff);
+
+// The old text with the hunks of HunksOfChange marked in iApplied (one flag
+// each) taken from the new text.
+std::string WithHunksApplied(const std::vector<std::string_view>& iOld,
+                             const std::vector<std::string_view>& iNew, const std::vector<LineHunk>& iHunks,
+                             const std::vector<bool>& iApplied);
+
 }  // namespace zorkrn_migrate
 
 #endif
