@@ -38,13 +38,19 @@ class InteractiveTest(ToolTestCase):
         super().setUp()
         make_tree(self.dir, SOURCES)
 
-    def review(self, answers, *args, at_prompt=None):
+    def review(self, answers, *args, at_prompt=None, piped=None):
         """Runs the tool on a pseudo-terminal, typing one answer at each
-        prompt (b"\\x04" ends the terminal's input); gives the status, what
-        the terminal showed, and the prompts as (number, count)."""
+        prompt (b"\\x04" ends the terminal's input), with piped (if given)
+        on its standard input; gives the status, what the terminal showed,
+        and the prompts as (number, count)."""
         pid, terminal = pty.fork()
         if pid == 0:
             os.chdir(self.dir)
+            if piped is not None:
+                reading, writing = os.pipe()
+                os.write(writing, piped)
+                os.close(writing)
+                os.dup2(reading, 0)
             try:
                 os.execv(TOOL, [TOOL, "-p", self.params, "--color=never", "--interactive"] + list(args))
             finally:
@@ -103,6 +109,15 @@ class InteractiveTest(ToolTestCase):
         self.assertIn(b"-Alpha 7\r\n+Omega 7\r\n", shown)  # the terminal's newlines
         self.assertEqual(read_tree(self.path("many")),
                          {"f%02d.cpp" % index: b"Omega %d\n" % index for index in range(24)})
+
+    def test_answers_come_from_the_terminal_not_a_pipe_and_hits_before_hunks(self):
+        make_tree(self.dir, {"one/a.cpp": b"// Alpha\nAlpha x;\n"})
+        status, shown, prompts = self.review([b"y\n"], "--warn=all", "one", piped=b"n\nn\n")
+        self.assertEqual(status, 0, shown)
+        self.assertEqual(prompts, [(1, 1)])
+        self.assertEqual(read_tree(self.path("one")), {"a.cpp": b"// Omega\nOmega x;\n"})
+        note = shown.index(b"one/a.cpp:1:4: note: 'Alpha' became 'Omega' inside a comment")
+        self.assertLess(note, shown.index(b"--- a/one/a.cpp"))
 
     def test_quit_and_the_terminal_s_end_keep_what_was_accepted(self):
         for end in (b"q\n", b"\x04"):

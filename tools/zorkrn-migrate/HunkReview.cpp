@@ -77,9 +77,9 @@ bool HunkReview::ReadLine(std::string& oLine) const
 char HunkReview::Ask(std::size_t iNumber, std::size_t iCount)
 {
     const bool coloured = _Style._Coloured;
-    const std::string question = (coloured ? kPromptColour : "") + std::string("(") + std::to_string(iNumber) +
-                                 "/" + std::to_string(iCount) + ") Apply this change [y,n,a,d,q,?]? " +
-                                 (coloured ? kColourEnd : "");
+    const std::string question = (coloured ? kPromptColour : "") + std::string("(") +
+                                 std::to_string(iNumber) + "/" + std::to_string(iCount) +
+                                 ") Apply this change [y,n,a,d,q,?]? " + (coloured ? kColourEnd : "");
     for (;;) {
         Tell(question);
         std::string answer;
