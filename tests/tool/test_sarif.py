@@ -157,7 +157,7 @@ class EveryCheckTest(SarifTestCase):
 
     def test_levels_are_those_the_hits_end_up_with(self):
         result = self.run_every("--check", "--strict", "--fatal=in-comment", "--fix=new-not-called", "-q",
-                                "--sarif", "../log.sarif", "src")
+                                "--no-warn=duplicate-subst", "--sarif", "../log.sarif", "src")
         levels = {}
         for item in results_of(self.read_log()):
             levels.setdefault(item["ruleId"], set()).add((item.get("kind", "fail"), item["level"]))
@@ -166,9 +166,23 @@ class EveryCheckTest(SarifTestCase):
         self.assertEqual(levels["unknown-section"], {("fail", "error")})
         self.assertEqual(levels["new-not-called"], {("informational", "none")})  # mended
         self.assertEqual(levels["new-subst-key"], {("fail", "error")})
-        # -q lists the errors alone, but the log has every hit.
-        self.assertEqual({r["ruleId"] for r in results_of(self.read_log())}, {name for name, _ in listed_checks()})
+        # -q lists the errors alone, but the log has every hit of the checks that are on.
+        self.assertEqual({r["ruleId"] for r in results_of(self.read_log())},
+                         {name for name, _ in listed_checks()} - {"duplicate-subst"})
+        # The invocation tells which checks the command line turned off or made errors.
+        overrides = {item["descriptor"]["id"]: item["configuration"]
+                     for item in self.read_log()["runs"][0]["invocations"][0]["ruleConfigurationOverrides"]}
+        made_errors = {name for name, severity in listed_checks() if severity == "warning"} | {"in-comment"}
+        self.assertEqual(overrides, dict({name: {"level": "error"} for name in made_errors - {"duplicate-subst"}},
+                                         **{"duplicate-subst": {"enabled": False}}))
         self.assertIn(b"exit status 5", result.stderr)
+
+    def test_the_hits_past_max_listed_are_in_the_log(self):
+        make_tree(self.tree, {"src/more.cpp": b"// ZORBody ZORBody ZORBody\n"})
+        result = self.run_every("--check", "--max-listed", "1", "--warn=in-comment", "--sarif", "../log.sarif",
+                                "src")
+        self.assertIn(b"zorkrn-migrate: ... and 3 more [in-comment]; the SARIF log lists them all\n", result.stderr)
+        self.assertEqual(len([r for r in results_of(self.read_log()) if r["ruleId"] == "in-comment"]), 4)
 
     def test_logs_follow_the_sarif_schema(self):
         schema = sarif_schema()

@@ -178,11 +178,11 @@ int WithCheckFailures(int iStatus, const RunAudit& iAudit, bool iQuiet)
 
 // The SARIF log is written last, with the status the run ends with; a log
 // that cannot be written makes it 3.
-int WithSarifLog(int iStatus, const RunAudit& iAudit, SarifLog& ioLog)
+int WithSarifLog(int iStatus, const RunAudit& iAudit, const Diagnostics& iDiagnostics, SarifLog& ioLog)
 {
     if (!ioLog.IsOn())
         return iStatus;
-    const std::string failure = ioLog.Finish(StatusWithChecks(iStatus, iAudit));
+    const std::string failure = ioLog.Finish(StatusWithChecks(iStatus, iAudit), iDiagnostics.Choice());
     if (failure.empty())
         return iStatus;
     std::fputs(failure.c_str(), stderr);
@@ -282,7 +282,7 @@ int main(int argc, char** argv)
     }
     if (options._Mode == Mode::Stdout && !options._Quiet)
         std::fputs(audit.UnlistedLines().c_str(), stderr);
-    status = WithSarifLog(status, audit, sarif);
+    status = WithSarifLog(status, audit, diagnostics, sarif);
     status = WithCheckFailures(status, audit, options._Quiet);
 #ifndef ZORKRN_MIGRATE_FREES_AT_EXIT
     // Without a report, what is left here is memory alone (the selection, the

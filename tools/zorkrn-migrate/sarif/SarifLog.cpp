@@ -108,6 +108,29 @@ std::string Head()
     return head + ", \"results\": [";
 }
 
+// The checks whose configuration the command line changed: off, or an error
+// (--fatal; --strict for a warning in code).
+Json ConfigurationOverrides(const WarningChoice& iChoice)
+{
+    Json overrides = Json::array();
+    for (std::size_t index = 0; index < kCheckCount; ++index) {
+        const CheckRow& row = RowOf(static_cast<Check>(index));
+        Json configuration;
+        if (!iChoice._Enabled.test(index))
+            configuration["enabled"] = false;
+        else if (iChoice._Fatal.test(index) || (iChoice._Strict && row._InCode == Severity::Warning))
+            configuration["level"] = "error";
+        else
+            continue;
+        Json item;
+        item["descriptor"]["id"] = row._Name;
+        item["descriptor"]["index"] = index;
+        item["configuration"] = configuration;
+        overrides.push_back(item);
+    }
+    return overrides;
+}
+
 bool ExecutionSucceeded(int iExitStatus)
 {
     return iExitStatus != kExitUsage && iExitStatus != kExitFileFailed && iExitStatus != kExitParamFile;
@@ -170,13 +193,16 @@ void SarifLog::Flush()
     _Buffer.clear();
 }
 
-std::string SarifLog::Finish(int iExitStatus)
+std::string SarifLog::Finish(int iExitStatus, const WarningChoice& iChoice)
 {
     if (!_Output.IsOpen())
         return "";
     Json invocation;
     invocation["executionSuccessful"] = ExecutionSucceeded(iExitStatus);
     invocation["exitCode"] = iExitStatus;
+    const Json overrides = ConfigurationOverrides(iChoice);
+    if (!overrides.empty())
+        invocation["ruleConfigurationOverrides"] = overrides;
     _Buffer += _AnyResult ? "\n ], \"invocations\": [" : "], \"invocations\": [";
     _Buffer += invocation.dump() + "]}\n]}\n";
     Flush();

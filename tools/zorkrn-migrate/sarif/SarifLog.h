@@ -6,10 +6,13 @@
 //     "originalUriBaseIds": {"%SRCROOT%": {"uri": "file:///the/run's/folder/"}},
 //     "columnKind": "unicodeCodePoints",
 //     "results": [...],
-//     "invocations": [{"executionSuccessful": true, "exitCode": 5}]}]}
+//     "invocations": [{"executionSuccessful": true, "exitCode": 5,
+//                      "ruleConfigurationOverrides": [...]}]}]}
 //
 // The results are written as the run finds them, in the order they are
-// listed on standard error; the invocation, once the exit status is known.
+// listed on standard error; the invocation, once the exit status is known,
+// with the checks that the command line turned off (enabled false) or made
+// errors (--fatal, and --strict for the warnings).
 // The log's place follows the report's rules (ReportOutput).
 #ifndef ZORKRN_MIGRATE_SARIFLOG_H
 #define ZORKRN_MIGRATE_SARIFLOG_H
@@ -41,9 +44,9 @@ public:
 
     // Opens the log's place; an error message, or "".
     std::string Open();
-    // Ends the log with the run's exit status and puts it in its place; an
-    // error message, or "".
-    std::string Finish(int iExitStatus);
+    // Ends the log with the run's exit status and the checks as iChoice
+    // ran them, and puts it in its place; an error message, or "".
+    std::string Finish(int iExitStatus, const WarningChoice& iChoice);
 
 private:
     void Flush();
