@@ -49,6 +49,7 @@ perf: deps-test
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS) --target zorkrn-migrate zorkrn-perf-floor
 	scripts/perf-compare.sh
+	scripts/perf-checks.sh
 
 asan: deps
 	@scripts/ensure-deps.sh test sanitize

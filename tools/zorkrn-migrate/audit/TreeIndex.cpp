@@ -118,9 +118,11 @@ const std::string* TreeIndex::FindPathEnding(std::string_view iName, const std::
     const std::string baseName(slash == std::string_view::npos ? iName : iName.substr(slash + 1));
     if (baseName.empty())
         return nullptr;
+    const auto range = _ByBaseName.equal_range(baseName);
+    if (range.first == range.second)
+        return nullptr;  // most names of system headers: no path to make
     const std::string near = iNear.empty() ? "" : NormalPath(Joined(iNear, std::string(iName)));
     const std::string* found = nullptr;
-    const auto range = _ByBaseName.equal_range(baseName);
     for (auto named = range.first; named != range.second; ++named) {
         const std::string& path = _Paths[named->second];
         if (!near.empty() && path == near)
