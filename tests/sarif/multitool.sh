@@ -14,7 +14,7 @@
 # ZORKRN_CACHE_DIR chooses the cache (default: $XDG_CACHE_HOME or ~/.cache).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-cache=${ZORKRN_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}}/zorkrn-migrate
+cache=${ZORKRN_CACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}}/zorkrn-migrate
 lock=$(sha256sum "$here/package-lock.json" | cut -c1-16)
 folder=$cache/sarif-multitool-$lock
 package=$folder/node_modules/@microsoft/sarif-multitool-linux
