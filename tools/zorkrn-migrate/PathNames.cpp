@@ -7,7 +7,7 @@
 
 namespace zorkrn_migrate {
 
-std::string Normalised(std::string iPath)
+std::string ShortPath(std::string iPath)
 {
     while (iPath.size() > 2 && iPath.compare(0, 2, "./") == 0) {
         iPath.erase(0, 2);
@@ -17,6 +17,24 @@ std::string Normalised(std::string iPath)
     while (iPath.size() > 1 && iPath.back() == '/')
         iPath.pop_back();
     return iPath;
+}
+
+std::string NormalPath(const std::string& iPath)
+{
+    std::string normal;
+    std::size_t begin = 0;
+    while (begin <= iPath.size()) {
+        std::size_t end = iPath.find('/', begin);
+        if (end == std::string::npos)
+            end = iPath.size();
+        const std::string part = iPath.substr(begin, end - begin);
+        if (part.empty() && begin == 0)
+            normal = "/";
+        else if (!part.empty() && part != ".")
+            normal += (normal.empty() || normal.back() == '/' ? "" : "/") + part;
+        begin = end + 1;
+    }
+    return normal.empty() ? "." : normal;
 }
 
 std::string Resolved(const std::string& iPath)
@@ -38,6 +56,15 @@ bool LiesInside(const std::string& iInner, const std::string& iOuter)
     return iInner == iOuter ||
            (iInner.size() > iOuter.size() && iInner.compare(0, iOuter.size(), iOuter) == 0 &&
             iInner[iOuter.size()] == '/');
+}
+
+std::string PathBeneath(const std::string& iPath, const std::string& iFolder)
+{
+    if (iFolder == "/")
+        return iPath.substr(1);
+    if (iPath != iFolder && LiesInside(iPath, iFolder))
+        return iPath.substr(iFolder.size() + 1);
+    return "";
 }
 
 bool LeavesFolder(const std::string& iRelativePath)

@@ -1,24 +1,36 @@
-// PathNames.h - cutting, joining and resolving slash-separated paths.
+// PathNames.h - cutting, joining and resolving slash-separated paths: the
+// one place where the tool works out what a path names.
 #ifndef ZORKRN_MIGRATE_PATHNAMES_H
 #define ZORKRN_MIGRATE_PATHNAMES_H
 
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace zorkrn_migrate {
 
 // The folder of iPath ("." for a bare name).
-inline std::string FolderOf(const std::string& iPath)
+inline std::string FolderOf(std::string_view iPath)
 {
     const std::size_t slash = iPath.find_last_of('/');
-    if (slash == std::string::npos)
+    if (slash == std::string_view::npos)
         return ".";
-    return slash == 0 ? "/" : iPath.substr(0, slash);
+    return slash == 0 ? "/" : std::string(iPath.substr(0, slash));
 }
 
-inline std::string BaseNameOf(const std::string& iPath)
+// What comes before iPath's last slash ("" for a bare name): the folder of a
+// path below a folder, as a path below it.
+inline std::string_view FolderPartOf(std::string_view iPath)
 {
     const std::size_t slash = iPath.find_last_of('/');
-    return slash == std::string::npos ? iPath : iPath.substr(slash + 1);
+    return slash == std::string_view::npos ? std::string_view() : iPath.substr(0, slash);
+}
+
+inline std::string BaseNameOf(std::string_view iPath)
+{
+    const std::size_t slash = iPath.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? iPath : iPath.substr(slash + 1));
 }
 
 // iName inside iFolder; "." and "" stand for the current folder.
@@ -31,8 +43,22 @@ inline std::string Joined(const std::string& iFolder, const std::string& iName)
     return iFolder + "/" + iName;
 }
 
-// "./src/" and "src" name the same folder; paths are kept in the short form.
-std::string Normalised(std::string iPath);
+// "./src/" and "src" name the same folder: a named path in its short form,
+// as the run prints it.
+std::string ShortPath(std::string iPath);
+
+// "a/./b//c" as "a/b/c", a leading "./" left out: paths that the walk and
+// the selection spell alike (".." is kept).
+std::string NormalPath(const std::string& iPath);
+
+// The absolute path of the existing folder iFolder, links and dots resolved,
+// with a trailing slash; empty, with oError set, when it cannot be resolved.
+// Inline: the git module uses it too.
+inline std::string CanonicalFolder(const std::string& iFolder, std::error_code& oError)
+{
+    const std::filesystem::path folder = std::filesystem::canonical(iFolder, oError);
+    return oError ? "" : (folder / "").string();
+}
 
 // The path with symbolic links and dots resolved, also for a path whose last
 // components do not exist yet: those are made as plain folders, so their ".."
@@ -41,6 +67,10 @@ std::string Resolved(const std::string& iPath);
 
 // Whether the path iInner is iOuter or lies beneath it (both resolved).
 bool LiesInside(const std::string& iInner, const std::string& iOuter);
+
+// iPath from iFolder when it lies beneath it (both resolved, iFolder without
+// a trailing slash); else empty.
+std::string PathBeneath(const std::string& iPath, const std::string& iFolder);
 
 // Whether a path below a folder leaves it: empty, absolute or with "..".
 bool LeavesFolder(const std::string& iRelativePath);

@@ -60,24 +60,6 @@ bool ReadInclude(const char* iText, std::size_t iSize, std::size_t iAt, std::siz
 
 }  // namespace
 
-std::string NormalPath(const std::string& iPath)
-{
-    std::string normal;
-    std::size_t begin = 0;
-    while (begin <= iPath.size()) {
-        std::size_t end = iPath.find('/', begin);
-        if (end == std::string::npos)
-            end = iPath.size();
-        const std::string part = iPath.substr(begin, end - begin);
-        if (part.empty() && begin == 0)
-            normal = "/";
-        else if (!part.empty() && part != ".")
-            normal += (normal.empty() || normal.back() == '/' ? "" : "/") + part;
-        begin = end + 1;
-    }
-    return normal.empty() ? "." : normal;
-}
-
 void TreeIndex::AddFile(const std::string& iPath)
 {
     _ByBaseName.emplace(BaseNameOf(iPath), _Paths.size());
@@ -114,8 +96,7 @@ void TreeIndex::AddFolder(const std::string& iFolder)
 
 const std::string* TreeIndex::FindPathEnding(std::string_view iName, const std::string& iNear) const
 {
-    const std::size_t slash = iName.rfind('/');
-    const std::string baseName(slash == std::string_view::npos ? iName : iName.substr(slash + 1));
+    const std::string baseName = BaseNameOf(iName);
     if (baseName.empty())
         return nullptr;
     const auto range = _ByBaseName.equal_range(baseName);

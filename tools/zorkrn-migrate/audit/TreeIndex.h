@@ -49,10 +49,6 @@ std::vector<IncludeLine> IncludeLines(const char* iText, std::size_t iSize);
 bool IncludedNameAt(const char* iText, std::size_t iSize, std::size_t iAt, std::size_t& oNameAt,
                     std::string& oName);
 
-// "a/./b//c" as "a/b/c", a leading "./" left out: paths that the walk and
-// the selection spell alike.
-std::string NormalPath(const std::string& iPath);
-
 }  // namespace zorkrn_migrate
 
 #endif

@@ -3,11 +3,9 @@
 
 #include "PathNames.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace zorkrn_migrate {
 
@@ -43,24 +41,6 @@ void AppendEscaped(unsigned char iByte, std::string& ioQuoted)
     ioQuoted += static_cast<char>('0' + (iByte & 7));
 }
 
-// Relative, and no ".." component: the path names a place in the current folder.
-bool StaysInCurrentFolder(const std::string& iPath)
-{
-    if (iPath.empty() || iPath[0] == '/')
-        return false;
-    const std::string slashed = "/" + iPath + "/";
-    return slashed.find("/../") == std::string::npos;
-}
-
-// The real path of iPath's folder joined with its name; empty if unknown.
-std::string RealPath(const std::string& iPath)
-{
-    char buffer[PATH_MAX];
-    if (!realpath(FolderOf(iPath).c_str(), buffer))
-        return "";
-    return Joined(buffer, BaseNameOf(iPath));
-}
-
 }  // namespace
 
 std::string QuotedPath(const std::string& iPath)
@@ -88,19 +68,18 @@ std::string DiffHeaderName(const std::string& iPrefix, const std::string& iPath)
 
 std::string DiffPathOf(const std::string& iPath, const std::string& iRelativePath)
 {
-    if (StaysInCurrentFolder(iPath))
+    // A relative path without "..": it names a place in the current folder.
+    if (!LeavesFolder(iPath))
         return iPath;
-    char current[PATH_MAX];
-    const std::string real = RealPath(iPath);
-    if (!real.empty() && getcwd(current, sizeof current)) {
-        const std::string folder = current;
-        if (folder == "/")
-            return real.substr(1);
-        if (real.compare(0, folder.size(), folder) == 0 && real.size() > folder.size() &&
-            real[folder.size()] == '/')
-            return real.substr(folder.size() + 1);
+    std::error_code error;
+    const std::string realFolder = CanonicalFolder(FolderOf(iPath), error);
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (!realFolder.empty() && !error) {
+        const std::string beneath = PathBeneath(realFolder + BaseNameOf(iPath), current.string());
+        if (!beneath.empty())
+            return beneath;
     }
-    return StaysInCurrentFolder(iRelativePath) ? iRelativePath : BaseNameOf(iPath);
+    return !LeavesFolder(iRelativePath) ? iRelativePath : BaseNameOf(iPath);
 }
 
 }  // namespace zorkrn_migrate

@@ -182,8 +182,7 @@ bool FindFileOnTheWay(const std::vector<std::string_view>& iRelativePaths,
     std::string_view lastFolder;
     for (std::size_t index = 0; index < iRelativePaths.size(); ++index) {
         const std::string_view path = iRelativePaths[index];
-        const std::size_t lastSlash = path.find_last_of('/');
-        const std::string_view folder = lastSlash == std::string_view::npos ? "" : path.substr(0, lastSlash);
+        const std::string_view folder = FolderPartOf(path);
         if (index > 0 && folder == lastFolder)
             continue;
         lastFolder = folder;
@@ -340,9 +339,7 @@ OutputTree::OutputTree(std::string iOutputDir, std::size_t iStepsKeptOpen)
 int OutputTree::FolderFdOf(const std::string& iRelativePath, const std::string& iTarget, bool& oMadeByTree,
                            std::string& oMessage) const
 {
-    const std::size_t lastSlash = iRelativePath.find_last_of('/');
-    const std::string relativeFolder =
-        lastSlash == std::string::npos ? "" : iRelativePath.substr(0, lastSlash);
+    const std::string relativeFolder(FolderPartOf(iRelativePath));
     KeptWay& way = tKeptWay;
     if (way._TreeId == _Id && way._LeadsToLast && way._LastRelativeFolder == relativeFolder) {
         oMadeByTree = way._MadeByTree;

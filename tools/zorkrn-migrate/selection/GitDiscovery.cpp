@@ -2,6 +2,8 @@
 // git's variables name.
 #include "GitDiscovery.h"
 
+#include "PathNames.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -70,13 +72,13 @@ std::string FolderOfVariable(const char* iName, const char* iValue, std::string&
         return "";
     }
     std::error_code error;
-    const std::filesystem::path folder = std::filesystem::canonical(iValue, error);
+    const std::string folder = CanonicalFolder(iValue, error);
     if (error || !std::filesystem::is_directory(folder, error)) {
         oProblem = std::string(iName) + "=" + iValue + ": " +
                    (error ? error : std::make_error_code(std::errc::not_a_directory)).message();
         return "";
     }
-    return (folder / "").string();
+    return folder;
 }
 
 // The current folder, canonical, with a trailing slash; "" with the reason
@@ -84,10 +86,10 @@ std::string FolderOfVariable(const char* iName, const char* iValue, std::string&
 std::string CurrentFolder(std::string& oProblem)
 {
     std::error_code error;
-    const std::filesystem::path folder = std::filesystem::canonical(".", error);
+    const std::string folder = CanonicalFolder(".", error);
     if (error)
         oProblem = "cannot find the current folder: " + error.message();
-    return error ? "" : (folder / "").string();
+    return folder;
 }
 
 bool HasConfiguredWorkTree(git_repository* iRepository)

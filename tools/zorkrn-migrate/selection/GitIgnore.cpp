@@ -3,6 +3,7 @@
 #include "GitIgnore.h"
 
 #include "GitIgnoreModule.h"
+#include "PathNames.h"
 
 #include <dlfcn.h>
 
@@ -14,15 +15,6 @@
 namespace zorkrn_migrate {
 
 namespace {
-
-// The absolute path of an existing folder, with a trailing slash; empty when
-// it cannot be resolved.
-std::string ResolvedFolder(const std::string& iFolder)
-{
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::canonical(iFolder, error);
-    return error ? "" : (folder / "").string();
-}
 
 // Whether iFolder holds a .git entry of any kind; one that cannot be looked
 // for counts as one.
@@ -106,7 +98,8 @@ GitIgnoreRules* GitIgnore::Rules(std::string& oProblem)
 
 IgnoreScope GitIgnore::ScopeAt(const std::string& iFolder, std::string& oProblem)
 {
-    const std::string folder = ResolvedFolder(iFolder);
+    std::error_code error;
+    const std::string folder = CanonicalFolder(iFolder, error);
     if (folder.empty() || !MayLieInWorkTree(folder))
         return {};
     GitIgnoreRules* rules = Rules(oProblem);

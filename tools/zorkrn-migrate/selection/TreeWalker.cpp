@@ -23,7 +23,7 @@ TreeWalker::TreeWalker(const Options& iOptions, unsigned iThreads, Selection& io
 
 void TreeWalker::TakeNamed(const std::string& iGivenPath, bool iFromList)
 {
-    const std::string path = Normalised(iGivenPath);
+    const std::string path = ShortPath(iGivenPath);
     struct stat status;
     if (lstat(path.c_str(), &status) != 0) {
         Fail(SystemFailure("read", path, errno));
