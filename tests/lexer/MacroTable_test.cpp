@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -72,5 +74,49 @@ TEST(MacroTableJoin, AHandOnDefinedInALaterTextIsFollowed)
     EXPECT_EQ(outer->_Uses[0], ParameterUse::Pasted);
     EXPECT_EQ(merged.Find("INNER2"), nullptr);  // pastes nothing
 }
+
+// The names an argument is pasted into, as the fixed words around it, also
+// through the macros it is handed on to; none can be told where one of them
+// joins it otherwise.
+struct FormsCase {
+    const char* _Definitions;
+    bool _Told;
+    std::vector<std::string> _Forms;  // "before|after"
+};
+
+class MacroTableFormsTest : public ::testing::TestWithParam<FormsCase> {};
+
+TEST_P(MacroTableFormsTest, FormsOfTheFirstArgumentOfTop)
+{
+    const FormsCase& given = GetParam();
+    MacroTable table;
+    Add(table, "a.h", given._Definitions);
+    table.Finish();
+    const MacroDefinition* top = table.Find("TOP");
+    ASSERT_NE(top, nullptr);
+    std::vector<zorkrn_migrate::MadeNameForm> forms;
+    ASSERT_EQ(MacroTable::FormsOfArgument(*top, 0, forms), given._Told);
+    std::vector<std::string> spelled;
+    for (const auto& form : forms)
+        spelled.push_back(form._Before + "|" + form._After);
+    std::sort(spelled.begin(), spelled.end());
+    EXPECT_EQ(spelled, given._Forms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MacroTableFormsTest,
+    ::testing::Values(FormsCase{"#define TOP(s) LOG_##s\n", true, {"LOG_|"}},
+                      FormsCase{"#define STATE_(n) state_##n##_\n#define NS_(n) ns_##n##_\n"
+                                "#define TOP(n, t) NS_(n) STATE_(n) gtest_##t##_defined_\n",
+                                true,
+                                {"ns_|_", "state_|_"}},
+                      // Defined in two branches: the names of both.
+                      FormsCase{"#define TOP(s) A_##s\n#define TOP(s) B_##s\n", true, {"A_|", "B_|"}},
+                      FormsCase{"#define INNER(x) LOG_##x\n#define TOP(s) INNER(s##_1)\n", false, {}},
+                      FormsCase{"#define TOP(s) A ## s ## B ## C\n", false, {}},
+                      FormsCase{
+                          "#define INNER(x) LOG_##x\n#define MID(x) INNER(x)\n#define TOP(s) MID(s) #s\n",
+                          true,
+                          {"LOG_|"}}));
 
 }  // namespace

@@ -1,6 +1,7 @@
 """The checks of the whole tree: macro-paste (arguments that a macro pastes
 or stringizes, operands of ## in a definition), include-not-selected and
 include-missing, with .inc files among the default extensions."""
+import os
 import re
 import unittest
 
@@ -76,9 +77,9 @@ class MacroPasteTest(TreeCheckCase):
                 self.assertEqual(at, [] if column is None else [(expected_row, column)])
         log = [w for w in found if w[0] == "src/use00.cpp"][0]
         self.assertEqual(log[3], "'WARNING' became 'ALERT' in argument 1 of LOG, which the macro (src/macros.h:2) "
-                                 "pastes (##) into the names it makes, so they change with it while every place "
-                                 "that spells them out keeps the old name; the build will likely fail here. Rename "
-                                 "those places by hand, or keep this name out of the parameter file")
+                                 "pastes (##) into 'LOG_WARNING', a name that code of the tree spells out, which "
+                                 "keeps the old name; the build will likely fail here. Rename 'LOG_WARNING' there "
+                                 "too, or keep this name out of the parameter file")
         result = self.run_tool("-i", "src")
         self.assertStatus(result, 5)
         self.assertIn(b"src/use00.cpp:2:13: error: ", result.stderr)
@@ -90,6 +91,44 @@ class MacroPasteTest(TreeCheckCase):
         # A stringized argument changes a text only.
         self.assertIn(b"src/use01.cpp:2:25: warning: 'WARNING' became 'ALERT' in argument 1 of NAME_OF, which the "
                       b"macro (src/macros.h:3) stringizes (#)", result.stderr)
+
+    def test_a_pasted_argument_is_an_error_only_where_an_old_made_name_is_spelled_out(self):
+        # (files beside the macros, extra [subst] lines, the severity of the hit in use.cpp).
+        macros = (b"#define LOG(severity) LOG_##severity\n"
+                  b"#define MATCHER_P(name, p0, description) \\\n"
+                  b"  MAKE_MATCHER(name, name##MatcherP, description, p0)\n"
+                  b"#define STATE_(n) state_##n##_\n#define SUITE_P(n) static int STATE_(n)\n"
+                  b"#define TEST_P2(n, t) int gtest_##t##_defined_ = STATE_(n)\n"
+                  b"#define ONE(x) LOG(x ## _1)\n#define NUM(x) A ## x ## B ## C\n")
+        cases = [
+            ({"use.cpp": b"int a = LOG(WARNING);\n", "log.h": b"#define LOG_WARNING 1\n"}, b"", "error"),
+            ({"use.cpp": b"int a = LOG(WARNING);\n", "other.cpp": b"int b = LOG(WARNING);\n"}, b"", "warning"),
+            ({"use.cpp": b"int a = LOG(WARNING);\n", "log.h": b"#define LOG_WARNING 1\n"},
+             b"LOG_WARNING LOG_ALERT\n", "warning"),
+            ({"use.cpp": b"int a = LOG(WARNING);\n", "log.h": b"#define LOG_WARNING 1\n"},
+             b"LOG_WARNING LOG_OTHER\n", "error"),
+            ({"use.cpp": b'MATCHER_P(EqualsSumOf, x, "") { return true; }\n',
+              "other.cpp": b"EqualsSumOfMatcherP<int> m(1);\n"}, b"", "error"),
+            ({"use.cpp": b'MATCHER_P(EqualsSumOf, x, "") { return true; }\n'}, b"", "warning"),
+            ({"use.cpp": b"SUITE_P(WARNING);\nTEST_P2(WARNING, Plain);\n"}, b"", "warning"),
+            ({"use.cpp": b"SUITE_P(WARNING);\n", "other.cpp": b"int x = state_WARNING_;\n"}, b"", "error"),
+            ({"use.cpp": b"int a = ONE(WARNING);\n"}, b"", "error"),
+            ({"use.cpp": b"int a = NUM(WARNING);\n"}, b"", "error"),
+            # A made name in a comment, a string or beside ## is not spelled out.
+            ({"use.cpp": b'int a = LOG(WARNING); // LOG_WARNING\nconst char* s = "LOG_WARNING";\n',
+              "m.h": b"#define X(a) LOG_WARNING ## a\n"}, b"", "warning"),
+        ]
+        for files, params, severity in cases:
+            with self.subTest(files=files, params=params):
+                make_tree(self.dir, {"src/macros.h": macros, **{"src/" + name: text for name, text in files.items()}})
+                with open(self.params, "wb") as file:
+                    file.write(TREE_PARAMS + params)
+                result = self.run_tool("--check", "--max-listed", "0", "src")
+                hits = re.findall(rb"^src/use\.cpp:1:\d+: (error|warning): .*\[macro-paste\]$", result.stderr, re.M)
+                self.assertEqual(hits, [severity.encode()], result.stderr)
+                self.assertStatus(result, 5 if severity == "error" else 1)  # 1: files would change
+                for name in files:
+                    os.remove(os.path.join(self.dir, "src", name))
 
     def test_a_replacement_beside_a_paste_in_a_definition_is_named(self):
         make_tree(self.dir, {"src/m.h": MACROS + b"#define AFTER(x) x##Prefix\n#define NOT(x) Prefix + x\n"

@@ -39,8 +39,7 @@ constexpr CheckRow kCheckTable[] = {
      "a replacement on an #include line or in a __has_include operand: the header's name changes"},
     {Check::MacroPaste, "macro-paste", S::Error, S::Note,
      "a replacement in an argument that its macro pastes (##) or stringizes (#), or beside a ## of a "
-     "#define: "
-     "the names the macro makes change"},
+     "#define: the names the macro makes change; an error where code spells out an old made name"},
     {Check::IncludeMissing, "include-missing", S::Error, S::Error,
      "an #include whose new name no file under the PATHs has, while the old name is one there"},
     {Check::IncludeNotSelected, "include-not-selected", S::Warning, S::Warning,

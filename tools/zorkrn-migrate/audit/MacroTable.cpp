@@ -154,8 +154,13 @@ void ReadBody(const std::vector<std::string_view>& iTokens, MacroDefinition& ioD
             pastedBefore && isWord(iTokens[index - 2]) && (index < 3 || iTokens[index - 3] != "##");
         const bool wordAfter = pastedAfter && isWord(iTokens[index + 2]) &&
                                (index + 3 >= iTokens.size() || iTokens[index + 3] != "##");
-        if ((pastedBefore && !wordBefore) || (pastedAfter && !wordAfter) || (!wordBefore && !wordAfter))
+        if ((pastedBefore && !wordBefore) || (pastedAfter && !wordAfter) || (!wordBefore && !wordAfter)) {
+            const bool commaDrop =
+                pastedBefore && !pastedAfter && iTokens[index] == "__VA_ARGS__" && iTokens[index - 2] == ",";
+            if ((pastedBefore || pastedAfter) && !commaDrop && !PastesWithOthers(iTokens, index, parameters))
+                ioDefinition._PastedUnnamed[parameter] = true;
             continue;
+        }
         ioDefinition._MadeNames.push_back({parameter, std::string(wordBefore ? iTokens[index - 2] : ""),
                                            std::string(wordAfter ? iTokens[index + 2] : "")});
     }
@@ -174,21 +179,72 @@ void ReadBody(const std::vector<std::string_view>& iTokens, MacroDefinition& ioD
             else if (token == "," && depth == 1)
                 ++argument;
             const std::size_t parameter = IndexOf(parameters, token);
-            if (parameter != parameters.size())
-                ioDefinition._Forwards.push_back({std::string(iTokens[index]), argument, parameter});
+            if (parameter == parameters.size())
+                continue;
+            const auto bounds = [&](std::string_view iToken) { return iToken == "," || iToken == "("; };
+            const bool whole = depth == 1 && bounds(iTokens[at - 1]) && at + 1 < iTokens.size() &&
+                               (iTokens[at + 1] == "," || iTokens[at + 1] == ")");
+            ioDefinition._Forwards.push_back({std::string(iTokens[index]), argument, parameter, whole});
         }
     }
+}
+
+// The parameter that takes argument iArgument of a call of iDefinition, or
+// the count of its parameters when none does.
+std::size_t ParameterOfArgument(const MacroDefinition& iDefinition, std::size_t iArgument)
+{
+    const std::size_t count = iDefinition._Parameters.size();
+    if (iArgument < count)
+        return iArgument;
+    if (count > 0 && iDefinition._Parameters.back() == "__VA_ARGS__")
+        return count - 1;
+    return count;
 }
 
 // The use of argument iArgument of a call of iDefinition.
 ParameterUse UseOfArgument(const MacroDefinition& iDefinition, std::size_t iArgument)
 {
-    const std::size_t count = iDefinition._Uses.size();
-    if (iArgument < count)
-        return iDefinition._Uses[iArgument];
-    if (count > 0 && iDefinition._Parameters.back() == "__VA_ARGS__")
-        return iDefinition._Uses.back();
-    return ParameterUse::Plain;
+    const std::size_t parameter = ParameterOfArgument(iDefinition, iArgument);
+    return parameter < iDefinition._Uses.size() ? iDefinition._Uses[parameter] : ParameterUse::Plain;
+}
+
+bool AddMadeName(MacroDefinition& ioDefinition, const MacroDefinition::MadeName& iMade)
+{
+    for (const MacroDefinition::MadeName& known : ioDefinition._MadeNames)
+        if (known._Parameter == iMade._Parameter && known._Before == iMade._Before &&
+            known._After == iMade._After)
+            return false;
+    ioDefinition._MadeNames.push_back(iMade);
+    return true;
+}
+
+// Takes on the names that iCallee makes of what iForward hands it, and
+// whether it pastes that into other names; true when something was added.
+bool FollowForward(MacroDefinition& ioDefinition, const MacroDefinition::Forward& iForward,
+                   const MacroDefinition& iCallee)
+{
+    const std::size_t parameter = ParameterOfArgument(iCallee, iForward._Argument);
+    if (parameter == iCallee._Parameters.size())
+        return false;
+    bool changed = false;
+    const auto markUnnamed = [&] {
+        if (!ioDefinition._PastedUnnamed[iForward._Parameter])
+            changed = ioDefinition._PastedUnnamed[iForward._Parameter] = true;
+    };
+    if (!iForward._Whole) {
+        // "p ## x" or "f(p)" handed on: the callee's names are not p's.
+        if (iCallee._Uses[parameter] == ParameterUse::Pasted)
+            markUnnamed();
+        return changed;
+    }
+    if (iCallee._PastedUnnamed[parameter])
+        markUnnamed();
+    for (std::size_t index = 0; index < iCallee._MadeNames.size(); ++index) {
+        const MacroDefinition::MadeName made = iCallee._MadeNames[index];  // a copy: the callee may be this
+        if (made._Parameter == parameter)
+            changed = AddMadeName(ioDefinition, {iForward._Parameter, made._Before, made._After}) || changed;
+    }
+    return changed;
 }
 
 }  // namespace
@@ -264,6 +320,7 @@ void MacroTable::AddDefinition(const std::string& iWhere, const std::string& iDe
     definition._Where = iWhere;
     definition._Parameters = Parameters(iDefinition.substr(nameEnd + 1, listEnd - nameEnd - 1));
     definition._Uses.assign(definition._Parameters.size(), ParameterUse::Plain);
+    definition._PastedUnnamed.assign(definition._Parameters.size(), false);
     ReadBody(Tokens(iDefinition.substr(listEnd + 1)), definition);
     Combine(iDefinition.substr(at, nameEnd - at), std::move(definition));
 }
@@ -279,10 +336,15 @@ void MacroTable::Combine(const std::string& iName, MacroDefinition&& ioDefinitio
     MacroDefinition& earlier = known->second;
     if (earlier._Parameters.size() != ioDefinition._Parameters.size())
         return;
-    for (std::size_t index = 0; index < earlier._Uses.size(); ++index)
+    for (std::size_t index = 0; index < earlier._Uses.size(); ++index) {
         earlier._Uses[index] = std::max(earlier._Uses[index], ioDefinition._Uses[index]);
+        if (ioDefinition._PastedUnnamed[index])
+            earlier._PastedUnnamed[index] = true;
+    }
     earlier._Forwards.insert(earlier._Forwards.end(), ioDefinition._Forwards.begin(),
                              ioDefinition._Forwards.end());
+    for (const MacroDefinition::MadeName& made : ioDefinition._MadeNames)
+        AddMadeName(earlier, made);
 }
 
 void MacroTable::Merge(MacroTable&& ioLater)
@@ -308,6 +370,7 @@ void MacroTable::Finish()
                     definition._Uses[forward._Parameter] = use;
                     changed = true;
                 }
+                changed = FollowForward(definition, forward, callee->second) || changed;
             }
         }
         if (!changed)
@@ -318,8 +381,15 @@ void MacroTable::Finish()
     _ShortestName = static_cast<std::size_t>(-1);
     _LongestName = 0;
     _MakesNames = false;
-    for (const auto& named : _Definitions)
+    _Forms.clear();
+    for (const auto& named : _Definitions) {
         _MakesNames = _MakesNames || !named.second._MadeNames.empty();
+        for (const MacroDefinition::MadeName& made : named.second._MadeNames) {
+            const MadeNameForm form{made._Before, made._After};
+            if (std::find(_Forms.begin(), _Forms.end(), form) == _Forms.end())
+                _Forms.push_back(form);
+        }
+    }
     for (const auto& named : _Definitions)
         for (ParameterUse use : named.second._Uses)
             if (use != ParameterUse::Plain) {
@@ -440,6 +510,63 @@ std::unordered_map<std::string, MadeNameCall> MacroTable::MadeNames(
         }
     }
     return names;
+}
+
+bool MacroTable::FormsOfArgument(const MacroDefinition& iDefinition, std::size_t iArgument,
+                                 std::vector<MadeNameForm>& oForms)
+{
+    oForms.clear();
+    const std::size_t parameter = ParameterOfArgument(iDefinition, iArgument);
+    if (parameter == iDefinition._Parameters.size() || iDefinition._PastedUnnamed[parameter])
+        return false;
+    for (const MacroDefinition::MadeName& made : iDefinition._MadeNames)
+        if (made._Parameter == parameter)
+            oForms.push_back({made._Before, made._After});
+    return true;
+}
+
+void MacroTable::AddSpelledMadeNames(const char* iText, std::size_t iSize,
+                                     std::unordered_set<std::string>& ioNames) const
+{
+    if (_Forms.empty())
+        return;
+    const auto besidePaste = [iText, iSize](std::size_t iBegin, std::size_t iEnd) {
+        while (iBegin > 0 && IsBlank(iText[iBegin - 1]))
+            --iBegin;
+        while (iEnd < iSize && IsBlank(iText[iEnd]))
+            ++iEnd;
+        return (iBegin >= 2 && iText[iBegin - 1] == '#' && iText[iBegin - 2] == '#') ||
+               (iEnd + 1 < iSize && iText[iEnd] == '#' && iText[iEnd + 1] == '#');
+    };
+    std::size_t at = 0;
+    while (at < iSize) {
+        const char c = iText[at];
+        if (c == '"' || c == '\'') {
+            at = LiteralEnd(iText, iSize, at);
+            continue;
+        }
+        if (c == '/') {
+            const std::size_t afterComment = CommentEnd(iText, iSize, at);
+            at = afterComment != at ? afterComment : at + 1;
+            continue;
+        }
+        if (!IsIdentifierChar(c)) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < iSize && IsIdentifierChar(iText[end]))
+            ++end;
+        const std::string_view word(iText + at, end - at);
+        const bool hasForm = std::any_of(_Forms.begin(), _Forms.end(), [word](const MadeNameForm& iForm) {
+            return word.size() > iForm._Before.size() + iForm._After.size() &&
+                   word.compare(0, iForm._Before.size(), iForm._Before) == 0 &&
+                   word.compare(word.size() - iForm._After.size(), iForm._After.size(), iForm._After) == 0;
+        });
+        if (hasForm && !besidePaste(at, end))
+            ioNames.emplace(word);
+        at = end;
+    }
 }
 
 }  // namespace zorkrn_migrate

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zorkrn_migrate {
@@ -41,6 +42,7 @@ struct MacroDefinition {
         std::string _Callee;
         std::size_t _Argument;
         std::size_t _Parameter;
+        bool _Whole;  // the argument is the parameter alone
     };
     std::vector<Forward> _Forwards;
     // The names it makes of one parameter and fixed words: "name ## Matcher"
@@ -51,6 +53,20 @@ struct MacroDefinition {
         std::string _After;
     };
     std::vector<MadeName> _MadeNames;
+    // One per parameter: whether it is pasted, also through the macros it
+    // hands it on to, into a name that _MadeNames does not spell (p ## 1,
+    // or an argument such as "p ## x" handed on to a pasting macro).
+    std::vector<bool> _PastedUnnamed;
+};
+
+// The fixed words a made name joins its argument with.
+struct MadeNameForm {
+    std::string _Before;
+    std::string _After;
+    bool operator==(const MadeNameForm& iOther) const
+    {
+        return _Before == iOther._Before && _After == iOther._After;
+    }
 };
 
 // A name that a call makes by pasting its argument, and where the call stands.
@@ -94,6 +110,16 @@ public:
     // of fixed words and an argument, each with its call.
     std::unordered_map<std::string, MadeNameCall> MadeNames(const char* iText,
                                                             std::vector<PastedArgument> iArguments) const;
+    // Every name that argument iArgument of a call of iDefinition is pasted
+    // into, as the fixed words around it; false when some of them joins it
+    // otherwise (then the names cannot be told).
+    static bool FormsOfArgument(const MacroDefinition& iDefinition, std::size_t iArgument,
+                                std::vector<MadeNameForm>& oForms);
+    // Adds the identifiers of iText's code (a #define's body too, but not
+    // an operand of ##) that have the form of a name some macro makes: the
+    // names that code spells out.
+    void AddSpelledMadeNames(const char* iText, std::size_t iSize,
+                             std::unordered_set<std::string>& ioNames) const;
 
 private:
     void AddDefinition(const std::string& iWhere, const std::string& iDefinition);
@@ -113,6 +139,8 @@ private:
     // Finish(): of them, those that paste or stringize a parameter, by the
     // names that _Definitions keeps.
     std::unordered_map<std::string_view, std::pair<const std::string*, const MacroDefinition*>> _Pasting;
+    // Finish(): the forms of the names the macros make.
+    std::vector<MadeNameForm> _Forms;
 };
 
 // The text from iAt to the end of its line, continuation lines joined (the

@@ -197,6 +197,8 @@ private:
                     _Hits.back()._Severity = Severity::Warning;
                 return;
             }
+            if (use == ParameterUse::Pasted && CheckMadeNames(*argument, call))
+                return;
             if (use == ParameterUse::Pasted) {
                 Add(Check::MacroPaste,
                     call +
@@ -231,6 +233,69 @@ private:
                                        " beside '##' in a #define: the names the macro pastes together " +
                                        "change, while every place that spells them out keeps the old name" +
                                        kBuildFails + ". Rename those places by hand, or undo this change");
+    }
+
+    // A pasted argument whose made names can all be told: the rename breaks
+    // the build only where code spells out an old made name that the run
+    // does not turn into the new one. True when it added the hit.
+    bool CheckMadeNames(const PastedArgument& iArgument, const std::string& iCall)
+    {
+        std::vector<MadeNameForm> forms;
+        if (!MacroTable::FormsOfArgument(*iArgument._pDefinition, iArgument._Argument, forms) ||
+            forms.empty())
+            return false;
+        const char* const text = _File._pSource;
+        std::size_t begin = iArgument._Begin;
+        std::size_t end = iArgument._End;
+        while (begin < end && std::strchr(" \t\r\n\f\v", text[begin]) != nullptr)
+            ++begin;
+        while (end > begin && std::strchr(" \t\r\n\f\v", text[end - 1]) != nullptr)
+            --end;
+        if (begin == end || !std::all_of(text + begin, text + end, IsIdentifierChar) ||
+            _pReplacement->_Begin < begin || _pReplacement->_End > end)
+            return false;
+        const std::string oldWord(text + begin, end - begin);
+        const std::string newWord = std::string(text + begin, _pReplacement->_Begin - begin) + After() +
+                                    std::string(text + _pReplacement->_End, end - _pReplacement->_End);
+        std::string spelled;
+        std::string renamed;
+        for (const MadeNameForm& form : forms) {
+            const std::string oldName = form._Before + oldWord + form._After;
+            const std::string newName = form._Before + newWord + form._After;
+            if (renamed.empty())
+                renamed = Quoted(oldName) + " becomes " + Quoted(newName);
+            if (_pTree->_SpelledMadeNames.count(oldName) != 0 && !RenamedTo(oldName, newName)) {
+                spelled = oldName;
+                break;
+            }
+        }
+        if (!spelled.empty()) {
+            Add(Check::MacroPaste, iCall + "pastes (##) into " + Quoted(spelled) +
+                                       ", a name that code of the tree spells out, which keeps the old "
+                                       "name" +
+                                       kBuildFails + ". Rename " + Quoted(spelled) +
+                                       " there too, or keep this name out of the parameter file");
+            return true;
+        }
+        Add(Check::MacroPaste, iCall + "pastes (##) into the names it makes (" + renamed +
+                                   "): they change at every call alike and no code spells them out, so "
+                                   "the build stays, while a symbol's name changes (a test's name, say); "
+                                   "check that nothing outside the tree looks it up");
+        if (!_Hits.empty() && _Hits.back()._Check == Check::MacroPaste && InCode())
+            _Hits.back()._Severity = Severity::Warning;
+        return true;
+    }
+
+    // Whether the run's [subst] entries turn the whole word iOld into iNew:
+    // the first entry of the word applies, in protected mode the last.
+    bool RenamedTo(const std::string& iOld, const std::string& iNew) const
+    {
+        const ZORKRNWordToReplace* winner = nullptr;
+        for (const ZORKRNWordToReplace* record = FindFirstWordToReplace(iOld.c_str(), *_Tables._pSubsts);
+             record != nullptr && (winner == nullptr || _Tables._ProtectedMode != 0); record = record->_pNext)
+            if (iOld == static_cast<const char*>(record->_WordToReplace))
+                winner = record;
+        return winner != nullptr && iNew == static_cast<const char*>(winner->_NewWord);
     }
 
     // An #include whose new name no file under the PATHs has, while the old

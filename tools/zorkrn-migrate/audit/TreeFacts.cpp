@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 namespace zorkrn_migrate {
@@ -73,6 +74,10 @@ public:
             if (finds._pMacros)
                 _Facts._Macros.Merge(std::move(*finds._pMacros));
         _Facts._Macros.Finish();
+        if (_Diagnostics.IsEnabled(Check::MacroPaste) && _Facts._Macros.MakesNames()) {
+            _Next = 0;
+            OnThreads(threads, &FirstPass::ReadSpelledMadeNames);
+        }
         const Severity severity = RowOf(Check::IncludeNotSelected)._InCode;
         for (std::size_t index = 0; index < _Files.size(); ++index)
             for (const LeftOut& hit : _LeftOut[index])
@@ -112,6 +117,18 @@ private:
         }
     }
 
+    void ReadSpelledMadeNames()
+    {
+        std::unordered_set<std::string> names;
+        for (std::size_t index = _Next++; index < _Files.size(); index = _Next++) {
+            FileText text;
+            if (IsMigrated(_Files[index]) && ReadFileText(_Files[index]._Path.c_str(), text) == 0)
+                _Facts._Macros.AddSpelledMadeNames(text._Bytes.get(), text._Size, names);
+        }
+        const std::lock_guard<std::mutex> lock(_SpelledLock);
+        _Facts._SpelledMadeNames.insert(names.begin(), names.end());
+    }
+
     struct LeftOut {
         std::size_t _Line;
         std::size_t _Column;
@@ -139,6 +156,7 @@ private:
     std::vector<std::vector<LeftOut>> _LeftOut;  // each file's hits
     std::vector<FileFinds> _Finds;               // each file's macros
     std::atomic<std::size_t> _Next{0};
+    std::mutex _SpelledLock;
 };
 
 }  // namespace
