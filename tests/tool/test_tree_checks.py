@@ -1,11 +1,14 @@
 """The checks of the whole tree: macro-paste (arguments that a macro pastes
 or stringizes, operands of ## in a definition), include-not-selected and
 include-missing, with .inc files among the default extensions."""
+import json
 import os
 import re
 import unittest
 
-from tool_test_support import ToolTestCase, make_tree
+import jsonschema
+
+from tool_test_support import ToolTestCase, load_schema, make_tree
 
 TREE_PARAMS = b"""[interfaced]
 ZORBody Public
@@ -130,6 +133,18 @@ class MacroPasteTest(TreeCheckCase):
                 for name in files:
                     os.remove(os.path.join(self.dir, "src", name))
 
+    def test_stdout_reads_the_macros_of_its_one_text(self):
+        text = b"#define LOG(severity) LOG_##severity\n#define LOG_WARNING 1\nint a = LOG(WARNING);\n"
+        make_tree(self.dir, {"src/one.cpp": text, "src/two.cpp": text.replace(b"#define LOG_WARNING 1\n", b"")})
+        for name, line, severity in (("one.cpp", b"3", b"error"), ("two.cpp", b"2", b"warning")):
+            with self.subTest(name=name):
+                result = self.run_tool("--stdout", "src/" + name, cwd=self.dir)
+                self.assertIn(b"src/" + name.encode() + b":" + line + b":13: " + severity + b": 'WARNING' became 'ALERT' in "
+                              b"argument 1 of LOG", result.stderr)
+                self.assertStatus(result, 5 if severity == b"error" else 0)
+        piped = self.run_tool("--stdout", "-", input=text)
+        self.assertIn(b"-:3:13: error: 'WARNING' became 'ALERT'", piped.stderr)
+
     def test_a_replacement_beside_a_paste_in_a_definition_is_named(self):
         make_tree(self.dir, {"src/m.h": MACROS + b"#define AFTER(x) x##Prefix\n#define NOT(x) Prefix + x\n"
                                                   b"#define CONT(x) x \\\n  ## Prefix\n"})
@@ -181,6 +196,21 @@ class IncludeTest(TreeCheckCase):
         self.assertIn("add it with --ext=cpp,h,inc", narrow[0][3])
         excluded = warnings(self.run_tool("--check", "--exclude", "absl", "src"), "include-not-selected")
         self.assertIn("--exclude or git's ignore rules leave it out", excluded[0][3])
+
+    def test_left_out_includes_stand_in_the_report_and_its_merge(self):
+        make_tree(self.dir, self.TREE)
+        result = self.run_tool("--check", "--report", "r.json", "src", cwd=self.dir)
+        self.assertStatus(result, 5)  # include-missing
+        with open(os.path.join(self.dir, "r.json")) as file:
+            report = json.load(file)
+        jsonschema.validate(report, load_schema())
+        of_a = [(w["check"], w["line"], w["before"]) for w in report["warnings"] if w["path"] == "src/a.cpp"]
+        self.assertEqual(of_a, [("include-missing", 1, "ZORBody"), ("include-not-selected", 3, "gen/table.def"),
+                                ("in-include", 5, "Plain")])
+        self.assertEqual(report["totals"]["warnings"], len(report["warnings"]))
+        merged = self.run_tool("--merge-reports", "r.json", params=False, cwd=self.dir)
+        self.assertStatus(merged, 0)
+        self.assertIn(b'"include-not-selected"', merged.stdout)
 
     def test_a_new_header_name_found_nowhere_is_include_missing(self):
         make_tree(self.dir, self.TREE)

@@ -54,7 +54,8 @@ int WithSkippedFiles(int iStatus, std::size_t iSkipped, const Options& iOptions)
 }
 
 // --stdout: the whole text of one file (or standard input), migrated or not.
-int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit)
+// The checks of the whole tree see the one text: the macros it defines.
+int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit, const Diagnostics& iDiagnostics)
 {
     const std::string& path = iOptions._Paths.front();
     FileText text;
@@ -66,7 +67,12 @@ int MigrateToStandardOutput(const Options& iOptions, RunAudit& ioAudit)
     std::string migrated;
     FileAudit audit;
     MigrationOutcome outcome;
+    TreeFacts facts;
     try {
+        if (ioAudit.IsOn()) {
+            GatherTextFacts(path, text._Bytes.get(), text._Size, iDiagnostics, facts);
+            ioAudit.SetTreeFacts(&facts);
+        }
         outcome = ioAudit.MigrateAndAudit(text, migrated, audit);
     } catch (const std::bad_alloc&) {
         std::fputs(SystemFailure("migrate", path, ENOMEM).c_str(), stderr);
@@ -270,7 +276,7 @@ int main(int argc, char** argv)
     }
     audit.SetSarifLog(sarif.IsOn() ? &sarif : nullptr);
     Selection selection;
-    int status = options._Mode == Mode::Stdout ? MigrateToStandardOutput(options, audit)
+    int status = options._Mode == Mode::Stdout ? MigrateToStandardOutput(options, audit, diagnostics)
                                                : MigrateSelection(options, audit, diagnostics, selection);
     // A run refused before any file was read writes no report: its temporary file goes.
     if (status == kExitUsage)

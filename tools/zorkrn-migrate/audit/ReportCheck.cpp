@@ -152,7 +152,10 @@ std::string CheckOf(const Json& iWarning, const std::string& iWhere)
     for (Check check : kRunTimeChecks)
         if (name == CheckName(check))
             return name;
-    throw NoReport(Where(iWhere, "check") + " is " + iWarning.at("check").dump() + ", no run-time check");
+    if (name == CheckName(Check::IncludeNotSelected))
+        return name;
+    throw NoReport(Where(iWhere, "check") + " is " + iWarning.at("check").dump() +
+                   ", no run-time check nor include-not-selected");
 }
 
 // "left": the contexts of --leave, each once, in the order comments,

@@ -97,15 +97,45 @@ bool RunAudit::IsReported(const RiskyHit& iHit) const
     return iHit._Fixed || _Diagnostics.IsEnabled(iHit._Check);
 }
 
+const std::vector<IncludeLeftOut>* RunAudit::IncludesLeftOut(const std::string& iPath) const
+{
+    if (_pTree == nullptr || _pTree->_IncludesLeftOut.empty())
+        return nullptr;
+    const auto found = _pTree->_IncludesLeftOut.find(iPath);
+    return found == _pTree->_IncludesLeftOut.end() ? nullptr : &found->second;
+}
+
 void RunAudit::PrepareReportItems(const std::string& iPath, std::string_view iSource,
                                   FileAudit& ioAudit) const
 {
     ioAudit._WarningCount = 0;
-    const std::string pathJson = _ReportPath.empty() || ioAudit._Hits.empty() ? "" : PathMembers(iPath);
+    // The first pass's hits of the file join its run-time hits in the report,
+    // in text order (the SARIF log has them from the first pass).
+    const std::vector<IncludeLeftOut>* const leftOut = IncludesLeftOut(iPath);
+    const std::size_t leftOutCount = leftOut != nullptr ? leftOut->size() : 0;
+    const std::string pathJson =
+        _ReportPath.empty() || (ioAudit._Hits.empty() && leftOutCount == 0) ? "" : PathMembers(iPath);
+    std::size_t nextLeftOut = 0;
+    const auto reportLeftOutBefore = [&](std::size_t iLine, std::size_t iColumn) {
+        const Check check = Check::IncludeNotSelected;
+        const Severity severity = _Diagnostics.Effective(check, RowOf(check)._InCode);
+        for (; nextLeftOut < leftOutCount; ++nextLeftOut) {
+            const IncludeLeftOut& include = (*leftOut)[nextLeftOut];
+            if (include._Line > iLine || (include._Line == iLine && include._Column > iColumn))
+                return;
+            ++ioAudit._WarningCount;
+            if (!_ReportPath.empty())
+                AppendWarningItem(WarningItem{_CheckJson[static_cast<std::size_t>(check)], pathJson,
+                                              include._Line, include._Column, SeverityName(severity),
+                                              include._Name, include._Name, include._Message, false},
+                                  ioAudit._WarningItems);
+        }
+    };
     LineFinder lines(iSource);
     for (const RiskyHit& hit : ioAudit._Hits) {
         if (!IsReported(hit))
             continue;  // looked for only to be fixed
+        reportLeftOutBefore(hit._Line, hit._Column);
         ++ioAudit._WarningCount;
         const Severity severity = _Diagnostics.Effective(hit._Check, hit._Severity);
         if (!_ReportPath.empty())
@@ -116,6 +146,7 @@ void RunAudit::PrepareReportItems(const std::string& iPath, std::string_view iSo
         if (_pSarif != nullptr)
             AppendSarifResult(hit, severity, iPath, lines, ioAudit._SarifItems);
     }
+    reportLeftOutBefore(static_cast<std::size_t>(-1), 0);
 }
 
 std::string RunAudit::ListHits(const std::string& iPath, FileAudit& ioAudit)

@@ -66,7 +66,8 @@ public:
 
     // With a report or a SARIF log, writes the file's hits as their items
     // into ioAudit (thread-safe, for the migration threads); iSource: the
-    // text the hits were found in.
+    // text the hits were found in. The report's items take in the
+    // include-not-selected hits of the first pass too.
     void PrepareReportItems(const std::string& iPath, std::string_view iSource, FileAudit& ioAudit) const;
     // In selection order, on one thread: counts the file's hits through the
     // diagnostics, and for each entry, and gives the lines to print.
@@ -110,6 +111,8 @@ private:
     // A hit that is listed and reported: one fixed, or of a check that is
     // on (not one looked for only to be fixed).
     bool IsReported(const RiskyHit& iHit) const;
+    // The first pass's include-not-selected hits of the file, or null.
+    const std::vector<IncludeLeftOut>* IncludesLeftOut(const std::string& iPath) const;
     // Makes the fixes of ioAudit's hits in ioMigrated; the outcome after them.
     MigrationOutcome Fix(const FileText& iText, const ReplacementTrace& iTrace, MigrationOutcome iOutcome,
                          std::string& ioMigrated, FileAudit& ioAudit) const;

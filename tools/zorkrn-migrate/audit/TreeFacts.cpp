@@ -79,10 +79,14 @@ public:
             OnThreads(threads, &FirstPass::ReadSpelledMadeNames);
         }
         const Severity severity = RowOf(Check::IncludeNotSelected)._InCode;
-        for (std::size_t index = 0; index < _Files.size(); ++index)
-            for (const LeftOut& hit : _LeftOut[index])
+        for (std::size_t index = 0; index < _Files.size(); ++index) {
+            if (_LeftOut[index].empty())
+                continue;
+            for (const IncludeLeftOut& hit : _LeftOut[index])
                 _Diagnostics.Report(Check::IncludeNotSelected, severity, _Files[index]._Path,
                                     static_cast<int>(hit._Line), static_cast<int>(hit._Column), hit._Message);
+            _Facts._IncludesLeftOut[_Files[index]._Path] = std::move(_LeftOut[index]);
+        }
     }
 
 private:
@@ -129,23 +133,18 @@ private:
         _Facts._SpelledMadeNames.insert(names.begin(), names.end());
     }
 
-    struct LeftOut {
-        std::size_t _Line;
-        std::size_t _Column;
-        std::string _Message;
-    };
-
-    void CheckIncludes(const std::string& iPath, const FileText& iText, std::vector<LeftOut>& oHits) const
+    void CheckIncludes(const std::string& iPath, const FileText& iText,
+                       std::vector<IncludeLeftOut>& oHits) const
     {
         for (const IncludeLine& include : IncludeLines(iText._Bytes.get(), iText._Size)) {
             const std::string* const found = _Facts._Files.FindPathEnding(include._Name, FolderOf(iPath));
             if (found == nullptr || _Facts._Selected.count(*found) != 0)
                 continue;
             oHits.push_back(
-                LeftOut{include._Line, include._Column,
-                        "'" + include._Name + "' names " + *found +
-                            ", which this run leaves out, so its names keep their old spelling: " +
-                            HowToTake(_Options, *found)});
+                IncludeLeftOut{include._Line, include._Column, include._Name,
+                               "'" + include._Name + "' names " + *found +
+                                   ", which this run leaves out, so its names keep their old spelling: " +
+                                   HowToTake(_Options, *found)});
         }
     }
 
@@ -153,8 +152,8 @@ private:
     const std::deque<SelectedFile>& _Files;
     Diagnostics& _Diagnostics;
     TreeFacts& _Facts;
-    std::vector<std::vector<LeftOut>> _LeftOut;  // each file's hits
-    std::vector<FileFinds> _Finds;               // each file's macros
+    std::vector<std::vector<IncludeLeftOut>> _LeftOut;  // each file's hits
+    std::vector<FileFinds> _Finds;                      // each file's macros
     std::atomic<std::size_t> _Next{0};
     std::mutex _SpelledLock;
 };
@@ -180,6 +179,17 @@ void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iF
             oFacts._Files.AddFile(path);  // named itself, outside the folders
     }
     FirstPass(iOptions, iFiles, ioDiagnostics, oFacts).Run();
+}
+
+void GatherTextFacts(const std::string& iPath, const char* iText, std::size_t iSize,
+                     const Diagnostics& iDiagnostics, TreeFacts& oFacts)
+{
+    if (!iDiagnostics.IsEnabled(Check::MacroPaste))
+        return;
+    oFacts._Macros.AddDefinitions(iPath, iText, iSize);
+    oFacts._Macros.Finish();
+    if (oFacts._Macros.MakesNames())
+        oFacts._Macros.AddSpelledMadeNames(iText, iSize, oFacts._SpelledMadeNames);
 }
 
 }  // namespace zorkrn_migrate

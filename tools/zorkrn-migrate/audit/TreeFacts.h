@@ -14,14 +14,24 @@
 #include "Options.h"
 #include "TreeIndex.h"
 
+#include <cstddef>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace zorkrn_migrate {
 
 struct SelectedFile;
+
+// An #include of a file of the walked tree that the selection leaves out.
+struct IncludeLeftOut {
+    std::size_t _Line;
+    std::size_t _Column;
+    std::string _Name;  // as the #include spells it
+    std::string _Message;
+};
 
 struct TreeFacts {
     MacroTable _Macros;
@@ -30,6 +40,10 @@ struct TreeFacts {
     // The identifiers that the selected files spell out in code and that
     // have the form of a name some macro makes (LOG_WARNING of LOG_ ## s).
     std::unordered_set<std::string> _SpelledMadeNames;
+    // The include-not-selected hits of each file with any, by its path as
+    // selected, in text order: listed by the first pass, reported with the
+    // file's other hits.
+    std::unordered_map<std::string, std::vector<IncludeLeftOut>> _IncludesLeftOut;
 };
 
 // Whether a check on in iDiagnostics needs the first pass.
@@ -39,6 +53,11 @@ bool NeedsTreeFacts(const Diagnostics& iDiagnostics);
 // to standard error in selection order.
 void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iFiles,
                      const std::vector<std::string>& iFolders, Diagnostics& ioDiagnostics, TreeFacts& oFacts);
+
+// The first pass of --stdout, over its one text (iPath: its name, "-" for
+// standard input): the macros it defines and the made names it spells out.
+void GatherTextFacts(const std::string& iPath, const char* iText, std::size_t iSize,
+                     const Diagnostics& iDiagnostics, TreeFacts& oFacts);
 
 }  // namespace zorkrn_migrate
 
