@@ -3,7 +3,7 @@
 #ifndef ZORKRN_MIGRATE_MESSAGES_H
 #define ZORKRN_MIGRATE_MESSAGES_H
 
-#include "Diagnostics.h"
+#include "ControlBytes.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,7 +2,6 @@
 #ifndef ZORKRN_MIGRATE_MIGRATIONTABLES_H
 #define ZORKRN_MIGRATE_MIGRATIONTABLES_H
 
-#include "Diagnostics.h"
 #include "ParamEntries.h"
 
 #include <string>
@@ -11,6 +10,8 @@
 class ZORSysSimpleHashTable;
 
 namespace zorkrn_migrate {
+
+class Diagnostics;
 
 struct MigrationTables {
     const ZORSysSimpleHashTable* _pNoSubsts = nullptr;

@@ -7,6 +7,7 @@
 #include "OptionArguments.h"
 
 #include "HitFixes.h"
+#include "LeftContexts.h"
 
 #include <CLI/CLI.hpp>
 

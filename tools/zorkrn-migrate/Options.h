@@ -2,8 +2,8 @@
 #ifndef ZORKRN_MIGRATE_OPTIONS_H
 #define ZORKRN_MIGRATE_OPTIONS_H
 
-#include "Diagnostics.h"
-#include "LeftContexts.h"
+#include "Checks.h"
+#include "LeftContextSet.h"
 
 #include <string>
 #include <vector>

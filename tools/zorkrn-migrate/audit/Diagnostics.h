@@ -4,10 +4,10 @@
 // Each check has a row in the check table (Diagnostics.cpp): its stable name
 // (the one in --warn, --no-warn, --fatal and in the brackets of its lines),
 // its severity in code, its severity inside comments and literals, and a
-// one-line description. A new check is a new Check value, its row at the
-// same place, and kCheckCount one more (static_asserts keep them together);
-// a run-time check also joins kRunTimeChecks (RiskyHits.h) and the report's
-// schema.
+// one-line description. A new check is a new Check value (Checks.h), its
+// row at the same place, and kCheckCount one more (static_asserts keep them
+// together); a run-time check also joins kRunTimeChecks (RiskyHits.h) and
+// the report's schema.
 //
 //   error    the hit will most likely break the build: it fails the run
 //   warning  it may break the build or change what the program does
@@ -30,41 +30,17 @@
 #ifndef ZORKRN_MIGRATE_DIAGNOSTICS_H
 #define ZORKRN_MIGRATE_DIAGNOSTICS_H
 
+#include "Checks.h"
+#include "ControlBytes.h"
+
 #include <array>
 #include <atomic>
-#include <bitset>
 #include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
 
 namespace zorkrn_migrate {
-
-enum class Check {
-    // Lint of the parameter files.
-    UnknownSection,
-    LetterWithoutPrefix,
-    DuplicateSubst,
-    DuplicateLetter,
-    NoSubstNotLetter,
-    // Risky replacements found during a run.
-    NewNotCalled,
-    NewSubstKey,
-    SubstInsideWord,
-    CreateMarker,
-    InComment,
-    InString,
-    InInclude,
-    MacroPaste,
-    IncludeMissing,
-    // Of the whole selection, before the run.
-    IncludeNotSelected,
-};
-constexpr std::size_t kCheckCount = 15;
-
-// In increasing weight.
-enum class Severity { Note, Warning, Error };
-constexpr std::size_t kSeverityCount = 3;
 
 // One row of the check table.
 struct CheckRow {
@@ -89,22 +65,6 @@ std::string AllCheckNames();
 // description, in columns.
 std::string CheckTable();
 
-using CheckSet = std::bitset<kCheckCount>;
-
-// --max-listed's default: enough lines of a check to show its pattern (ten
-// fit on a screen beside the others), few enough that one noisy check does
-// not bury the rest.
-constexpr std::size_t kDefaultMaxListed = 10;
-
-// What the command line chose: every check is on unless turned off.
-struct WarningChoice {
-    CheckSet _Enabled = CheckSet().set();        // run and counted
-    CheckSet _NotesListed;                       // --warn: the check's notes are listed too
-    CheckSet _Fatal;                             // --fatal: every hit of the check is an error
-    bool _Strict = false;                        // --strict: every warning is an error
-    std::size_t _MaxListed = kDefaultMaxListed;  // of each check's warnings; 0: all
-};
-
 // Reads "CHECK[,CHECK...]" or "all" given to iOption into oChecks. Returns
 // an empty text, or the usage error to print.
 std::string ParseCheckList(const std::string& iList, const char* iOption, CheckSet& oChecks);
@@ -117,12 +77,6 @@ std::string ApplyWarnList(const std::string& iList, bool iOn, WarningChoice& ioC
 // severity in a compiler's colours (error red, warning magenta, note cyan).
 std::string DiagnosticLine(const char* iSeverity, const std::string& iPath, int iLine, int iColumn,
                            const std::string& iMessage, const char* iCheck = nullptr, bool iColour = false);
-
-// The bytes below 0x20 and 0x7f as \n, \t, \r or \xNN, the C1 controls
-// (bytes 0x80-0x9f outside a UTF-8 character, and the characters U+0080 to
-// U+009F) as \xNN, and a backslash as two, so that a message shows every
-// byte and stays on its line.
-std::string EscapeControlBytes(const std::string& iText);
 
 // iCount with a comma between groups of three digits: "7,805".
 std::string CountText(std::size_t iCount);

@@ -10,20 +10,12 @@
 
 #include "CodeLexer.h"
 #include "FileMigration.h"
+#include "LeftContextSet.h"
 
 #include <string>
 #include <vector>
 
 namespace zorkrn_migrate {
-
-struct LeftContexts {
-    bool _Comments = false;
-    bool _Strings = false;  // string and character literals, raw strings too
-    bool _Includes = false;
-
-    bool Any() const { return _Comments || _Strings || _Includes; }
-    bool Leaves(CodeContext iContext) const;
-};
 
 // Applies one --leave list, "CONTEXT[,CONTEXT...]" of comments, strings and
 // includes, to ioLeft. Returns an empty text, or the usage error to print.
