@@ -59,5 +59,44 @@ TEST(ByteStops, ReadsNothingPastTheSizeGiven)
     EXPECT_EQ(stops.Next(text.data(), 3, 19), 19u);
 }
 
+// Texts of words, blanks, quotes and slashes, also UTF-8 and '$', which
+// cross the 16-byte steps in every way.
+std::string MixedText(unsigned iSeed, std::size_t iSize)
+{
+    static const char* const kPieces[] = {"ab",           "_x", "Q", "9z", "$v", "\xc3\xa9", " ",
+                                          "  ",           "\n", "/", "\"", "'",  "(",        "##",
+                                          "HELPER_MACRO", "ok", "@", "[",  "`",  "{"};
+    std::string text;
+    unsigned state = iSeed;
+    while (text.size() < iSize) {
+        state = state * 1103515245u + 12345u;
+        text += kPieces[(state >> 16) % (sizeof kPieces / sizeof *kPieces)];
+    }
+    return text;
+}
+
+TEST(ByteStops, NextOrWordStopsAtTheWordsAskedForAndAtTheStops)
+{
+    const ByteStops stops{'"', '\'', '/'};
+    // Words that begin with an upper-case letter or '_' stop the skip.
+    const auto mayStop = [](const char* iWord) { return (*iWord >= 'A' && *iWord <= 'Z') || *iWord == '_'; };
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const std::string text = MixedText(seed, 20 + seed * 3);
+        for (std::size_t from = 0; from <= text.size(); ++from) {
+            // Byte by byte: a stop, or a word's first byte that mayStop takes.
+            std::size_t expected = from;
+            for (; expected < text.size(); ++expected) {
+                const char c = text[expected];
+                const bool starts =
+                    IsIdentifierChar(c) && (expected == 0 || !IsIdentifierChar(text[expected - 1]));
+                if (stops.Stops(c) || (starts && mayStop(text.data() + expected)))
+                    break;
+            }
+            ASSERT_EQ(stops.NextOrWord(text.data(), from, text.size(), mayStop), expected)
+                << "text \"" << text << "\" from " << from;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zorkrn_migrate

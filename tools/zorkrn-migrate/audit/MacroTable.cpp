@@ -25,6 +25,9 @@ std::size_t LiteralEnd(const char* iText, std::size_t iSize, std::size_t iAt)
     return at < iSize ? at + 1 : iSize;
 }
 
+// The bytes that may open a literal or a comment.
+const ByteStops kOpenings{'"', '\'', '/'};
+
 // Where the comment that opens at iAt ends, or iAt when none opens there.
 std::size_t CommentEnd(const char* iText, std::size_t iSize, std::size_t iAt)
 {
@@ -378,6 +381,7 @@ void MacroTable::Finish()
     }
     _Pasting.clear();
     _NameFirstChars.reset();
+    _NameFirstPairs.assign(65536 / 64, 0);
     _ShortestName = static_cast<std::size_t>(-1);
     _LongestName = 0;
     _MakesNames = false;
@@ -395,6 +399,7 @@ void MacroTable::Finish()
             if (use != ParameterUse::Plain) {
                 _Pasting.emplace(named.first, std::make_pair(&named.first, &named.second));
                 _NameFirstChars.set(static_cast<unsigned char>(named.first[0]));
+                AddFirstPairs(named.first);
                 _ShortestName = std::min(_ShortestName, named.first.size());
                 _LongestName = std::max(_LongestName, named.first.size());
                 break;
@@ -407,6 +412,22 @@ const MacroDefinition* MacroTable::Find(const std::string& iName) const
     return found == _Pasting.end() ? nullptr : found->second.second;
 }
 
+void MacroTable::AddFirstPairs(const std::string& iName)
+{
+    const unsigned first = static_cast<unsigned char>(iName[0]) << 8;
+    for (unsigned second = 0; second < 256; ++second)
+        if (iName.size() > 1 ? second == static_cast<unsigned char>(iName[1])
+                             : !IsIdentifierChar(static_cast<char>(second)))
+            _NameFirstPairs[(first | second) / 64] |= std::uint64_t{1} << ((first | second) % 64);
+}
+
+bool MacroTable::MayBeName(char iFirst, char iSecond) const
+{
+    const unsigned pair =
+        static_cast<unsigned>(static_cast<unsigned char>(iFirst)) << 8 | static_cast<unsigned char>(iSecond);
+    return (_NameFirstPairs[pair / 64] >> (pair % 64) & 1) != 0;
+}
+
 std::vector<PastedArgument> MacroTable::PastedArguments(const char* iText, std::size_t iSize) const
 {
     std::vector<PastedArgument> arguments;
@@ -414,6 +435,12 @@ std::vector<PastedArgument> MacroTable::PastedArguments(const char* iText, std::
         return arguments;
     std::size_t at = 0;
     while (at < iSize) {
+        // Past the words that cannot be a name (an opening stops the skip).
+        at = kOpenings.NextOrWord(iText, at, iSize, [&](const char* iWord) {
+            return MayBeName(iWord[0], iWord + 1 < iText + iSize ? iWord[1] : '\0');
+        });
+        if (at == iSize)
+            break;
         const char c = iText[at];
         if (c == '"' || c == '\'') {
             at = LiteralEnd(iText, iSize, at);

@@ -17,6 +17,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -123,6 +124,10 @@ public:
 
 private:
     void AddDefinition(const std::string& iWhere, const std::string& iDefinition);
+    void AddFirstPairs(const std::string& iName);
+    // A word may be one of _Pasting's names by its first two bytes (the
+    // second of a word of one byte: the byte after it, or NUL at the end).
+    bool MayBeName(char iFirst, char iSecond) const;
     // Adds a definition, or joins it to an earlier one of the same name.
     void Combine(const std::string& iName, MacroDefinition&& ioDefinition);
     // The arguments of the call whose "(" stands at iOpen that iDefinition
@@ -132,8 +137,11 @@ private:
 
     std::unordered_map<std::string, MacroDefinition> _Definitions;
     bool _MakesNames = false;
-    // Of the names in _Pasting: their first characters and lengths.
+    // Of the names in _Pasting: their first characters and lengths, and
+    // their first two bytes (a name of one byte: with every byte that no
+    // identifier has), a bit for each pair.
     std::bitset<256> _NameFirstChars;
+    std::vector<std::uint64_t> _NameFirstPairs;
     std::size_t _ShortestName = 0;
     std::size_t _LongestName = 0;
     // Finish(): of them, those that paste or stringize a parameter, by the
