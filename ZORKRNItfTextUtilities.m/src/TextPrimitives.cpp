@@ -14,18 +14,47 @@ const int ProtectedStrLength = 9;
 
 static_assert(sizeof Line == 1000 + 1, "Line holds LineSize characters and a NUL");
 
+namespace {
+
+bool EndsTheCopy(char iChar)
+{
+    const unsigned char c = static_cast<unsigned char>(iChar);
+    // One compare passes every character above the newline.
+    return c <= '\n' && (c == '\n' || c == '\0');
+}
+
+// How many characters FillLine stores: up to and including the first
+// newline or NUL, at most iLimit. Each character is tested before the next
+// one is read, so nothing behind that stop is read; four at a time while
+// four fit under the limit.
+int StoredCount(const char* iText, int iLimit)
+{
+    int count = 0;
+    for (; iLimit - count >= 4; count += 4) {
+        if (EndsTheCopy(iText[count]))
+            return count + 1;
+        if (EndsTheCopy(iText[count + 1]))
+            return count + 2;
+        if (EndsTheCopy(iText[count + 2]))
+            return count + 3;
+        if (EndsTheCopy(iText[count + 3]))
+            return count + 4;
+    }
+    while (count < iLimit) {
+        if (EndsTheCopy(iText[count++]))
+            break;
+    }
+    return count;
+}
+
+}  // namespace
+
 void FillLine(const char* iText, int iCount)
 {
     const int limit = (iCount >= 1 && iCount <= LineSize) ? iCount : LineSize;
-    int stored = 0;
-    // Each character is stored first and tested afterwards, so a newline or
-    // the NUL that ends the copy is kept in Line.
-    while (stored < limit) {
-        const char c = iText[stored];
-        Line[stored++] = c;
-        if (c == '\n' || c == '\0')
-            break;
-    }
+    // The stored characters keep their newline or NUL; one more NUL follows.
+    const int stored = StoredCount(iText, limit);
+    std::memmove(Line, iText, static_cast<std::size_t>(stored));  // iText may lie in Line
     Line[stored] = '\0';
 }
 
@@ -45,8 +74,25 @@ void SkipNonSpaces(const char*& ioCursor)
 
 void SkipWord(const char*& ioCursor)
 {
-    while (zorkrn::IsKeywordByte(*ioCursor))
-        ++ioCursor;
+    const char* cursor = ioCursor;
+    // Four characters a round; none is read behind the first that ends the word.
+    for (;; cursor += 4) {
+        if (!zorkrn::IsKeywordByte(cursor[0]))
+            break;
+        if (!zorkrn::IsKeywordByte(cursor[1])) {
+            cursor += 1;
+            break;
+        }
+        if (!zorkrn::IsKeywordByte(cursor[2])) {
+            cursor += 2;
+            break;
+        }
+        if (!zorkrn::IsKeywordByte(cursor[3])) {
+            cursor += 3;
+            break;
+        }
+    }
+    ioCursor = cursor;
 }
 
 void SkipNonWord(const char*& ioCursor)

@@ -32,15 +32,23 @@ std::vector<KeptLetter>& LettersForTheProcess()
     return *letters;
 }
 
+// The class name less one leading "ZOR"; strncmp fails on a shorter name.
+ZORString CutName(const ZORString& iClassName)
+{
+    const bool cut = std::strncmp(iClassName, "ZOR", 3) == 0;
+    const int skipped = cut ? 3 : 0;
+    return ZORString(static_cast<const char*>(iClassName) + skipped, iClassName.GetLengthInChar() - skipped);
+}
+
 }  // namespace
 
 ZORKRNLetterAndItf::ZORKRNLetterAndItf(const char* iClassName, unsigned char iInterfaced,
                                        unsigned char iPublic)
-    : _ClassName(iClassName), _Interfaced(iInterfaced), _Public(iPublic)
+    : _ClassName(iClassName),
+      _ClassNameExcZOR(CutName(_ClassName)),
+      _Interfaced(iInterfaced),
+      _Public(iPublic)
 {
-    // Only one leading "ZOR" is cut; strncmp fails on a shorter name.
-    const bool cut = std::strncmp(iClassName, "ZOR", 3) == 0;
-    _ClassNameExcZOR = cut ? iClassName + 3 : iClassName;
 }
 
 ZORKRNLetterAndItf::ZORKRNLetterAndItf(const ZORKRNLetterAndItf& iOther) = default;
