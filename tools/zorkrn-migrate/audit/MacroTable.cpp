@@ -394,6 +394,7 @@ void MacroTable::Finish()
                 _Forms.push_back(form);
         }
     }
+    IndexForms();
     for (const auto& named : _Definitions)
         for (ParameterUse use : named.second._Uses)
             if (use != ParameterUse::Plain) {
@@ -539,6 +540,59 @@ std::unordered_map<std::string, MadeNameCall> MacroTable::MadeNames(
     return names;
 }
 
+void MacroTable::IndexForms()
+{
+    _AfterOfBefore.clear();
+    _AfterAlone.clear();
+    _BeforeFirstChars.reset();
+    _AfterAloneLastChars.reset();
+    _ShortestMadeName = static_cast<std::size_t>(-1);
+    for (const MadeNameForm& form : _Forms) {
+        _ShortestMadeName = std::min(_ShortestMadeName, form._Before.size() + form._After.size() + 1);
+        if (!form._Before.empty()) {
+            _AfterOfBefore[form._Before].push_back(form._After);
+            _BeforeFirstChars.set(static_cast<unsigned char>(form._Before[0]));
+        } else if (!form._After.empty()) {
+            _AfterAlone.insert(form._After);
+            _AfterAloneLastChars.set(static_cast<unsigned char>(form._After.back()));
+        }
+    }
+    const auto addLength = [](std::size_t iLength, std::vector<std::size_t>& ioLengths) {
+        if (std::find(ioLengths.begin(), ioLengths.end(), iLength) == ioLengths.end())
+            ioLengths.push_back(iLength);
+    };
+    _BeforeLengths.clear();
+    _AfterAloneLengths.clear();
+    for (const auto& before : _AfterOfBefore)
+        addLength(before.first.size(), _BeforeLengths);
+    for (std::string_view after : _AfterAlone)
+        addLength(after.size(), _AfterAloneLengths);
+}
+
+bool MacroTable::HasMadeNameForm(std::string_view iWord) const
+{
+    const std::size_t size = iWord.size();
+    if (size < _ShortestMadeName)
+        return false;
+    if (_BeforeFirstChars.test(static_cast<unsigned char>(iWord[0])))
+        for (std::size_t length : _BeforeLengths) {
+            if (length >= size)
+                continue;
+            const auto found = _AfterOfBefore.find(iWord.substr(0, length));
+            if (found == _AfterOfBefore.end())
+                continue;
+            for (std::string_view after : found->second)
+                if (size > length + after.size() &&
+                    iWord.compare(size - after.size(), after.size(), after) == 0)
+                    return true;
+        }
+    if (_AfterAloneLastChars.test(static_cast<unsigned char>(iWord.back())))
+        for (std::size_t length : _AfterAloneLengths)
+            if (length < size && _AfterAlone.count(iWord.substr(size - length)) != 0)
+                return true;
+    return false;
+}
+
 bool MacroTable::FormsOfArgument(const MacroDefinition& iDefinition, std::size_t iArgument,
                                  std::vector<MadeNameForm>& oForms)
 {
@@ -585,12 +639,7 @@ void MacroTable::AddSpelledMadeNames(const char* iText, std::size_t iSize,
         while (end < iSize && IsIdentifierChar(iText[end]))
             ++end;
         const std::string_view word(iText + at, end - at);
-        const bool hasForm = std::any_of(_Forms.begin(), _Forms.end(), [word](const MadeNameForm& iForm) {
-            return word.size() > iForm._Before.size() + iForm._After.size() &&
-                   word.compare(0, iForm._Before.size(), iForm._Before) == 0 &&
-                   word.compare(word.size() - iForm._After.size(), iForm._After.size(), iForm._After) == 0;
-        });
-        if (hasForm && !besidePaste(at, end))
+        if (HasMadeNameForm(word) && !besidePaste(at, end))
             ioNames.emplace(word);
         at = end;
     }

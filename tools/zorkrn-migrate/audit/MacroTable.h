@@ -147,8 +147,21 @@ private:
     // Finish(): of them, those that paste or stringize a parameter, by the
     // names that _Definitions keeps.
     std::unordered_map<std::string_view, std::pair<const std::string*, const MacroDefinition*>> _Pasting;
-    // Finish(): the forms of the names the macros make.
+    // Finish(): the forms of the names the macros make, and an index of
+    // them for AddSpelledMadeNames: the forms by their _Before word (the
+    // _After words of each), those without one by their _After word, the
+    // lengths of those words, and their first and last characters.
     std::vector<MadeNameForm> _Forms;
+    std::unordered_map<std::string_view, std::vector<std::string_view>> _AfterOfBefore;
+    std::unordered_set<std::string_view> _AfterAlone;
+    std::vector<std::size_t> _BeforeLengths;
+    std::vector<std::size_t> _AfterAloneLengths;
+    std::bitset<256> _BeforeFirstChars;
+    std::bitset<256> _AfterAloneLastChars;
+    std::size_t _ShortestMadeName = 0;
+    // Whether iWord has a form of _Forms, with something between its words.
+    bool HasMadeNameForm(std::string_view iWord) const;
+    void IndexForms();
 };
 
 // The text from iAt to the end of its line, continuation lines joined (the
