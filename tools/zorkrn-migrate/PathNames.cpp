@@ -37,6 +37,15 @@ std::string NormalPath(const std::string& iPath)
     return normal.empty() ? "." : normal;
 }
 
+std::vector<std::string> PathComponents(const std::string& iPath)
+{
+    std::vector<std::string> components;
+    for (const std::filesystem::path& component : std::filesystem::path(iPath))
+        if (!component.empty() && component != ".")
+            components.push_back(component.string());
+    return components;
+}
+
 std::string Resolved(const std::string& iPath)
 {
     std::error_code error;

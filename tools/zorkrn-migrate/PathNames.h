@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace zorkrn_migrate {
 
@@ -50,6 +51,9 @@ std::string ShortPath(std::string iPath);
 // "a/./b//c" as "a/b/c", a leading "./" left out: paths that the walk and
 // the selection spell alike (".." is kept).
 std::string NormalPath(const std::string& iPath);
+
+// The components of iPath but empty and "." ones ("a//./b" is "a", "b").
+std::vector<std::string> PathComponents(const std::string& iPath);
 
 // The absolute path of the existing folder iFolder, links and dots resolved,
 // with a trailing slash; empty, with oError set, when it cannot be resolved.

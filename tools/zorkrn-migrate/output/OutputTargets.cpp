@@ -2,7 +2,7 @@
 // outputs' names against each other and what stands in the output folder.
 #include "OutputTargets.h"
 
-#include "OutputTree.h"
+#include "OutputPlaces.h"
 #include "PathNames.h"
 
 #include <sys/stat.h>
