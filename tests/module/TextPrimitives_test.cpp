@@ -3,6 +3,8 @@
 #include "ZORKRNItfTextUtilities.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ostream>
@@ -72,6 +74,86 @@ TEST(FillLine, NeverWritesPastIndex1000)
     FillLine(k1500.c_str(), 0);
     EXPECT_EQ(Line[999], 'x');
     EXPECT_EQ(Line[1000], '\0');
+}
+
+// A readable page followed by one that faults when read: a text placed so
+// that its last character is the page's last byte shows that nothing behind
+// that character is read.
+class GuardedPage {
+public:
+    GuardedPage() : _Size(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)))
+    {
+        void* const pages =
+            mmap(nullptr, 2 * _Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        _pPages = pages == MAP_FAILED ? nullptr : static_cast<char*>(pages);
+        if (_pPages != nullptr && mprotect(_pPages + _Size, _Size, PROT_NONE) != 0) {
+            munmap(_pPages, 2 * _Size);
+            _pPages = nullptr;
+        }
+    }
+    ~GuardedPage()
+    {
+        if (_pPages != nullptr)
+            munmap(_pPages, 2 * _Size);
+    }
+    bool Ready() const { return _pPages != nullptr; }
+    // iText's characters, none added, ending at the readable page's end.
+    const char* PlaceAtTheEnd(const std::string& iText)
+    {
+        char* const start = _pPages + _Size - iText.size();
+        std::memcpy(start, iText.data(), iText.size());
+        return start;
+    }
+
+private:
+    std::size_t _Size;
+    char* _pPages;
+};
+
+TEST(FillLine, ReadsNothingBehindTheNewlineOrNulThatEndsTheCopy)
+{
+    GuardedPage page;
+    ASSERT_TRUE(page.Ready());
+    // Every place of the stop within and around a round of four characters,
+    // and limits below, at and above the stop.
+    for (char stop : {'\n', '\0'}) {
+        for (std::size_t before = 0; before <= 9; ++before) {
+            const std::string text = std::string(before, 'a') + stop;
+            for (int count : {0, static_cast<int>(before) + 1, static_cast<int>(before) + 4, 1000}) {
+                std::memset(Line, '#', sizeof Line);
+                FillLine(page.PlaceAtTheEnd(text), count);
+                EXPECT_EQ(std::string(Line, text.size()), text) << before << " " << count;
+                EXPECT_EQ(Line[text.size()], '\0') << before << " " << count;
+            }
+        }
+    }
+}
+
+TEST(FillLine, ReadsNothingBehindTheLimit)
+{
+    GuardedPage page;
+    ASSERT_TRUE(page.Ready());
+    for (int count = 1; count <= 9; ++count) {
+        const std::string text(static_cast<std::size_t>(count), 'b');
+        std::memset(Line, '#', sizeof Line);
+        FillLine(page.PlaceAtTheEnd(text), count);
+        EXPECT_EQ(std::string(Line), text) << count;
+    }
+}
+
+TEST(SkipWord, ReadsNothingBehindTheCharacterThatEndsTheWord)
+{
+    GuardedPage page;
+    ASSERT_TRUE(page.Ready());
+    for (std::size_t length = 0; length <= 9; ++length) {
+        for (char end : {'\0', '-'}) {
+            const std::string text = std::string(length, 'w') + end;
+            const char* const start = page.PlaceAtTheEnd(text);
+            const char* cursor = start;
+            SkipWord(cursor);
+            EXPECT_EQ(cursor - start, static_cast<std::ptrdiff_t>(length)) << length;
+        }
+    }
 }
 
 TEST(IsAKeywordChar, HoldsExactlyTheSixtyThreeCharacters)
