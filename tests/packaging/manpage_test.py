@@ -70,6 +70,18 @@ class ManPageTest(unittest.TestCase):
         for option in sorted(options):
             self.assertRegex(self.sections["OPTIONS"], OPTION % re.escape(option))
 
+    def test_each_group_of_the_help_is_a_subsection_with_its_options(self):
+        groups = re.findall(r"(?m)^([A-Z][^:\n]*):\n((?: {1,10}-.*\n(?: {20,}.*\n)*)+)", self.help)
+        titles = [title for title, _ in groups]
+        self.assertEqual(titles[:2], ["Modes", "Parameter files and rules"])
+        self.assertGreaterEqual(len(titles), 6)
+        subsections = re.split(r"(?m)^   (\S[^\n]*):\n", self.sections["OPTIONS"])[1:]
+        self.assertEqual(subsections[0::2], titles)
+        for (title, options), text in zip(groups, subsections[1::2]):
+            with self.subTest(group=title):
+                for option in help_options(options):
+                    self.assertRegex(text, OPTION % re.escape(option))
+
     def test_every_exit_status_of_the_help_is_listed(self):
         footer = re.search(r"^Exit status: (.*)$", self.help, re.M)
         self.assertIsNotNone(footer, "--help names no exit status")

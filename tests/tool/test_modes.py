@@ -1,6 +1,7 @@
 """The modes of zorkrn-migrate, its exit statuses and what it prints."""
 import os
 import pty
+import re
 import stat
 import subprocess
 import unittest
@@ -148,6 +149,13 @@ class ModesTest(ToolTestCase):
                        b"--jobs", b"--shard", b"--files-from", b"--exclude", b"--ext",
                        b"--null", b"--no-ignore", b"--color"):
             self.assertIn(option, help_text.stdout)
+        # The options come in groups, without CLI11's lists of what each excludes or needs.
+        headings = re.findall(rb"(?m)^([A-Z][\w ]*):$", help_text.stdout)
+        self.assertEqual(headings, [b"Positionals", b"Modes", b"Parameter files and rules", b"Selection",
+                                    b"Output", b"Audit", b"Speed", b"Information", b"Checks"])
+        self.assertNotRegex(help_text.stdout, rb"Excludes:|Needs:")
+        names = re.findall(rb"(?m)^  (-\S+)", help_text.stdout)
+        self.assertEqual(len(names), len(set(names)))
 
 
 class ExitStatusTest(ToolTestCase):

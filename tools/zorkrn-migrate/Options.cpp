@@ -2,6 +2,7 @@
 // options together.
 #include "Options.h"
 
+#include "HelpLayout.h"
 #include "Messages.h"
 #include "MigrationTables.h"
 #include "OptionArguments.h"
@@ -412,6 +413,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
     interactive->excludes("--report");
     app.get_option("--explain")->excludes(leave);
     app.add_option("PATH", oOptions._Paths, "Files and folders to migrate")->type_name("PATH");
+    ArrangeHelp(app);
 
     std::string argumentProblem;
     std::vector<std::string> arguments = ArgumentsToParse(app, argc, argv, argumentProblem);

@@ -5,6 +5,9 @@ status: 0 done; 1 ...", "Checks:" and the check table) become sections of
 their own, one entry a line, so that the page lists them as the tool does;
 the precedence of the statuses closes the exit statuses.
 
+The groups of options ("Modes:", "Selection:", ...) go under one "Options:"
+heading, where help2man makes each a subsection of OPTIONS.
+
 Usage: help-for-man.py TOOL --help|--version"""
 import re
 import subprocess
@@ -27,8 +30,9 @@ def footer_section(title, text):
 
 def split_crowded_options(lines):
     """An option whose names fill the option column is followed by its
-    description after a single blank; help2man needs two, or a line of its
-    own, to tell them apart."""
+    description after a single blank, and a description may begin with an
+    option's name; help2man needs two blanks before a description that does
+    not begin with '-', or else the description on a line of its own."""
     columns = {match.end(1) for match in
                (re.match(r"( +-\S.*?  +)\S", line) for line in lines) if match}
     if len(columns) != 1:
@@ -37,7 +41,7 @@ def split_crowded_options(lines):
     split = []
     for line in lines:
         if (re.match(r" +-", line) and len(line) > column and line[column - 1] == " "
-                and line[column - 2] != " "):
+                and (line[column - 2] != " " or line[column] == "-")):
             split += [line[:column - 1], " " * column + line[column:]]
         else:
             split.append(line)
@@ -45,14 +49,16 @@ def split_crowded_options(lines):
 
 
 def for_man(help_text):
-    head, options, tail = help_text.partition("\nOptions:\n")
-    if not options:
+    # The first heading of a group: a line ending in ':' that an option follows.
+    groups = re.search(r"\n\n(?!Positionals:)[A-Z][^\n]*:\n(?= +-)", help_text)
+    if not groups:
         return help_text
+    head, options, tail = help_text[:groups.start() + 1], "\nOptions:\n", help_text[groups.start() + 2:]
     # The PATH operands go with the options, after the description.
     positionals = re.search(r"\nPositionals:\n(.*?\n)(?:\n|\Z)", head, re.S)
     if positionals:
         head = head[:positionals.start()] + "\n" + head[positionals.end():]
-        tail = positionals.group(1) + tail
+        tail = positionals.group(1) + "\n" + tail
     body = []
     for line in split_crowded_options(tail.split("\n")):
         footer = re.fullmatch(r"([A-Z][a-z]+(?: [a-z]+)*): (\S.*)", line)
