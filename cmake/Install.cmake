@@ -38,6 +38,9 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/ZORKRNItfTextUtilities.pc.in
 install(FILES ${PROJECT_BINARY_DIR}/ZORKRNItfTextUtilities.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The licence, in the documents folder that Debian names after the package.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+# The licence and the user's documents (the tool's reference and the
+# parameter file's format; the tool installs checks.md), in the documents
+# folder that Debian names after the package.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/docs/reference.md
+              ${PROJECT_SOURCE_DIR}/docs/parameter-file.md
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ZORKRN_PACKAGE_NAME})

@@ -42,7 +42,9 @@ for path in bin/zorkrn-migrate "$libdir/zorkrn-migrate/zorkrn-migrate-git.so" \
             include/ZORKRNItfTextUtilities/ZORString.h \
             "$libdir/cmake/ZORKRNItfTextUtilities/ZORKRNItfTextUtilitiesConfig.cmake" \
             "$libdir/pkgconfig/ZORKRNItfTextUtilities.pc" share/man/man1/zorkrn-migrate.1.gz \
-            share/doc/zorkrn-itf-text-utilities/LICENSE share/doc/zorkrn-itf-text-utilities/checks.md; do
+            share/doc/zorkrn-itf-text-utilities/LICENSE share/doc/zorkrn-itf-text-utilities/checks.md \
+            share/doc/zorkrn-itf-text-utilities/reference.md \
+            share/doc/zorkrn-itf-text-utilities/parameter-file.md; do
   [[ -e $root/usr/$path ]] || fail "the .deb lacks /usr/$path"
   grep -q "^[^/]*/$path\$" "$work/tarball.list" || fail "the .tar.gz lacks $path"
 done

@@ -192,7 +192,7 @@ class ReadmePreCommitConfigTest(HookTestCase):
         super().setUp()
         with open(os.path.join(SOURCE_DIR, "README.md")) as file:
             readme = file.read()
-        snippet = re.search(r"\*\*Commit hooks\.\*\*.*?```yaml\n(.*?)```", readme, re.S)
+        snippet = re.search(r"(?m)^### Commit hooks$.*?```yaml\n(.*?)```", readme, re.S)
         self.assertIsNotNone(snippet, "the README has no pre-commit configuration")
         self.stage({".pre-commit-config.yaml": snippet.group(1).encode()})
 

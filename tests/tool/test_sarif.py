@@ -388,7 +388,7 @@ class SarifStreamingTest(SarifTestCase):
 
 class CodeScanningWorkflowTest(SarifTestCase):
     """The workflow of examples/code-scanning, whose steps run here as a
-    runner would run them, and the README's copy of it."""
+    runner would run them, and the reference's copy of it."""
 
     def test_the_check_step_writes_the_log_that_the_upload_step_takes(self):
         with open(WORKFLOW) as file:
@@ -412,8 +412,8 @@ class CodeScanningWorkflowTest(SarifTestCase):
         self.assertEqual({r["ruleId"] for r in results_of(log)}, {name for name, _ in listed_checks()})
         self.assertEqual(log["runs"][0]["invocations"][0]["exitCode"], 5)
 
-    def test_the_readmes_snippet_is_the_example(self):
-        with open(os.path.join(SOURCE_DIR, "README.md")) as readme:
+    def test_the_references_snippet_is_the_example(self):
+        with open(os.path.join(SOURCE_DIR, "docs", "reference.md")) as readme:
             blocks = [block for block in re.findall(r"```yaml\n(.*?)```", readme.read(), flags=re.S)
                       if "upload-sarif" in block]
         self.assertEqual(len(blocks), 1)

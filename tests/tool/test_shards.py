@@ -90,7 +90,7 @@ class ShardRecipeTest(ToolTestCase):
                                    [os.path.join(self.checkout, "shard-%d.json" % k) for k in (1, 2, 3)])
 
     def test_gnu_parallel_through_its_remote_path(self):
-        # --sshlogin as the README gives it, with parallel's ssh replaced by
+        # --sshlogin as docs/reference.md gives it, with parallel's ssh replaced by
         # a stand-in that runs the command here, in the "remote" home: the
         # jobs run in WORKDIR there, and rsync brings their reports and
         # trees back to the folder the recipe runs in.
@@ -168,8 +168,8 @@ class ShardRecipeTest(ToolTestCase):
         self.assertLikeTheWholeRun(os.path.join(out, "report.json"), os.path.join(out, "migrated"),
                                    [os.path.join(out, "shard-%d.json" % (k + 1)) for k in range(count)])
 
-    def test_the_readmes_snippets_stand_in_the_examples(self):
-        with open(os.path.join(SOURCE_DIR, "README.md")) as readme:
+    def test_the_references_snippets_stand_in_the_examples(self):
+        with open(os.path.join(SOURCE_DIR, "docs", "reference.md")) as readme:
             blocks = re.findall(r"```yaml\n(.*?)```", readme.read(), flags=re.S)
         examples = ""
         for name in ("github-actions.yml", "kubernetes-job.yml"):
