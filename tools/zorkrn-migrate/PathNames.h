@@ -44,6 +44,13 @@ inline std::string Joined(const std::string& iFolder, const std::string& iName)
     return iFolder + "/" + iName;
 }
 
+// What a symbolic link at iLink that reads iTarget names, as a path from
+// where iLink is named.
+inline std::string LinkedPath(const std::string& iLink, const std::string& iTarget)
+{
+    return !iTarget.empty() && iTarget[0] == '/' ? iTarget : Joined(FolderOf(iLink), iTarget);
+}
+
 // "./src/" and "src" name the same folder: a named path in its short form,
 // as the run prints it.
 std::string ShortPath(std::string iPath);

@@ -78,7 +78,7 @@ int LinkTarget(const std::string& iLink, std::string& oTarget)
     if (static_cast<std::size_t>(length) == sizeof text)
         return ENAMETOOLONG;
     const std::string target(text, static_cast<std::size_t>(length));
-    oTarget = target[0] == '/' ? target : Joined(FolderOf(iLink), target);
+    oTarget = LinkedPath(iLink, target);
     return 0;
 }
 

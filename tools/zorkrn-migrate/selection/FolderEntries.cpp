@@ -149,7 +149,7 @@ void TreeLister::TakeLink(int iFolderFd, const std::string& iRelativeBase, std::
     // What the link names, from its folder, links on the way followed
     // (a link itself does not resolve where what it names is missing).
     if (target.empty() || target[0] == '/' ||
-        !LiesInside(Resolved(Joined(FolderOf(iPath), target)), _ResolvedRoot)) {
+        !LiesInside(Resolved(LinkedPath(iPath, target)), _ResolvedRoot)) {
         ioEntry._Note = MessageLine(iPath + " is a symbolic link to " + target +
                                     ", outside the folder walked; not copied");
         return;
