@@ -5,7 +5,6 @@ import json
 import os
 import re
 import resource
-import shutil
 import signal
 import subprocess
 import time
@@ -110,12 +109,13 @@ class ThreadStackTest(ToolTestCase):
 
 
 class DefaultJobsTest(ToolTestCase):
-    """Without -j, the run has one migration thread for each core it may run
-    on (its CPU affinity, as taskset or a cpuset set it), not for each core
-    of the machine; -o two thirds of them, two at least, for its writers
-    have the rest."""
+    """The binary starts the threads its budget gives (the budget's table test
+    covers the figures): without -j, one migration thread for each core it
+    may run on (its CPU affinity, as taskset or a cpuset set it), not for
+    each core of the machine; -o two thirds of them, two at least, and its
+    writers beside them."""
 
-    def migration_threads(self, cores, *args):
+    def threads_by_name(self, cores, *args):
         everywhere = os.sched_getaffinity(0)
         os.sched_setaffinity(0, cores)
         try:
@@ -123,20 +123,22 @@ class DefaultJobsTest(ToolTestCase):
         finally:
             os.sched_setaffinity(0, everywhere)
         self.assertIn(result.returncode, (0, 1), result.stderr)
-        return sum(1 for trace in traces if self.thread_name(trace) == "zorkrn-migrate")
+        names = {}
+        for trace in traces:
+            name = self.thread_name(trace)
+            names[name] = names.get(name, 0) + 1
+        return names
 
     def test_the_default_follows_the_cores_allowed(self):
         make_tree(self.dir, TREE)
         allowed = sorted(os.sched_getaffinity(0))
-        cases = [(1, 1, 1), (2, 2, 2), (3, 3, 2), (4, 4, 3), (8, 8, 6), (15, 15, 10)]
-        for count, check_jobs, output_jobs in cases:
-            if count > len(allowed):
-                continue
-            with self.subTest(cores=count):
-                cores = allowed[:count]
-                self.assertEqual(self.migration_threads(cores, "--check", "src"), check_jobs)
-                shutil.rmtree(self.path("out"), ignore_errors=True)
-                self.assertEqual(self.migration_threads(cores, "-o", "out", "src"), output_jobs)
+        if len(allowed) < 3:
+            self.skipTest("needs three cores")
+        cores = allowed[:3]
+        self.assertEqual(self.threads_by_name(cores, "--check", "src").get("zorkrn-migrate"), 3)
+        started = self.threads_by_name(cores, "-o", "out", "src")
+        self.assertEqual((started.get("zorkrn-migrate"), started.get("zorkrn-write"), started.get("zorkrn-read")),
+                         (2, 2, None))
 
 
 class DescriptorLimitTest(ToolTestCase):

@@ -6,19 +6,17 @@
 #include "Messages.h"
 #include "MigrationTables.h"
 #include "OptionArguments.h"
+#include "RunBudget.h"
 
 #include "HitFixes.h"
 #include "LeftContexts.h"
 
 #include <CLI/CLI.hpp>
 
-#include <sched.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <map>
-#include <thread>
 
 namespace zorkrn_migrate {
 
@@ -36,31 +34,6 @@ const std::map<std::string, ColourChoice> kColourChoices = {
     {"auto", ColourChoice::Auto}, {"always", ColourChoice::Always}, {"never", ColourChoice::Never}};
 
 }  // namespace
-
-unsigned CoresAllowed()
-{
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof(cores), &cores) == 0 && CPU_COUNT(&cores) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&cores));
-    const unsigned threads = std::thread::hardware_concurrency();
-    return threads == 0 ? 1 : threads;
-}
-
-// -o's writers (one for two migration threads, and one more) make files,
-// work for the kernel that takes a core each: with a migration thread on
-// every core besides, the threads outnumbered the cores by half and took
-// longer. -o times the copy with as many threads as cores, the generated
-// tree: with 15 cores 1.49 for 15 jobs, 1.33 for 12, 1.27 for 10, 1.29 for
-// 8 (the real tree: 1.24 for 15, 1.16-1.18 for 8 to 12); with 8 cores 1.67
-// for 8 jobs, 1.50 for 5; with 2 cores two jobs were still the faster (2.34,
-// one job 2.52).
-unsigned DefaultJobs(Mode iMode)
-{
-    const unsigned cores = CoresAllowed();
-    if (iMode != Mode::OutputDir)
-        return cores;
-    return std::min(cores, std::max(2u, (2 * cores + 2) / 3));
-}
 
 namespace {
 
@@ -457,7 +430,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions)
     if (*toStdout)
         oOptions._Mode = Mode::Stdout;
     if (!*jobs)
-        oOptions._Jobs = DefaultJobs(oOptions._Mode);
+        oOptions._Jobs = DefaultJobs(oOptions._Mode, CoresAllowed());
     oOptions._Colour = kColourChoices.at(colour);
     if (*extensionOption && !SplitAtCommas(extensions))
         return UsageError("--ext wants extensions, not an empty one");

@@ -4,6 +4,7 @@
 
 #include "Checks.h"
 #include "LeftContextSet.h"
+#include "Mode.h"
 
 #include <string>
 #include <vector>
@@ -19,17 +20,6 @@ enum ExitStatus {
     kExitParamFile = 4,    // a parameter file is missing or broken
     kExitCheckFailed = 5,  // an error-class hit: the migrated tree will likely not build
 };
-
-enum class Mode {
-    Preview,    // unified diff on standard output, nothing written
-    InPlace,    // -i
-    OutputDir,  // -o DIR
-    Check,      // --check
-    Stdout,     // --stdout
-};
-
-// The preview and --check only tell what a run would change.
-inline bool WritesNothing(Mode iMode) { return iMode == Mode::Preview || iMode == Mode::Check; }
 
 // --color: when the preview's diff is coloured.
 enum class ColourChoice { Auto, Always, Never };
@@ -83,14 +73,6 @@ struct ParseOutcome {
 };
 
 ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions);
-
-// The cores this process may run on: those of its CPU affinity, so that
-// taskset and a container's cpuset count; at least one.
-unsigned CoresAllowed();
-
-// -j's default in the mode: every core allowed, but with -o two thirds of
-// them (two at least), since its writers need cores of their own.
-unsigned DefaultJobs(Mode iMode);
 
 // The one-line usage summary printed with every usage error.
 extern const char* const kUsageLine;

@@ -19,7 +19,6 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,122 +74,30 @@ std::string_view WrittenText(const FileJob& iJob)
     return std::string_view(iJob._Text._Bytes.get(), iJob._Text._Size);
 }
 
-// Finished files waiting for their report hold only what is printed: a path
-// or a few messages, so many may wait behind a large file while the other
-// jobs go on (a window of 32 per job stalled them behind every file of a
-// few MB). A diff can be as large as its file: there fewer wait.
-constexpr std::size_t kWindowPerJob = 1024;
-constexpr std::size_t kDiffWindowPerJob = 32;
 // The reporting thread is woken once this many files can be reported (or
 // all are finished), not for every file: a wake-up costs more than a report.
 // It looks by itself every 100 ms for the progress line anyway.
 constexpr std::size_t kReportBatch = 16;
-// The most outputs that migration threads have made and writers not yet named.
-constexpr std::size_t kMostPreparedTexts = 64;
 
 }  // namespace
 
-// Threads that write the results, apart from the migration threads. In-place
-// writes wait for fsync, so many run at once. Output-folder writes are bound
-// by the file system's work of making files, which gains from parallel
-// writers up to about half the jobs (measured on the real tree at 15 jobs:
-// 4 writers took 1.2 times as long as 8, 15 writers no less than 8), and
-// two at least: one writer made one job wait (-o -j1 on the real tree took
-// 1.25 times as long with one writer as with two).
-unsigned WriterCount(const Options& iOptions)
-{
-    if (iOptions._Interactive)
-        return 0;  // the reporting thread writes each file once it is reviewed
-    if (iOptions._Mode == Mode::InPlace)
-        return 2 + iOptions._Jobs;
-    if (iOptions._Mode == Mode::OutputDir)
-        return std::max(2u, 1 + iOptions._Jobs / 2);
-    return 0;
-}
-
 namespace {
-
-// With one job, the migration thread of -o spends about a fifth of its time
-// in the opens and reads of its files (the generated tree), while the
-// writers wait for it. There a thread of its own reads the files ahead of
-// it, when the process may run on a core for that thread beside the run's
-// others. Measured against the build without it, -o -j1 took 0.84 of its
-// time on the generated tree, and the same within the noise on the real
-// one, where the writers are the bottleneck. On two cores a reader took
-// 1.16 (the writers already keep both busy), and --check -j1, which stops
-// at a file's first change and so spends its time mostly reading, 1.19:
-// the hand-over only adds to the reads.
-// The preview's diffs and --interactive's texts are as large as their
-// files: fewer of them wait to be reported.
-bool KeepsTexts(const Options& iOptions) { return iOptions._Mode == Mode::Preview || iOptions._Interactive; }
-
-bool ReadsAhead(const Options& iOptions)
-{
-    return iOptions._Mode == Mode::OutputDir && iOptions._Jobs == 1 &&
-           CoresAllowed() >= 1 + WriterCount(iOptions) + 1;
-}
-
-// Descriptors: each migration thread (or the reader ahead of it) holds a
-// file open while it reads (two are counted for it), at most
-// kMostPreparedTexts prepared outputs wait, and the program has some of its
-// own; beside those, each writer, and each migration thread that makes
-// outputs for the writers, keeps its way down the output tree open: the
-// output folder and up to kMostStepsKeptOpen steps.
-constexpr std::size_t kMostStepsKeptOpen = 4;
-
-std::size_t DescriptorsBesideWays(unsigned iJobs) { return 64 + kMostPreparedTexts + 2 * std::size_t{iJobs}; }
-
-// A way's descriptors, twice for margin.
-std::size_t DescriptorsOfWays(std::size_t iThreads, std::size_t iSteps)
-{
-    return 2 * (iSteps + 1) * iThreads;
-}
-
-// How many steps the ways keep open as the descriptor limit leaves room;
-// where it does not take the migration threads' ways too, only the writers
-// keep ways and make files.
-struct FolderBudget {
-    std::size_t _StepsKeptOpen;
-    bool _MigratorsMakeOutputs;
-};
-
-FolderBudget FolderBudgetFor(unsigned iJobs, unsigned iWriters)
-{
-    struct rlimit limit;
-    if (iWriters == 0 || getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return {kMostStepsKeptOpen, true};
-    const std::size_t others = DescriptorsBesideWays(iJobs);
-    const std::size_t room = limit.rlim_cur > others ? limit.rlim_cur - others : 0;
-    for (std::size_t steps = kMostStepsKeptOpen; steps >= 1; --steps)
-        if (DescriptorsOfWays(std::size_t{iWriters} + iJobs, steps) <= room)
-            return {steps, true};
-    for (std::size_t steps = kMostStepsKeptOpen; steps > 1; --steps)
-        if (DescriptorsOfWays(iWriters, steps) <= room)
-            return {steps, false};
-    return {1, false};
-}
-
-// Files read and not yet written: each thread of a stage has one at hand and
-// one waiting, and two more, so that when half of them are free and the
-// waiting migration threads are woken, the writers still have work queued.
-std::size_t BufferCount(unsigned iJobs, unsigned iWriters) { return 2 * iJobs + 2 * iWriters + 2; }
 
 class Run {
 public:
-    Run(const Options& iOptions, FileFeed& ioFiles, RunAudit& ioAudit)
+    Run(const Options& iOptions, const RunBudget& iBudget, FileFeed& ioFiles, RunAudit& ioAudit)
         : _Options(iOptions),
           _Audit(ioAudit),
           _Files(ioFiles),
-          _Writers(WriterCount(iOptions)),
-          _ReadsAhead(ReadsAhead(iOptions)),
+          _Budget(iBudget),
+          _Writers(iBudget._Writers),
+          _ReadsAhead(iBudget._ReadsAhead),
           _ReadFiles(_ReadsAhead ? 1 : 0),
-          _Buffers(BufferCount(iOptions._Jobs, _Writers)),
-          _Window((KeepsTexts(iOptions) ? kDiffWindowPerJob : kWindowPerJob) * iOptions._Jobs +
-                  _Buffers.Capacity()),
+          _Buffers(iBudget._Buffers),
+          _Window(iBudget._Window),
           _ToWrite(iOptions._Jobs),
           _DiffStyle{UsesColour(iOptions._Colour, STDOUT_FILENO), iOptions._WordDiff},
-          _FolderBudget(FolderBudgetFor(iOptions._Jobs, _Writers)),
-          _Output(iOptions._OutputDir, _FolderBudget._StepsKeptOpen),
+          _Output(iOptions._OutputDir, iBudget._StepsKeptOpen),
           _WalkIdentifies(WalkIdentifiesFiles(iOptions)),
           _Review(iOptions._ReviewTerminal,
                   DiffStyle{UsesColour(iOptions._Colour, iOptions._ReviewTerminal), false})
@@ -424,10 +331,10 @@ private:
     // many at most, whatever -j.
     void PrepareOutputWhileWritersAreBehind(FileJob& ioJob)
     {
-        if (_Options._Mode != Mode::OutputDir || !_FolderBudget._MigratorsMakeOutputs ||
+        if (_Options._Mode != Mode::OutputDir || !_Budget._MigratorsMakeOutputs ||
             2 * _ToWrite.Queued() < _Buffers.Capacity())
             return;
-        if (_PreparedTexts.fetch_add(1) >= std::min<std::size_t>(4 * _Writers, kMostPreparedTexts)) {
+        if (_PreparedTexts.fetch_add(1) >= _Budget._MostPreparedTexts) {
             --_PreparedTexts;
             return;
         }
@@ -707,6 +614,7 @@ private:
     const Options& _Options;
     RunAudit& _Audit;
     FileFeed& _Files;
+    const RunBudget _Budget;
     const unsigned _Writers;
     const bool _ReadsAhead;
     WorkQueue<JobPointer> _ReadFiles;  // from the reader to the migration thread
@@ -734,7 +642,6 @@ private:
     std::set<std::string> _RenamedInto;
     const DiffStyle _DiffStyle;
     std::vector<FileStat> _Stats;  // --stat: of the files reported
-    const FolderBudget _FolderBudget;
     const OutputTree _Output;
     const bool _WalkIdentifies;
     std::atomic<std::size_t> _PreparedTexts{0};        // jobs that may hold a prepared text
@@ -744,16 +651,15 @@ private:
 
 }  // namespace
 
-void RaiseDescriptorLimitFor(const Options& iOptions)
+RunBudget BudgetOfRun(const Options& iOptions)
 {
-    const unsigned writers = WriterCount(iOptions);
-    const std::size_t wanted = DescriptorsBesideWays(iOptions._Jobs) +
-                               DescriptorsOfWays(iOptions._Jobs + writers, kMostStepsKeptOpen);
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < wanted) {
-        limit.rlim_cur = std::min<rlim_t>(wanted, limit.rlim_max);
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
+    RunShape shape;
+    shape._Mode = iOptions._Mode;
+    shape._Interactive = iOptions._Interactive;
+    shape._Jobs = iOptions._Jobs;
+    shape._Cores = CoresAllowed();
+    shape._Descriptors = DescriptorLimit();
+    return BudgetFor(shape);
 }
 
 void KeepHeapMarginForBuffers()
@@ -763,10 +669,10 @@ void KeepHeapMarginForBuffers()
     mallopt(M_TOP_PAD, 1 << 20);
 }
 
-RunCounts RunPipeline(const Options& iOptions, FileFeed& ioFiles, const std::function<void()>& iWalk,
-                      Progress& ioProgress, RunAudit& ioAudit)
+RunCounts RunPipeline(const Options& iOptions, const RunBudget& iBudget, FileFeed& ioFiles,
+                      const std::function<void()>& iWalk, Progress& ioProgress, RunAudit& ioAudit)
 {
-    Run run(iOptions, ioFiles, ioAudit);
+    Run run(iOptions, iBudget, ioFiles, ioAudit);
     return run.Execute(iWalk, ioProgress);
 }
 

@@ -17,19 +17,15 @@
 #include "Options.h"
 #include "Progress.h"
 #include "RunAudit.h"
+#include "RunBudget.h"
 
 #include <functional>
 
 namespace zorkrn_migrate {
 
-// The threads that write the results (-i, -o), beside the migration threads.
-unsigned WriterCount(const Options& iOptions);
-
-// Raises the soft limit of open files as far as the run's threads may need
-// (the hard limit allowing). The usual soft limit of 1,024 is kept low for
-// programs that use select(), which this one does not; where the limit
-// stays low, the writers keep fewer folders open.
-void RaiseDescriptorLimitFor(const Options& iOptions);
+// The budget of a run with these options on this machine, under the
+// descriptor limit as it is.
+RunBudget BudgetOfRun(const Options& iOptions);
 
 // Each file's buffer is as large as the file. Left to itself, the allocator
 // maps and unmaps the large ones and shrinks and grows each thread's heap
@@ -41,8 +37,8 @@ void KeepHeapMarginForBuffers();
 // The files are migrated with the audit's tables. iWalk runs on the calling
 // thread while the migration threads take the files it adds to ioFiles; it
 // closes ioFiles at its end (it may also find them all closed already).
-RunCounts RunPipeline(const Options& iOptions, FileFeed& ioFiles, const std::function<void()>& iWalk,
-                      Progress& ioProgress, RunAudit& ioAudit);
+RunCounts RunPipeline(const Options& iOptions, const RunBudget& iBudget, FileFeed& ioFiles,
+                      const std::function<void()>& iWalk, Progress& ioProgress, RunAudit& ioAudit);
 
 }  // namespace zorkrn_migrate
 

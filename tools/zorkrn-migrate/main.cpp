@@ -116,11 +116,9 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Diagnostics& io
     // else the migration goes on while the walk does.
     const bool treeChecks = ioAudit.IsOn() && NeedsTreeFacts(ioDiagnostics);
     const bool walksFirst = iOptions._Mode == Mode::OutputDir || treeChecks;
+    const RunBudget budget = BudgetOfRun(iOptions);
     if (walksFirst) {
-        // The run's threads are not started yet: their cores list folders,
-        // as many as this machine has, but never more threads than the run.
-        const unsigned runThreads = iOptions._Jobs + WriterCount(iOptions);
-        SelectFiles(iOptions, std::min(runThreads, std::max(iOptions._Jobs, CoresAllowed())), oSelection);
+        SelectFiles(iOptions, budget._WalkAlone, oSelection);
         const std::string problem = !oSelection._Refusal.empty() ? oSelection._Refusal
                                     : iOptions._Mode == Mode::OutputDir
                                         ? CheckOutputTargets(iOptions, oSelection)
@@ -134,10 +132,10 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Diagnostics& io
         ioAudit.SetTreeFacts(&tree);
     }
     RunCounts counts = RunPipeline(
-        iOptions, oSelection._Files,
+        iOptions, budget, oSelection._Files,
         [&] {
             if (!walksFirst)  // beside the migration threads
-                SelectFiles(iOptions, iOptions._Jobs, oSelection);
+                SelectFiles(iOptions, budget._WalkBeside, oSelection);
         },
         progress, ioAudit);
     progress.Erase();
@@ -237,7 +235,7 @@ int main(int argc, char** argv)
         if (options._ReviewTerminal < 0)
             return UsageRefusal(terminalProblem);
     }
-    RaiseDescriptorLimitFor(options);
+    RaiseDescriptorLimitTo(BudgetOfRun(options)._DescriptorsWanted);
     KeepHeapMarginForBuffers();
     // Reads reports only: no parameter file, no source.
     if (options._MergeReports)
