@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         ThreadCase{"output, one job, three cores", Shape(Mode::OutputDir, 1, 3), 2, false, 3, 1},
         ThreadCase{"output, two jobs, eight cores", Shape(Mode::OutputDir, 2, 8), 2, false, 4, 2},
         ThreadCase{"output, three jobs", Shape(Mode::OutputDir, 3, 4), 2, false, 4, 3},
-        ThreadCase{"output, the default jobs of 15 cores", Shape(Mode::OutputDir, 10, 15), 6, false, 15, 10}));
+        ThreadCase{"output, the default jobs of 15 cores", Shape(Mode::OutputDir, 10, 15), 6, false, 15,
+                   10}));
 
 // Files in flight: two a thread and two more read at once; many more wait
 // for their report, fewer where each holds a diff or a text to review.
@@ -128,7 +129,7 @@ TEST(RunBudgetTest, FoldersKeptOpenFitTheDescriptorLimit)
     EXPECT_EQ(wanted, 64 + 64 + 2 * 64 + 2 * 5 * (64 + 33));
     const Case cases[] = {
         {kNoDescriptorLimit, 4, true}, {wanted, 4, true}, {wanted - 1, 3, true}, {256 + 2 * 2 * 97, 1, true},
-        {256 + 2 * 5 * 33, 4, false},  {456, 2, false},   {256, 1, false},        {64, 1, false},
+        {256 + 2 * 5 * 33, 4, false},  {456, 2, false},   {256, 1, false},       {64, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c._Limit);

@@ -52,7 +52,10 @@ std::size_t DescriptorsBesideWays(unsigned iJobs) { return 64 + kMostPreparedTex
 
 // The ways' descriptors: the output folder and iSteps below it for each
 // thread, twice for margin.
-std::size_t DescriptorsOfWays(std::size_t iThreads, std::size_t iSteps) { return 2 * (iSteps + 1) * iThreads; }
+std::size_t DescriptorsOfWays(std::size_t iThreads, std::size_t iSteps)
+{
+    return 2 * (iSteps + 1) * iThreads;
+}
 
 struct FolderBudget {
     std::size_t _StepsKeptOpen;
@@ -103,8 +106,8 @@ RunBudget BudgetFor(const RunShape& iShape)
     const FolderBudget folders = FolderBudgetFor(jobs, budget._Writers, iShape._Descriptors);
     budget._StepsKeptOpen = folders._StepsKeptOpen;
     budget._MigratorsMakeOutputs = folders._MigratorsMakeOutputs;
-    budget._DescriptorsWanted =
-        DescriptorsBesideWays(jobs) + DescriptorsOfWays(std::size_t{jobs} + budget._Writers, kMostStepsKeptOpen);
+    budget._DescriptorsWanted = DescriptorsBesideWays(jobs) +
+                                DescriptorsOfWays(std::size_t{jobs} + budget._Writers, kMostStepsKeptOpen);
     return budget;
 }
 

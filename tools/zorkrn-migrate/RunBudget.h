@@ -19,18 +19,18 @@ constexpr std::size_t kNoDescriptorLimit = SIZE_MAX;
 struct RunShape {
     Mode _Mode = Mode::Preview;
     bool _Interactive = false;
-    unsigned _Jobs = 1;                            // the migration threads (-j)
-    unsigned _Cores = 1;                           // the cores the process may run on
+    unsigned _Jobs = 1;                             // the migration threads (-j)
+    unsigned _Cores = 1;                            // the cores the process may run on
     std::size_t _Descriptors = kNoDescriptorLimit;  // the soft limit of open files
 };
 
 struct RunBudget {
-    unsigned _Writers = 0;      // writer threads (-i, -o) beside the migration threads
-    bool _ReadsAhead = false;   // a reader thread reads the files ahead of the one migration thread
-    unsigned _WalkAlone = 1;    // listing threads of a walk before the run's threads start
-    unsigned _WalkBeside = 1;   // listing threads of a walk beside the migration threads
-    std::size_t _Buffers = 0;   // files read and not yet finished
-    std::size_t _Window = 0;    // files taken and not yet reported
+    unsigned _Writers = 0;               // writer threads (-i, -o) beside the migration threads
+    bool _ReadsAhead = false;            // a reader thread reads the files ahead of the one migration thread
+    unsigned _WalkAlone = 1;             // listing threads of a walk before the run's threads start
+    unsigned _WalkBeside = 1;            // listing threads of a walk beside the migration threads
+    std::size_t _Buffers = 0;            // files read and not yet finished
+    std::size_t _Window = 0;             // files taken and not yet reported
     std::size_t _MostPreparedTexts = 0;  // -o: outputs made by migration threads, not yet named
     std::size_t _StepsKeptOpen = 0;      // the folders below the output folder a way keeps open
     bool _MigratorsMakeOutputs = false;  // -o: migration threads may make outputs for the writers
