@@ -12,7 +12,8 @@ An error counts as named when an error-class hit stands on its line or on
 one of the two lines after it (the compiler puts an error of a statement
 that runs over several lines at its start), or when it names an identifier
 that begins with a word that a macro-paste hit renamed in a pasted argument
-(the name the macro made, spelled out elsewhere), or one that holds a
+(the name the macro made, spelled out elsewhere), or one that a macro-paste
+hit of a renamed spelled-out name says a pasting call on that line makes, or one that holds a
 word that a macro-paste hit renamed beside a ## of a definition. Prints the counts, then
 each error that no hit named, with its message.
 """
@@ -23,6 +24,8 @@ import sys
 
 QUOTED = re.compile(r"[‘'`]([A-Za-z_][A-Za-z0-9_:<>]*)[’']")
 OPERAND_WORD = re.compile(r"^'([A-Za-z_][A-Za-z0-9_]*)' became '[^']*' beside '##' in a #define")
+MADE_NAME = re.compile(r"^'([A-Za-z_][A-Za-z0-9_]*)' became '[^']*', but '[^']*' is a name that \w+\([^)]*\) on line (\d+)"
+                       r" makes by pasting(?:, as does the call on line |, as do the calls on lines )?([\d, ]*)")
 PASTED_WORD = re.compile(r"^'([A-Za-z_][A-Za-z0-9_]*)' became '[^']*' in argument \d+ of \w+, which the macro \([^)]*\) pastes")
 LOCATED = re.compile(r"^(/[^:\s]+|[^:\s]+):(\d+):(\d+): (?:fatal )?(error|warning|note|fixed): (.*?)"
                      r"(?: \[([a-z-]+)\])?$")
@@ -45,10 +48,16 @@ def main():
                             located(file.read().splitlines(), "error", root)))
     pasted = set()
     operands = set()  # words renamed beside a ## of a definition
+    made = collections.defaultdict(set)  # (path, line) of a pasting call -> the names it makes that were renamed
     with open(migration, errors="replace") as file:
         hits = collections.defaultdict(set)
         for path, line, message, check in located(file.read().splitlines(), "error", "."):
-            hits[(os.path.relpath(path, root) if not path.startswith("..") else path, line)].add(check)
+            place = os.path.relpath(path, root) if not path.startswith("..") else path
+            hits[(place, line)].add(check)
+            made_name = MADE_NAME.match(message)
+            if check == "macro-paste" and made_name:
+                for at in [made_name.group(2)] + re.findall(r"\d+", made_name.group(3)):
+                    made[(place, int(at))].add(made_name.group(1))
             match = PASTED_WORD.match(message)
             if check == "macro-paste" and match:
                 pasted.add(match.group(1))
@@ -59,13 +68,14 @@ def main():
     def near_hit(path, line):
         return next(((path, at) for at in (line, line + 1, line + 2) if (path, at) in hits), None)
 
-    def names_pasted(message):
+    def names_pasted(path, line, message):
         names = [identifier.split("::")[-1] for identifier in QUOTED.findall(message)]
-        return (any(name.startswith(word) and name != word for name in names for word in pasted) or
+        return (any(name in made.get((path, line), ()) for name in names) or
+                any(name.startswith(word) and name != word for name in names for word in pasted) or
                 any(word in name and name != word for name in names for word in operands))
 
     named = [error for error in errors if near_hit(error[0], error[1]) is not None]
-    by_pasting = [error for error in errors if near_hit(error[0], error[1]) is None and names_pasted(error[2])]
+    by_pasting = [error for error in errors if near_hit(error[0], error[1]) is None and names_pasted(*error)]
     lines = set((path, line) for path, line, _ in errors)
     print("compile errors: %d at %d lines" % (len(errors), len(lines)))
     print("named by an error-class hit at their statement: %d errors" % len(named))

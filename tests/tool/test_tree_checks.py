@@ -162,6 +162,20 @@ class MacroPasteTest(TreeCheckCase):
         self.assertIn("'FooMatcherP' became 'FooMatcherPRn', but 'FooMatcherP' is a name that MATCHER_P(Foo) on "
                       "line 1 makes by pasting", made[0][2])
 
+    def test_every_call_that_makes_a_renamed_name_is_named(self):
+        # The build fails at each call that goes on making the old name, not only at the first.
+        for calls, named in ((b'MATCHER_P(Foo, x, "") { return true; }\n', "on line 1 makes by pasting, and"),
+                             (b'MATCHER_P(Foo, x, "") { return true; }\n\nMATCHER_P(Foo, y, "") { return 1; }\n',
+                              "on line 1 makes by pasting, as does the call on line 3, and"),
+                             (b'MATCHER_P(Foo, x, "")\n{}\nMATCHER_P(Foo, y, "")\n{}\nMATCHER_P(Foo, z, "") {}\n',
+                              "on line 1 makes by pasting, as do the calls on lines 3, 5, and")):
+            with self.subTest(named=named):
+                make_tree(self.dir, {"src/macros.h": MACROS, "src/use.cpp": calls + b"FooMatcherP<int> made(1);\n"})
+                found = warnings(self.run_tool("--check", "src"), "macro-paste")
+                made = [message for path, _, _, message in found if path == "src/use.cpp" and "MatcherPRn" in message]
+                self.assertEqual(len(made), 1, found)
+                self.assertIn(named, made[0])
+
     def test_macros_defined_in_another_selected_file_count_and_no_warn_turns_it_off(self):
         make_tree(self.dir, {"lib/macros.h": MACROS, "app/a.cpp": b"int a = LOG(WARNING);\n"})
         found = warnings(self.run_tool("--check", "lib", "app"), "macro-paste")

@@ -534,7 +534,12 @@ std::unordered_map<std::string, MadeNameCall> MacroTable::MadeNames(
                 line += CountNewlines(iText + counted, iText + begin);
                 counted = begin;
             }
-            names.emplace(made._Before + word + made._After, MadeNameCall{*argument._pMacro, word, line});
+            const auto added = names.emplace(made._Before + word + made._After,
+                                             MadeNameCall{*argument._pMacro, word, line, {}});
+            MadeNameCall& call = added.first->second;
+            if (!added.second && line != call._Line &&
+                (call._OtherLines.empty() || call._OtherLines.back() != line))
+                call._OtherLines.push_back(line);
         }
     }
     return names;

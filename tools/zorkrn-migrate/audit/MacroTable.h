@@ -74,7 +74,8 @@ struct MadeNameForm {
 struct MadeNameCall {
     std::string _Macro;
     std::string _Argument;
-    std::size_t _Line;  // of the argument
+    std::size_t _Line;                     // of the argument
+    std::vector<std::size_t> _OtherLines;  // of later calls of the text that make it too
 };
 
 // An argument of a call whose macro pastes or stringizes it: the bytes

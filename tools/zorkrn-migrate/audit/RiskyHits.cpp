@@ -20,6 +20,18 @@ std::string Quoted(const std::string& iText) { return "'" + iText + "'"; }
 // What an error-class hit in code costs.
 const char* const kBuildFails = "; the build will likely fail here";
 
+// ", as do the calls on lines 225, 361" for the other calls of a file that
+// make the same name; the user has to mend each of them.
+std::string AlsoMadeOn(const std::vector<std::size_t>& iLines)
+{
+    if (iLines.empty())
+        return "";
+    std::string text = iLines.size() == 1 ? ", as does the call on line " : ", as do the calls on lines ";
+    for (std::size_t index = 0; index < iLines.size(); ++index)
+        text += (index == 0 ? "" : ", ") + std::to_string(iLines[index]);
+    return text;
+}
+
 // Where a hit that is not in code stands, and what it changes there.
 std::string InText(CodeContext iContext)
 {
@@ -172,9 +184,9 @@ private:
                 const MadeNameCall& call = made->second;
                 Add(Check::MacroPaste,
                     Change() + ", but " + Quoted(Before()) + " is a name that " + call._Macro + "(" +
-                        call._Argument + ") on line " + std::to_string(call._Line) +
-                        " makes by pasting, and the macro goes on making it" + kBuildFails + ". Keep " +
-                        Quoted(Before()) +
+                        call._Argument + ") on line " + std::to_string(call._Line) + " makes by pasting" +
+                        AlsoMadeOn(call._OtherLines) + ", and the macro goes on making it" + kBuildFails +
+                        ". Keep " + Quoted(Before()) +
                         " out of the parameter file, or rename the macro's argument with it");
                 return;
             }
