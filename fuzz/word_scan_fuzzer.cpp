@@ -101,8 +101,6 @@ void CompareFromEveryPosition(const char* iText)
 {
     zorkrn::BytewiseScanner bytewise;
     for (const char* cursor = iText; *cursor != '\0'; ++cursor) {
-        if (zorkrn::SkipGapChars(cursor) != bytewise.SkipGap(cursor))
-            Fail("SkipGapChars", iText, cursor);
         if (zorkrn::SkipKeywordChars(cursor) != bytewise.SkipWord(cursor))
             Fail("SkipKeywordChars", iText, cursor);
     }

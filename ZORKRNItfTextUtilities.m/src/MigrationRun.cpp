@@ -63,7 +63,7 @@ void MigrationRun::Scan()
         const WordIndex::WordProbe probe = index.ProbeFurther(word, wordEnd);
         if (!probe._MayStartReplacement)
             continue;
-        const char* const resume = ApplyRules(word, wordEnd, probe._MayBeKey);
+        const char* const resume = ApplyRules(word, wordEnd, probe);
         if (_pStop != nullptr && *_pStop)
             return;
         if (resume != wordEnd)
@@ -72,9 +72,10 @@ void MigrationRun::Scan()
 }
 
 // The rules in their order, for a word that the index did not rule out;
-// gives the position where the scan goes on. iMayBeKey is the index's answer
-// for the word.
-const char* MigrationRun::ApplyRules(const char* iWord, const char* iWordEnd, bool iMayBeKey)
+// gives the position where the scan goes on. iProbe is the index's probe of
+// the word.
+const char* MigrationRun::ApplyRules(const char* iWord, const char* iWordEnd,
+                                     const WordIndex::WordProbe& iProbe)
 {
     const std::size_t length = static_cast<std::size_t>(iWordEnd - iWord);
     if (IsNewBeforeBlank(iWord, length))
@@ -82,8 +83,8 @@ const char* MigrationRun::ApplyRules(const char* iWord, const char* iWordEnd, bo
     // No key and no cut name is that long: nothing to look up.
     if (length >= kWordBufferSize)
         return iWordEnd;
-    if (iMayBeKey)
-        if (const char* const replacedEnd = ApplySubstitutionRule(*this, iWord, length))
+    if (iProbe._MayBeKey)
+        if (const char* const replacedEnd = ApplySubstitutionRule(*this, iWord, length, iProbe))
             return replacedEnd;
     if (MayNameALetter(*iWord))
         ApplyLetterRule(*this, iWord, length);
@@ -99,11 +100,6 @@ void MigrationRun::HandOverRest(bool iAlways)
 const char* MigrationRun::TagPiece(const ZORKRNLetterAndItf& iLetter) const
 {
     return (_ProtectedMode || iLetter._Public == 0) ? kVrnPiece : kKrnPiece;
-}
-
-ZORKRNWordToReplace* MigrationRun::FindChain(const char* iWord, std::size_t iLength)
-{
-    return _Index.FindKey(iWord, iWord + iLength, _pText);
 }
 
 // The letters come from the index, which has already asked the

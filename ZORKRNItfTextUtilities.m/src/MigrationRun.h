@@ -65,9 +65,12 @@ public:
     // "VRN" for a protected letter or in protected mode, else "KRN".
     const char* TagPiece(const ZORKRNLetterAndItf& iLetter) const;
 
-    // The head of the chain keyed by the word, or null; for a word that the
-    // index did not rule out.
-    ZORKRNWordToReplace* FindChain(const char* iWord, std::size_t iLength);
+    // The head of the chain keyed by the word iWord.., or null; for a word
+    // whose probe may be a key.
+    ZORKRNWordToReplace* FindChain(const WordIndex::WordProbe& iProbe, const char* iWord) const
+    {
+        return _Index.FindKey(iProbe, iWord);
+    }
     // The letter the word names (whole, behind its prefix, behind its Create
     // marker), unless the no-substitution table holds it.
     LetterMatch FindLetterToRename(const char* iWord, std::size_t iLength, const ClassNameLandmarks& iMarks);
@@ -91,7 +94,7 @@ public:
     const char* CopyToWordBuffer(const char* iWord, std::size_t iLength);
 
 private:
-    const char* ApplyRules(const char* iWord, const char* iWordEnd, bool iMayBeKey);
+    const char* ApplyRules(const char* iWord, const char* iWordEnd, const WordIndex::WordProbe& iProbe);
 
     const char* const _pText;
     const char* _pFlush;
@@ -113,8 +116,10 @@ private:
 //
 // At "new" followed by a blank: the new rule, always.
 const char* ApplyNewRule(MigrationRun& ioRun, const char* iNew);
-// At a word: the end of the replaced text, or null when no record matches.
-const char* ApplySubstitutionRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength);
+// At a word that may be a key (iProbe: the index's probe of it): the end of
+// the replaced text, or null when no record matches.
+const char* ApplySubstitutionRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength,
+                                  const WordIndex::WordProbe& iProbe);
 // At a word that the substitution rule left: replaces it or not.
 void ApplyLetterRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength);
 

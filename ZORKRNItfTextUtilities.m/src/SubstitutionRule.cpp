@@ -37,9 +37,10 @@ const ZORKRNWordToReplace* FindWinner(const ZORKRNWordToReplace* iHead, const ch
 
 }  // namespace
 
-const char* ApplySubstitutionRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength)
+const char* ApplySubstitutionRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength,
+                                  const WordIndex::WordProbe& iProbe)
 {
-    const ZORKRNWordToReplace* const head = ioRun.FindChain(iWord, iLength);
+    const ZORKRNWordToReplace* const head = ioRun.FindChain(iProbe, iWord);
     if (head == nullptr)
         return nullptr;
     const ZORKRNWordToReplace* const winner = FindWinner(head, iWord, iLength, ioRun.ProtectedMode());

@@ -50,10 +50,8 @@ void WordIndex::AddKey(ZORKRNWordToReplace* iRecord)
 {
     const ZORString& key = iRecord->_Keyword1;
     const std::size_t length = static_cast<std::size_t>(key.GetLengthInChar());
-    if (length == 0) {
-        _HasEmptyKey = true;  // no word is empty: the scan never looks it up
-        return;
-    }
+    if (length == 0)
+        return;  // no word is empty: the scan never looks it up
     const Loaded text = Load(key, static_cast<const char*>(key) + length, key);
     const std::uint64_t print = Fingerprint(text);
     _Starts.Add(StartFilter::Key(text._First, length));

@@ -30,8 +30,12 @@
 // its head) is read where it lies, never copied.
 //
 //   const WordIndex::Holder index = WordIndex::For(substHTab, letterHTab, noSubstHTab);
-//   if (index->MayBeKey(word, wordEnd, textStart))
-//       head = index->FindKey(word, wordEnd, textStart);
+//   const WordIndex::WordProber prober = index->ProberFor(textStart);
+//   if (prober.MayStart(word, wordEnd)) {
+//       const WordIndex::WordProbe probe = prober.ProbeFurther(word, wordEnd);
+//       if (probe._MayBeKey)
+//           head = index->FindKey(probe, word);
+//   }
 #ifndef ZORKRN_WORDINDEX_H
 #define ZORKRN_WORDINDEX_H
 
@@ -52,6 +56,15 @@ namespace zorkrn {
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the fingerprint masks assume little-endian loads");
 
 class WordIndex {
+private:
+    // A text's first 8 and last 8 characters (of a shorter text: all of it,
+    // zero-padded) and its length, loaded without a branch on the length.
+    struct Loaded {
+        std::uint64_t _First;  // from the first character on, in the low bytes
+        std::uint64_t _Last;   // up to the last character, in the low bytes
+        std::size_t _Length;
+    };
+
 public:
     // Keeps an index alive while it is used. An index lives as long as the
     // list of recent indexes in For or any holder keeps it.
@@ -79,26 +92,9 @@ public:
         bool _NotToSubst;
     };
 
-    // False when the text iBegin..iEnd is surely no substitution key.
+    // The letter whose cut name is the text iBegin..iEnd, or null.
     // iTextStart is the start of the buffer that holds the text: only
     // characters from there up to iEnd are read, never one behind it.
-    bool MayBeKey(const char* iBegin, const char* iEnd, const char* iTextStart) const
-    {
-        if (iBegin == iEnd)
-            return _HasEmptyKey;
-        return _Keys.MayHold(Fingerprint(Load(iBegin, iEnd, iTextStart)));
-    }
-
-    // False when the text is surely no cut name. Reads as MayBeKey.
-    bool MayBeCutName(const char* iBegin, const char* iEnd, const char* iTextStart) const
-    {
-        if (iBegin == iEnd)
-            return _EmptyCutName._pLetter != nullptr;
-        return _CutNames.MayHold(Fingerprint(Load(iBegin, iEnd, iTextStart)));
-    }
-
-    // The letter whose cut name is the text iBegin..iEnd, or null. Reads as
-    // MayBeKey.
     const Letter* FindLetter(const char* iBegin, const char* iEnd, const char* iTextStart) const
     {
         if (iBegin == iEnd)
@@ -108,46 +104,33 @@ public:
         return _CutNames.MayHold(print) ? _LetterSlots.Find(text, print, iBegin) : nullptr;
     }
 
-    // The record of the substitution table whose key is the text iBegin..iEnd
-    // (not empty): the head of its chain; or null. Reads as MayBeKey. Asks
-    // no filter: the caller has.
-    ZORKRNWordToReplace* FindKey(const char* iBegin, const char* iEnd, const char* iTextStart) const
+    // What the index tells of a word (not empty) from one load of it: the
+    // scan asks whether it may start a replacement, and the rules behind it
+    // whether it may be a key, and which record it is the key of.
+    struct WordProbe {
+        bool _MayBeKey = false;  // false: surely no substitution key
+        // False: surely no replacement starts at the word: it is no key, not
+        // "new", and begins with none of "ZOR", "HYD", "GMC", "KRN" and
+        // "Create", so it has neither a prefix nor a Create marker (alone, or
+        // behind a tag) and names no letter.
+        bool _MayStartReplacement = false;
+        Loaded _Word{0, 0, 0};
+        std::uint64_t _Print = 0;
+    };
+
+    // The record of the substitution table whose key is the probed word
+    // iBegin..: the head of its chain; or null. Asks no filter: the caller
+    // has.
+    ZORKRNWordToReplace* FindKey(const WordProbe& iProbe, const char* iBegin) const
     {
-        const Loaded text = Load(iBegin, iEnd, iTextStart);
-        ZORKRNWordToReplace* const* const found = _KeySlots.Find(text, Fingerprint(text), iBegin);
+        ZORKRNWordToReplace* const* const found = _KeySlots.Find(iProbe._Word, iProbe._Print, iBegin);
         return found != nullptr ? *found : nullptr;
     }
 
-    // False when the word iBegin..iEnd (not empty) surely starts no
-    // replacement: it is no substitution key, not "new", and begins with
-    // none of "ZOR", "HYD", "GMC", "KRN" and "Create", so it has neither a
-    // prefix nor a Create marker (alone, or behind a tag) and names no
-    // letter. Reads as MayBeKey.
-    bool MayStartReplacement(const char* iBegin, const char* iEnd, const char* iTextStart) const
-    {
-        return ProbeWord(iBegin, iEnd, iTextStart)._MayStartReplacement;
-    }
-
-    // Both answers for a word (not empty) from one load of it: the scan asks
-    // for a replacement, and the rules behind it for a key.
-    struct WordProbe {
-        bool _MayBeKey;             // as MayBeKey
-        bool _MayStartReplacement;  // as MayStartReplacement
-    };
-    WordProbe ProbeWord(const char* iBegin, const char* iEnd, const char* iTextStart) const
-    {
-        return ProberFor(iTextStart).Probe(iBegin, iEnd);
-    }
-
-    // ProbeWord for the words of one text, as a value that a scan keeps in
+    // The probes of the words of one text, as a value that a scan keeps in
     // registers; valid while the index lives.
     class WordProber {
     public:
-        WordProbe Probe(const char* iBegin, const char* iEnd) const
-        {
-            return MayStart(iBegin, iEnd) ? ProbeFurther(iBegin, iEnd) : WordProbe{false, false};
-        }
-
         // The first test alone, for the scan: false rules the word out.
         bool MayStart(const char* iBegin, const char* iEnd) const
         {
@@ -160,8 +143,9 @@ public:
         WordProbe ProbeFurther(const char* iBegin, const char* iEnd) const
         {
             const Loaded word = Load(iBegin, iEnd, _pTextStart);
-            const bool mayBeKey = Filter::MayHold(_pWords, _Shift, Fingerprint(word));
-            return WordProbe{mayBeKey, mayBeKey || BeginsWithLandmarkOrIsNew(word._First)};
+            const std::uint64_t print = Fingerprint(word);
+            const bool mayBeKey = Filter::MayHold(_pWords, _Shift, print);
+            return WordProbe{mayBeKey, mayBeKey || BeginsWithLandmarkOrIsNew(word._First), word, print};
         }
 
     private:
@@ -221,14 +205,6 @@ private:
         }
         return bytes;
     }
-
-    // A text's first 8 and last 8 characters (of a shorter text: all of it,
-    // zero-padded) and its length, loaded without a branch on the length.
-    struct Loaded {
-        std::uint64_t _First;  // from the first character on, in the low bytes
-        std::uint64_t _Last;   // up to the last character, in the low bytes
-        std::size_t _Length;
-    };
 
     static Loaded Load(const char* iBegin, const char* iEnd, const char* iTextStart)
     {
@@ -416,7 +392,6 @@ private:
     StartFilter _Starts;  // the keys and the landmarks
     Filter _Keys;
     Filter _CutNames;
-    bool _HasEmptyKey = false;
     TextSlots<Letter> _LetterSlots;
     TextSlots<ZORKRNWordToReplace*> _KeySlots;
     Letter _EmptyCutName{nullptr, false};

@@ -203,9 +203,6 @@ using ChunkWordWalk = BlockWordWalk<ChunkReader>;
 using PortableScanner = BlockScanner<PortableChunkReader>;
 using PortableWordWalk = BlockWordWalk<PortableChunkReader>;
 
-// The first keyword character or NUL at or after iCursor.
-inline const char* SkipGapChars(const char* iCursor) { return ChunkScanner().SkipGap(iCursor); }
-
 // The first character at or after iCursor that is not a keyword character.
 inline const char* SkipKeywordChars(const char* iCursor) { return ChunkScanner().SkipWord(iCursor); }
 

@@ -42,6 +42,30 @@ struct IndexedTables {
     }
 };
 
+// The scan's probe of the word iBegin..iEnd of the buffer at iTextStart:
+// none for a word that the first test rules out.
+WordIndex::WordProbe Probe(const WordIndex& iIndex, const char* iBegin, const char* iEnd,
+                           const char* iTextStart)
+{
+    const WordIndex::WordProber prober = iIndex.ProberFor(iTextStart);
+    return prober.MayStart(iBegin, iEnd) ? prober.ProbeFurther(iBegin, iEnd) : WordIndex::WordProbe();
+}
+
+WordIndex::WordProbe Probe(const WordIndex& iIndex, const std::string& iWord)
+{
+    return Probe(iIndex, iWord.c_str(), iWord.c_str() + iWord.size(), iWord.c_str());
+}
+
+bool MayStartReplacement(const WordIndex& iIndex, const std::string& iWord)
+{
+    return Probe(iIndex, iWord)._MayStartReplacement;
+}
+
+const WordIndex::Letter* FindLetter(const WordIndex& iIndex, const std::string& iText)
+{
+    return iIndex.FindLetter(iText.c_str(), iText.c_str() + iText.size(), iText.c_str());
+}
+
 std::string RandomWord(std::mt19937& ioRandom, std::size_t iLength)
 {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
@@ -51,7 +75,8 @@ std::string RandomWord(std::mt19937& ioRandom, std::size_t iLength)
     return word;
 }
 
-// Each key, at the start of its buffer and behind 1 to 9 other characters.
+// Each key, at the start of its buffer and behind 1 to 9 other characters,
+// passes the scan's probe and finds its record; each cut name finds its letter.
 TEST(WordIndexTest, NeverRulesOutAKeyOrACutNameWhereverItStands)
 {
     std::mt19937 random(7);
@@ -73,10 +98,16 @@ TEST(WordIndexTest, NeverRulesOutAKeyOrACutNameWhereverItStands)
                 const char* const begin = buffer.c_str() + before;
                 const char* const end = begin + text.size();
                 if (texts == &keys) {
-                    EXPECT_TRUE(index->MayBeKey(begin, end, buffer.c_str())) << text << " " << before;
-                    EXPECT_TRUE(index->MayStartReplacement(begin, end, buffer.c_str())) << text;
+                    const WordIndex::WordProbe probe = Probe(*index, begin, end, buffer.c_str());
+                    EXPECT_TRUE(probe._MayBeKey) << text << " " << before;
+                    EXPECT_TRUE(probe._MayStartReplacement) << text;
+                    const ZORKRNWordToReplace* const record = index->FindKey(probe, begin);
+                    EXPECT_TRUE(record != nullptr && std::string(record->_Keyword1) == text)
+                        << text << " " << before;
                 } else {
-                    EXPECT_TRUE(index->MayBeCutName(begin, end, buffer.c_str())) << text << " " << before;
+                    const WordIndex::Letter* const found = index->FindLetter(begin, end, buffer.c_str());
+                    EXPECT_TRUE(found != nullptr && std::string(found->_pLetter->_ClassNameExcZOR) == text)
+                        << text << " " << before;
                 }
             }
         }
@@ -97,17 +128,16 @@ TEST(WordIndexTest, RulesOutMostOtherWords)
     for (int count = 0; count < kWords; ++count) {
         // Lower-case first, so that no word begins with a landmark.
         const std::string word = "q" + RandomWord(random, random() % 20);
-        maybes += index->MayStartReplacement(word.c_str(), word.c_str() + word.size(), word.c_str()) ? 1 : 0;
+        maybes += MayStartReplacement(*index, word) ? 1 : 0;
     }
     EXPECT_LT(maybes, kWords / 20);
     // The scan's filter holds the keys alone: a cut name that no key equals
     // mostly passes only the letters' filter.
     int cutNamesAsKeys = 0;
     for (const auto& letter : tables._LetterRecords) {
-        const char* const cutName = letter->_ClassNameExcZOR;
-        const char* const end = cutName + letter->_ClassNameExcZOR.GetLengthInChar();
-        EXPECT_TRUE(index->MayBeCutName(cutName, end, cutName));
-        cutNamesAsKeys += index->MayBeKey(cutName, end, cutName) ? 1 : 0;
+        const std::string cutName(letter->_ClassNameExcZOR);
+        EXPECT_NE(FindLetter(*index, cutName), nullptr) << cutName;
+        cutNamesAsKeys += Probe(*index, cutName)._MayBeKey ? 1 : 0;
     }
     EXPECT_LT(cutNamesAsKeys, 2000 / 20);
 }
@@ -118,37 +148,25 @@ TEST(WordIndexTest, WordsThatMayNameALetterOrStartTheNewRuleAlwaysPass)
     const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
     for (const std::string word :
          {"ZOR", "ZORBody", "HYDEdge", "HYDBRS", "GMCreateBody", "KRNCreateBody", "CreateBody", "new"}) {
-        EXPECT_TRUE(index->MayStartReplacement(word.c_str(), word.c_str() + word.size(), word.c_str()))
-            << word;
+        EXPECT_TRUE(MayStartReplacement(*index, word)) << word;
     }
     // A tag without a Create marker behind it marks nothing (GMPlate).
     for (const std::string word :
          {"ZO", "Body", "HYBody", "Creat", "news", "ne", "G", "KR", "zorBody", "GMPlate", "GM"}) {
-        EXPECT_FALSE(index->MayStartReplacement(word.c_str(), word.c_str() + word.size(), word.c_str()))
-            << word;
+        EXPECT_FALSE(MayStartReplacement(*index, word)) << word;
     }
 }
 
-TEST(WordIndexTest, TheEmptyTextPassesOnlyForAnEmptyCutName)
+TEST(WordIndexTest, TheEmptyTextFindsOnlyAnEmptyCutName)
 {
     IndexedTables tables;
     tables.AddKey("Alpha");
     tables.AddLetter("ZORAlpha");
-    const char* const empty = "";
-    {
-        const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
-        EXPECT_FALSE(index->MayBeKey(empty, empty, empty));
-        EXPECT_FALSE(index->MayBeCutName(empty, empty, empty));
-    }
-    tables.AddLetter("ZOR");
+    EXPECT_EQ(FindLetter(*WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst), ""), nullptr);
+    ZORKRNLetterAndItf* const zor = tables.AddLetter("ZOR");
     const WordIndex::Holder index = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
-    EXPECT_FALSE(index->MayBeKey(empty, empty, empty));
-    EXPECT_TRUE(index->MayBeCutName(empty, empty, empty));
-}
-
-const WordIndex::Letter* FindLetter(const WordIndex& iIndex, const std::string& iText)
-{
-    return iIndex.FindLetter(iText.c_str(), iText.c_str() + iText.size(), iText.c_str());
+    ASSERT_NE(FindLetter(*index, ""), nullptr);
+    EXPECT_EQ(FindLetter(*index, "")->_pLetter, zor);
 }
 
 // Texts that share their length and their first and last 8 characters and
@@ -198,13 +216,17 @@ TEST(WordIndexTest, FindsExactlyTheRecordOfEachKey)
         for (const std::string before : {"", "(", "x = a->"}) {
             const std::string buffer = before + kCloseTexts[which] + "()";
             const char* const key = buffer.c_str() + before.size();
-            EXPECT_EQ(index->FindKey(key, key + kCloseTexts[which].size(), buffer.c_str()),
-                      tables._Records[which].get())
-                << buffer;
+            const WordIndex::WordProbe probe =
+                Probe(*index, key, key + kCloseTexts[which].size(), buffer.c_str());
+            ASSERT_TRUE(probe._MayBeKey) << buffer;
+            EXPECT_EQ(index->FindKey(probe, key), tables._Records[which].get()) << buffer;
         }
     }
-    for (const std::string& text : kNearTexts)
-        EXPECT_EQ(index->FindKey(text.c_str(), text.c_str() + text.size(), text.c_str()), nullptr) << text;
+    // A text that passes the filters by chance still finds no record.
+    for (const std::string& text : kNearTexts) {
+        const WordIndex::WordProbe probe = Probe(*index, text);
+        EXPECT_EQ(probe._MayBeKey ? index->FindKey(probe, text.c_str()) : nullptr, nullptr) << text;
+    }
 }
 
 // Every change of any of the tables renews its stamp, and with it the index.
@@ -213,7 +235,6 @@ TEST(WordIndexTest, AChangedTableGetsANewIndex)
     IndexedTables tables;
     tables.AddKey("Alpha");
     const std::string late = "LateKey";
-    const char* const lateEnd = late.c_str() + late.size();
     {
         const WordIndex::Holder before = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
         const WordIndex::Holder again = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
@@ -221,12 +242,13 @@ TEST(WordIndexTest, AChangedTableGetsANewIndex)
         tables.AddKey(late);
         const WordIndex::Holder after = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
         EXPECT_NE(&*before, &*after);
-        EXPECT_TRUE(after->MayBeKey(late.c_str(), lateEnd, late.c_str()));
+        const WordIndex::WordProbe probe = Probe(*after, late);
+        ASSERT_TRUE(probe._MayBeKey);
+        EXPECT_NE(after->FindKey(probe, late.c_str()), nullptr);
     }
     tables.AddLetter("ZORLateLetter");
     const std::string cutName = "LateLetter";
-    EXPECT_TRUE(WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst)
-                    ->MayBeCutName(cutName.c_str(), cutName.c_str() + cutName.size(), cutName.c_str()));
+    EXPECT_NE(FindLetter(*WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst), cutName), nullptr);
     ZORKRNLetterAndItf* const letter = tables._LetterRecords.back().get();
     EXPECT_FALSE(
         FindLetter(*WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst), cutName)->_NotToSubst);
@@ -236,7 +258,9 @@ TEST(WordIndexTest, AChangedTableGetsANewIndex)
     tables._Subst.RemoveAll();
     tables._Letters.RemoveAll();
     const WordIndex::Holder emptied = WordIndex::For(tables._Subst, tables._Letters, tables._NoSubst);
-    EXPECT_FALSE(emptied->MayBeKey(late.c_str(), lateEnd, late.c_str()));
+    const WordIndex::WordProbe probe = Probe(*emptied, late);
+    EXPECT_EQ(probe._MayBeKey ? emptied->FindKey(probe, late.c_str()) : nullptr, nullptr);
+    EXPECT_EQ(FindLetter(*emptied, cutName), nullptr);
 }
 
 }  // namespace

@@ -81,11 +81,9 @@ void ExpectSameStops(const char* iText, const std::string& iWhat)
         ASSERT_EQ(Stops<zorkrn::PortableScanner>(iText, jump), expected)
             << iWhat << ", portable, jump " << jump;
     }
-    // The free functions, from every position.
+    // The free function, from every position.
     zorkrn::BytewiseScanner bytewise;
     for (const char* cursor = iText; *cursor != '\0'; ++cursor) {
-        ASSERT_EQ(zorkrn::SkipGapChars(cursor), bytewise.SkipGap(cursor))
-            << iWhat << ", at " << cursor - iText;
         ASSERT_EQ(zorkrn::SkipKeywordChars(cursor), bytewise.SkipWord(cursor))
             << iWhat << ", at " << cursor - iText;
     }

@@ -30,8 +30,7 @@ public:
     // [subst] entry, found along the chain of its key in file order.
     EntryAttribution(const ParamEntries& iEntries, const ZORSysSimpleHashTable& iSubstHTab);
 
-    const ParamEntries& Entries() const { return _Entries; }
-    // The index in Entries() of the entry that made iReplacement, or kNoEntry.
+    // The index among the entries of the entry that made iReplacement, or kNoEntry.
     std::size_t EntryOf(const TracedReplacement& iReplacement) const;
     std::size_t EntryOfRecord(const ZORKRNWordToReplace* iRecord) const;
     // "FILE:LINE" of an entry.

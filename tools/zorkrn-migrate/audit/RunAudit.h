@@ -103,9 +103,6 @@ public:
     // Ends the report and puts it in its place; an error message, or "".
     std::string WriteReport();
 
-    const RunReport& Report() const { return _Report; }
-    const EntryAttribution& Attribution() const { return *_pAttribution; }  // only when IsOn()
-
 private:
     void FlushReport();
     // A hit that is listed and reported: one fixed, or of a check that is
