@@ -60,15 +60,24 @@ void MigrationRun::Scan()
         // index's first test says so, and the walk goes on behind it.
         if (!index.MayStart(word, wordEnd))
             continue;
-        const WordIndex::WordProbe probe = index.ProbeFurther(word, wordEnd);
-        if (!probe._MayStartReplacement)
-            continue;
-        const char* const resume = ApplyRules(word, wordEnd, probe);
-        if (_pStop != nullptr && *_pStop)
+        const char* const resume = ProbeAndApplyRules(index, word, wordEnd);
+        if (resume == nullptr)
             return;
         if (resume != wordEnd)
             words.ResumeAt(resume);
     }
+}
+
+// Out of the scan's loop, which then keeps its registers for the word walk
+// and the first test: the words that pass it are few.
+const char* MigrationRun::ProbeAndApplyRules(const WordIndex::WordProber& iIndex, const char* iWord,
+                                             const char* iWordEnd)
+{
+    const WordIndex::WordProbe probe = iIndex.ProbeFurther(iWord, iWordEnd);
+    if (!probe._MayStartReplacement)
+        return iWordEnd;
+    const char* const resume = ApplyRules(iWord, iWordEnd, probe);
+    return (_pStop != nullptr && *_pStop) ? nullptr : resume;
 }
 
 // The rules in their order, for a word that the index did not rule out;

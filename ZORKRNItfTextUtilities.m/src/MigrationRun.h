@@ -94,6 +94,10 @@ public:
     const char* CopyToWordBuffer(const char* iWord, std::size_t iLength);
 
 private:
+    // The rules for a word that passed the index's first test: where the
+    // scan goes on, or null once the run is to stop.
+    [[gnu::noinline]] const char* ProbeAndApplyRules(const WordIndex::WordProber& iIndex, const char* iWord,
+                                                     const char* iWordEnd);
     const char* ApplyRules(const char* iWord, const char* iWordEnd, const WordIndex::WordProbe& iProbe);
 
     const char* const _pText;
