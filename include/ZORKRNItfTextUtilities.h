@@ -85,6 +85,17 @@ ZORKRN_API void ReadParamFile(const char* iPath, ZORKRNParamReader& ioReader);
 ZORKRN_API ZORKRNWordToReplace* FindFirstWordToReplace(const char* iKeyword1,
                                                        const ZORSysSimpleHashTable& iSubstHTab);
 
+// The length of the key (_Keyword1) of a record made of the word iWord with
+// the length iLength: the leading run of keyword characters of its first
+// iLength characters (1000 when iLength is not in 1..1000), up to its NUL.
+ZORKRN_API int CutKeyword1(const char* iWord, int iLength);
+
+// The letter that a [letter_no_subst] name stands for, as
+// ZORKRNReplaceParamReader::FillLetterNotToSubstHTab finds it: the letter
+// whose cut name is iName less a leading "ZOR", or failing that, less "ZOR"
+// and "Create"; null when there is none.
+ZORKRN_API ZORKRNLetterAndItf* FindLetterNotToSubst(const char* iName);
+
 // Hash and compare callbacks for tables whose elements are ZORString objects.
 ZORKRN_API unsigned int SimpleHashString(void* iString);
 ZORKRN_API int SimpleCompareString(void* iString1, void* iString2);

@@ -54,11 +54,7 @@ void ZORKRNReplaceParamReader::AddSubst(const char* iWord, int iLength, const ch
     zorkrn::AppendToChain(*this, head, record);
 }
 
-namespace {
-
-// The letter that a [letter_no_subst] name stands for: the name less a
-// leading "ZOR", or failing that, less "ZOR" and "Create" as well.
-ZORKRNLetterAndItf* FindNamedLetter(const ZORString& iName)
+ZORKRNLetterAndItf* FindLetterNotToSubst(const char* iName)
 {
     const char* rest = iName;
     if (std::strncmp(rest, "ZOR", 3) == 0)
@@ -72,14 +68,12 @@ ZORKRNLetterAndItf* FindNamedLetter(const ZORString& iName)
     return letter;
 }
 
-}  // namespace
-
 void ZORKRNReplaceParamReader::FillLetterNotToSubstHTab(ZORSysSimpleHashTable& ioNoSubstHTab) const
 {
     ioNoSubstHTab.RemoveAll();
     for (int index = 1; index <= _LetterNoSubstList.Size(); ++index) {
         const ZORString& name = _LetterNoSubstList[index];
-        ZORKRNLetterAndItf* const letter = FindNamedLetter(name);
+        ZORKRNLetterAndItf* const letter = FindLetterNotToSubst(name);
         if (letter != nullptr)
             ioNoSubstHTab.Insert(letter);  // a letter named twice stays in once
         else

@@ -15,16 +15,12 @@ ZORKRNWordToReplace::ZORKRNWordToReplace(const char* iWord, int iLength, const c
 {
     const int limit = (iLength >= 1 && iLength <= LineSize) ? iLength : LineSize;
     // Each character is stored first and tested afterwards; unlike FillLine,
-    // a newline does not end this copy. The key is the run of keyword
-    // characters before the first other character (a NUL included).
+    // a newline does not end this copy.
     int stored = 0;
-    int keyLength = -1;
     bool endedAtNul = false;
     while (stored < limit) {
         const char c = iWord[stored];
         Line[stored] = c;
-        if (keyLength < 0 && !zorkrn::IsKeywordByte(c))
-            keyLength = stored;
         ++stored;
         if (c == '\0') {
             endedAtNul = true;
@@ -34,7 +30,7 @@ ZORKRNWordToReplace::ZORKRNWordToReplace(const char* iWord, int iLength, const c
     Line[stored] = '\0';
     const int wordLength = endedAtNul ? stored - 1 : stored;
     _WordToReplace.Assign(Line, wordLength);
-    _Keyword1.Assign(Line, keyLength < 0 ? wordLength : keyLength);
+    _Keyword1.Assign(Line, CutKeyword1(Line, wordLength));
 
     FillLine(iNewWord, iNewLength);
     _NewWord = Line;
@@ -86,6 +82,17 @@ unsigned int ZORKRNWordToReplace::SimpleHash(void* iObj)
 int ZORKRNWordToReplace::SimpleCompare(void* iObj1, void* iObj2)
 {
     return zorkrn::KeysEqual<GetKeyword1OrCriteria>(iObj1, iObj2);
+}
+
+int CutKeyword1(const char* iWord, int iLength)
+{
+    // The run of keyword characters before the first other character (a
+    // NUL included).
+    const int limit = (iLength >= 1 && iLength <= LineSize) ? iLength : LineSize;
+    int length = 0;
+    while (length < limit && zorkrn::IsKeywordByte(iWord[length]))
+        ++length;
+    return length;
 }
 
 ZORKRNWordToReplace* FindFirstWordToReplace(const char* iKeyword1, const ZORSysSimpleHashTable& iSubstHTab)

@@ -342,6 +342,11 @@ TEST_F(ReaderTest, EveryFormOfALetterNamePutsThatLetterInOnce)
     EXPECT_EQ(_NoSubsts.GetCount(), 1u);
     ZORKRNLetterAndItf* const letter = ZORKRNLetterAndItf::FindLetterWithCutName(ZORString("ReaderNs"));
     EXPECT_EQ(_NoSubsts.Locate(letter), letter);
+    // Callers ask the same rule of the library, name by name.
+    for (const char* name : {"ZORReaderNs", "ReaderNs", "ZORCreateReaderNs", "CreateReaderNs"})
+        EXPECT_EQ(FindLetterNotToSubst(name), letter) << name;
+    for (const char* name : {"ZORZORReaderNs", "CreateZORReaderNs", "ZORReaderN", "readerNs", ""})
+        EXPECT_EQ(FindLetterNotToSubst(name), nullptr) << name;
 }
 
 TEST_F(ReaderTest, AnUnknownNameIsReportedAsListedAndTheOthersAreEntered)

@@ -42,6 +42,8 @@ TEST_P(RecordConstructor, SplitsKeyWordAndReplacement)
     const RecordCase& row = GetParam();
     const ZORKRNWordToReplace record(row._Word.c_str(), row._Length, row._NewWord.c_str(), row._NewLength);
     EXPECT_EQ(Text(record._Keyword1), row._Keyword1);
+    // The export that tells callers how the key is cut agrees with the record.
+    EXPECT_EQ(CutKeyword1(row._Word.c_str(), row._Length), static_cast<int>(row._Keyword1.size()));
     EXPECT_EQ(Text(record._WordToReplace), row._WordToReplace);
     EXPECT_EQ(Text(record._NewWord), row._ExpectedNewWord);
     EXPECT_EQ(record._pNext, nullptr);

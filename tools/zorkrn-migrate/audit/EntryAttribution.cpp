@@ -16,13 +16,11 @@ namespace {
 // through the library's Line buffer.
 constexpr std::size_t kLongestField = sizeof Line - 1;
 
-// The leading run of keyword characters: the key of a [subst] word.
+// The key of the record that the library makes of a [subst] word.
 std::string KeyOf(const std::string& iWord)
 {
-    std::size_t length = 0;
-    while (length < iWord.size() && length < kLongestField && IsAKeywordChar(iWord[length]))
-        ++length;
-    return iWord.substr(0, length);
+    return iWord.substr(0,
+                        static_cast<std::size_t>(CutKeyword1(iWord.c_str(), static_cast<int>(iWord.size()))));
 }
 
 bool RecordIsOf(const ZORKRNWordToReplace& iRecord, const ParamEntry& iEntry)

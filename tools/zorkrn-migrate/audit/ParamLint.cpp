@@ -95,16 +95,8 @@ std::string NoPrefixMessage(const std::string& iName)
            iName + " and new ZOR" + iName + " migrate";
 }
 
-// The letter a [letter_no_subst] name stands for, found as the library
-// fills its no-substitution table: less "ZOR", or less "ZOR" and "Create".
-bool NamesALetter(const std::string& iName)
-{
-    const std::string rest = CutName(iName);
-    if (ZORKRNLetterAndItf::FindLetterWithCutName(ZORString(rest.c_str())) != nullptr)
-        return true;
-    return rest.compare(0, 6, "Create") == 0 &&
-           ZORKRNLetterAndItf::FindLetterWithCutName(ZORString(rest.c_str() + 6)) != nullptr;
-}
+// Whether the library finds a letter for a [letter_no_subst] name.
+bool NamesALetter(const std::string& iName) { return FindLetterNotToSubst(iName.c_str()) != nullptr; }
 
 }  // namespace
 
