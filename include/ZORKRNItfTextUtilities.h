@@ -143,12 +143,21 @@ enum ZORKRNRule {
     ZORKRNNewRuleUnchanged = 4,
 };
 
+// Which text of a word found its letter, in the order they are tried.
+enum ZORKRNMatchedText {
+    ZORKRNNoMatchedText = 0,       // the substitution rule, ZORKRNNewRuleUnchanged
+    ZORKRNWholeWordMatched = 1,    // the whole word
+    ZORKRNAfterPrefixMatched = 2,  // the word behind its prefix
+    ZORKRNAfterCreateMatched = 3,  // the word behind its Create marker
+};
+
 struct ZORKRNReplacement {
     ZORKRNRule _Rule;
     const char* _pOld;
     const char* _pOldEnd;
     const ZORKRNLetterAndItf* _pLetter;   // null for the substitution rule
     const ZORKRNWordToReplace* _pRecord;  // the winning record, or null
+    ZORKRNMatchedText _Matched;           // the new and letter rules: what found _pLetter
 };
 
 typedef void (*ZORKRNTraceFunction)(const ZORKRNReplacement& iReplacement, void* ioContext);

@@ -68,6 +68,7 @@ inline ClassNameLandmarks CutLandmarks(const char* iWord)
 struct LetterMatch {
     ZORKRNLetterAndItf* _pLetter = nullptr;
     const char* _pMatched = nullptr;
+    ZORKRNMatchedText _Matched = ZORKRNNoMatchedText;  // which text _pMatched begins
 };
 
 // Looks the word iWord of iLength characters up through iFindCutName(text,
@@ -83,12 +84,16 @@ inline LetterMatch FindLetterOfWord(const char* iWord, std::size_t iLength, cons
         return match;
     const char* const end = iWord + iLength;
     const char* const candidates[] = {iWord, iMarks._pAfterPrefix, iMarks._pAfterCreate};
-    for (const char* start : candidates) {
+    constexpr ZORKRNMatchedText kCandidates[] = {ZORKRNWholeWordMatched, ZORKRNAfterPrefixMatched,
+                                                 ZORKRNAfterCreateMatched};
+    for (std::size_t candidate = 0; candidate < 3; ++candidate) {
+        const char* const start = candidates[candidate];
         if (start == nullptr || end - start > kLongestCutName)
             continue;
         match._pLetter = iFindCutName(start, static_cast<int>(end - start));
         if (match._pLetter != nullptr) {
             match._pMatched = start;
+            match._Matched = kCandidates[candidate];
             return match;
         }
     }

@@ -48,7 +48,7 @@ void ApplyLetterRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength
     ioRun.HandOverPiece(ioRun.TagPiece(*match._pLetter));
     ioRun.HandOverPiece(restInBuffer);
     ioRun.EndReplacement(iWord + iLength);
-    ioRun.Trace(ZORKRNLetterRule, iWord, iWord + iLength, match._pLetter, nullptr);
+    ioRun.Trace(ZORKRNLetterRule, iWord, iWord + iLength, match._pLetter, nullptr, match._Matched);
 }
 
 }  // namespace zorkrn

@@ -85,10 +85,10 @@ public:
     void EndReplacement(const char* iEnd) { _pFlush = iEnd; }
     // Tells the trace function, if any, what a rule did with iOld..iOldEnd.
     void Trace(ZORKRNRule iRule, const char* iOld, const char* iOldEnd, const ZORKRNLetterAndItf* iLetter,
-               const ZORKRNWordToReplace* iRecord) const
+               const ZORKRNWordToReplace* iRecord, ZORKRNMatchedText iMatched = ZORKRNNoMatchedText) const
     {
         if (_pTrace != nullptr)
-            _pTrace(ZORKRNReplacement{iRule, iOld, iOldEnd, iLetter, iRecord}, _pTraceContext);
+            _pTrace(ZORKRNReplacement{iRule, iOld, iOldEnd, iLetter, iRecord, iMatched}, _pTraceContext);
     }
     // A NUL-terminated copy of the word in the word buffer.
     const char* CopyToWordBuffer(const char* iWord, std::size_t iLength);

@@ -35,7 +35,7 @@ const char* ApplyNewRule(MigrationRun& ioRun, const char* iNew)
     const bool zorPrefix = name[0] == 'Z' && name[1] == 'O' && name[2] == 'R';
     ioRun.HandOverTextPiece(zorPrefix ? name + 3 : name, nameEnd);
     ioRun.EndReplacement(nameEnd);
-    ioRun.Trace(ZORKRNNewRule, iNew, nameEnd, match._pLetter, nullptr);
+    ioRun.Trace(ZORKRNNewRule, iNew, nameEnd, match._pLetter, nullptr, match._Matched);
     return nameEnd;
 }
 

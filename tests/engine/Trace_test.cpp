@@ -154,6 +154,28 @@ void ExpectMadeByWhatItNames(const std::string& iOld, const std::string& iNew,
     }
 }
 
+// The text of the word that found the letter, as the class-name analysis
+// tells it (WordToRename's oMatched), against what the trace says.
+void ExpectMatchedAsTheAnalysisTells(const ZORKRNReplacement& iReplacement)
+{
+    if (iReplacement._Rule != ZORKRNNewRule && iReplacement._Rule != ZORKRNLetterRule) {
+        EXPECT_EQ(iReplacement._Matched, ZORKRNNoMatchedText);
+        return;
+    }
+    std::string word = OldText(iReplacement);
+    if (iReplacement._Rule == ZORKRNNewRule)
+        word.erase(0, word.find_first_not_of(" \t", 3));
+    const char *afterPrefix, *afterTag, *afterCreate, *matched;
+    unsigned char interfaceName, isPublic;
+    ASSERT_EQ(
+        WordToRename(word.c_str(), afterPrefix, afterTag, afterCreate, matched, interfaceName, isPublic), 1)
+        << word;
+    const ZORKRNMatchedText expected = matched == word.c_str()  ? ZORKRNWholeWordMatched
+                                       : matched == afterPrefix ? ZORKRNAfterPrefixMatched
+                                                                : ZORKRNAfterCreateMatched;
+    EXPECT_EQ(iReplacement._Matched, expected) << word;
+}
+
 // Splices the traced replacements into the source and checks each against
 // the stretch of the migrated text that it stands for.
 void ExpectTraceAgreesWithMigration(const std::string& iText, const TracedRun& iRun, const Tables& iTables,
@@ -168,6 +190,7 @@ void ExpectTraceAgreesWithMigration(const std::string& iText, const TracedRun& i
         ASSERT_GE(replacement._pOld, sourceAt);
         ASSERT_GT(replacement._pOldEnd, replacement._pOld);
         ASSERT_LE(replacement._pOldEnd, text + iText.size());
+        ExpectMatchedAsTheAnalysisTells(replacement);
         if (replacement._Rule == ZORKRNNewRuleUnchanged) {
             EXPECT_EQ(replacement._pLetter, nullptr);
             const std::string newAndWord = "new " + OldText(replacement);
@@ -213,18 +236,28 @@ TEST(TraceTest, NamesTheRuleAndWhatMadeEachReplacement)
 {
     Tables tables;
     FillExampleTables(tables);
-    const std::string text = "p=new ZORBody;Alpha::Beta x(ZORFace*) new Body GetBody()";
+    const std::string text =
+        "p=new ZORBody;Alpha::Beta x(ZORFace*) new Body GetBody() HYDBRSEdge CreateBody ZORCreateFace";
     const TracedRun traced = MigrateTraced(text, tables, 0, 0);
-    ASSERT_EQ(traced._Output, "p=ZORKRNCreateBody;Omega::Beta x(ZORVRNFace*) new Body GetShape()");
+    ASSERT_EQ(
+        traced._Output,
+        "p=ZORKRNCreateBody;Omega::Beta x(ZORVRNFace*) new Body GetShape() ZORIVRNEdge ZORKRNCreateBody "
+        "ZORVRNCreateFace");
     struct Expected {
         ZORKRNRule _Rule;
         const char* _Old;
         const char* _LetterOrWord;
+        ZORKRNMatchedText _Matched;
     };
     const Expected expected[] = {
-        {ZORKRNNewRule, "new ZORBody", "ZORBody"},          {ZORKRNSubstitutionRule, "Alpha", "Alpha"},
-        {ZORKRNLetterRule, "ZORFace", "ZORFace"},           {ZORKRNNewRuleUnchanged, "Body", nullptr},
-        {ZORKRNSubstitutionRule, "GetBody()", "GetBody()"},
+        {ZORKRNNewRule, "new ZORBody", "ZORBody", ZORKRNAfterPrefixMatched},
+        {ZORKRNSubstitutionRule, "Alpha", "Alpha", ZORKRNNoMatchedText},
+        {ZORKRNLetterRule, "ZORFace", "ZORFace", ZORKRNAfterPrefixMatched},
+        {ZORKRNNewRuleUnchanged, "Body", nullptr, ZORKRNNoMatchedText},
+        {ZORKRNSubstitutionRule, "GetBody()", "GetBody()", ZORKRNNoMatchedText},
+        {ZORKRNLetterRule, "HYDBRSEdge", "HYDBRSEdge", ZORKRNWholeWordMatched},
+        {ZORKRNLetterRule, "CreateBody", "ZORBody", ZORKRNAfterCreateMatched},
+        {ZORKRNLetterRule, "ZORCreateFace", "ZORFace", ZORKRNAfterCreateMatched},
     };
     ASSERT_EQ(traced._Replacements.size(), std::size(expected));
     for (std::size_t index = 0; index < std::size(expected); ++index) {
@@ -232,6 +265,7 @@ TEST(TraceTest, NamesTheRuleAndWhatMadeEachReplacement)
         SCOPED_TRACE(expected[index]._Old);
         EXPECT_EQ(replacement._Rule, expected[index]._Rule);
         EXPECT_EQ(OldText(replacement), expected[index]._Old);
+        EXPECT_EQ(replacement._Matched, expected[index]._Matched);
         if (replacement._pLetter != nullptr)
             EXPECT_STREQ(replacement._pLetter->_ClassName, expected[index]._LetterOrWord);
         else if (replacement._pRecord != nullptr)

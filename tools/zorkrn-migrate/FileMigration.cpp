@@ -41,7 +41,8 @@ void RecordReplacement(const ZORKRNReplacement& iReplacement, void* ioRecorder)
     const std::size_t begin = static_cast<std::size_t>(iReplacement._pOld - recorder._pSource);
     const std::size_t end = static_cast<std::size_t>(iReplacement._pOldEnd - recorder._pSource);
     if (iReplacement._Rule == ZORKRNNewRuleUnchanged) {
-        recorder._pTrace->push_back({iReplacement._Rule, begin, end, 0, 0, nullptr, nullptr});
+        recorder._pTrace->push_back(
+            {iReplacement._Rule, begin, end, 0, 0, nullptr, nullptr, ZORKRNNoMatchedText});
         return;
     }
     const std::size_t newBegin = recorder._MigratedEnd + (begin - recorder._SourceEnd);
@@ -50,8 +51,8 @@ void RecordReplacement(const ZORKRNReplacement& iReplacement, void* ioRecorder)
     recorder._MigratedEnd = newEnd;
     if (recorder._pMigrated->compare(newBegin, newEnd - newBegin, iReplacement._pOld, end - begin) == 0)
         return;
-    recorder._pTrace->push_back(
-        {iReplacement._Rule, begin, end, newBegin, newEnd, iReplacement._pLetter, iReplacement._pRecord});
+    recorder._pTrace->push_back({iReplacement._Rule, begin, end, newBegin, newEnd, iReplacement._pLetter,
+                                 iReplacement._pRecord, iReplacement._Matched});
 }
 
 // A text that came out the same has no replacements to tell.

@@ -68,6 +68,7 @@ struct TracedReplacement {
     std::size_t _NewEnd;
     const ZORKRNLetterAndItf* _pLetter;
     const ZORKRNWordToReplace* _pRecord;
+    ZORKRNMatchedText _Matched;  // the new and letter rules: which text of the word found the letter
 };
 using ReplacementTrace = std::vector<TracedReplacement>;
 

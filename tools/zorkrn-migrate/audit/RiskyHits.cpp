@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 
 namespace zorkrn_migrate {
 
@@ -418,24 +417,12 @@ private:
     // named a creation function, or only looked like one.
     void CheckCreateMarker(const TracedReplacement& iReplacement)
     {
-        const std::string_view old(_File._pSource + iReplacement._Begin,
-                                   iReplacement._End - iReplacement._Begin);
-        if (old.find("Create") == std::string_view::npos || iReplacement._pLetter == nullptr)
+        if (iReplacement._Matched != ZORKRNAfterCreateMatched)
             return;
-        std::string word(old);
+        // The new rule's old text is "new", blanks and the word.
+        std::string word = Before();
         if (iReplacement._Rule == ZORKRNNewRule)
             word.erase(0, word.find_first_not_of(" \t", 3));
-        const char* afterPrefix = nullptr;
-        const char* afterTag = nullptr;
-        const char* afterCreate = nullptr;
-        CutWord(word.c_str(), afterPrefix, afterTag, afterCreate);
-        if (afterCreate == nullptr)
-            return;
-        const char* const cutName = iReplacement._pLetter->_ClassNameExcZOR;
-        const bool foundEarlier =
-            word == cutName || (afterPrefix != nullptr && std::strcmp(afterPrefix, cutName) == 0);
-        if (foundEarlier)
-            return;
         const std::string letter = static_cast<const char*>(iReplacement._pLetter->_ClassName);
         Add(Check::CreateMarker, Change() + ": the letter " + letter +
                                      " was found behind the Create marker of " + Quoted(word) +
