@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -95,7 +96,8 @@ namespace {
 struct Corpus {
     std::string _Buffer;
     std::vector<std::size_t> _FileStarts;
-    std::size_t _TextBytes = 0;  // without the NULs
+    std::vector<std::size_t> _FileEnds;  // each text's NUL, as the engine sees it
+    std::size_t _TextBytes = 0;          // without the NULs
 };
 
 std::string CorpusRoot()
@@ -124,6 +126,7 @@ Corpus LoadSources(const std::filesystem::path& iDir)
         }
         std::fclose(file);
         corpus._Buffer[start + size] = '\0';
+        corpus._FileEnds.push_back(start + std::strlen(&corpus._Buffer[start]));
         corpus._TextBytes += size;
     }
     return corpus;
@@ -254,20 +257,32 @@ std::size_t CountWords(const Corpus& iCorpus)
     return words;
 }
 
+// As the tool's sink: a NUL-terminated piece inside the text (its rest)
+// runs to the text's end, which the sink knows; any other one is measured.
 std::string* gSink = nullptr;
+const char* gTextBegin = nullptr;
+const char* gTextEnd = nullptr;
 
 void AppendToSink(const char* iPiece, int iLength)
 {
-    gSink->append(iPiece, iLength < 0 ? std::strlen(iPiece) : static_cast<std::size_t>(iLength));
+    std::size_t length = static_cast<std::size_t>(iLength);
+    if (iLength < 0)
+        length = std::less_equal<const char*>()(gTextBegin, iPiece) &&
+                         std::less_equal<const char*>()(iPiece, gTextEnd)
+                     ? static_cast<std::size_t>(gTextEnd - iPiece)
+                     : std::strlen(iPiece);
+    gSink->append(iPiece, length);
 }
 
 void MigrateAll(const Workload& iWorkload, std::string& ioSink)
 {
     gSink = &ioSink;
-    for (std::size_t start : iWorkload._pCorpus->_FileStarts) {
+    const Corpus& corpus = *iWorkload._pCorpus;
+    for (std::size_t file = 0; file < corpus._FileStarts.size(); ++file) {
         ioSink.clear();
-        MigrateToItf(iWorkload._pCorpus->_Buffer.data() + start, iWorkload._Tables->_NoSubst,
-                     iWorkload._Tables->_Subst, AppendToSink, 0, 1);
+        gTextBegin = corpus._Buffer.data() + corpus._FileStarts[file];
+        gTextEnd = corpus._Buffer.data() + corpus._FileEnds[file];
+        MigrateToItf(gTextBegin, iWorkload._Tables->_NoSubst, iWorkload._Tables->_Subst, AppendToSink, 0, 1);
         benchmark::DoNotOptimize(ioSink.data());
     }
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -17,12 +18,27 @@ namespace zorkrn_migrate {
 namespace {
 
 // MigrateToItf's output function carries no user pointer, so each thread
-// points it at the string of the file it is migrating.
+// points it at the string of the file it is migrating, and at that file's
+// text, which holds no NUL before its end.
 thread_local std::string* tMigratedText = nullptr;
+thread_local const char* tSourceBegin = nullptr;
+thread_local const char* tSourceEnd = nullptr;
+
+// A NUL-terminated piece inside the source text (the rest of it, at the end)
+// runs to the text's end: its length needs no strlen.
+std::size_t LengthOfTerminated(const char* iPiece)
+{
+    const auto piece = reinterpret_cast<std::uintptr_t>(iPiece);
+    if (piece >= reinterpret_cast<std::uintptr_t>(tSourceBegin) &&
+        piece <= reinterpret_cast<std::uintptr_t>(tSourceEnd))
+        return static_cast<std::size_t>(tSourceEnd - iPiece);
+    return std::strlen(iPiece);
+}
 
 void AppendPiece(const char* iPiece, int iLength)
 {
-    tMigratedText->append(iPiece, iLength < 0 ? std::strlen(iPiece) : static_cast<std::size_t>(iLength));
+    tMigratedText->append(iPiece,
+                          iLength < 0 ? LengthOfTerminated(iPiece) : static_cast<std::size_t>(iLength));
 }
 
 struct TraceRecorder {
@@ -173,6 +189,8 @@ MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTabl
         return MigrationOutcome::HoldsNul;
     oMigrated.reserve(iText._Size + iText._Size / 8 + 64);
     tMigratedText = &oMigrated;
+    tSourceBegin = iText._Bytes.get();
+    tSourceEnd = tSourceBegin + iText._Size;
     // Always-output 0: no call at all means the text needs no change.
     if (oTrace == nullptr) {
         MigrateToItf(iText._Bytes.get(), *iTables._pNoSubsts, *iTables._pSubsts, &AppendPiece,
@@ -183,6 +201,7 @@ MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTabl
                               iTables._ProtectedMode, 0, &RecordReplacement, &recorder);
     }
     tMigratedText = nullptr;
+    tSourceBegin = tSourceEnd = nullptr;
     if (oMigrated.size() == iText._Size &&
         std::memcmp(oMigrated.data(), iText._Bytes.get(), iText._Size) == 0)
         oMigrated.clear();  // replacements that gave back the same words
