@@ -8,14 +8,11 @@ namespace zorkrn {
 
 namespace {
 
-// "ZORI" for an interfaced letter, but a creation name found by the whole
-// word or behind its Create marker only ever gets "ZOR".
-const char* PrefixPiece(const ZORKRNLetterAndItf& iLetter, const ClassNameLandmarks& iMarks,
-                        const char* iMatched)
+// A creation name found by the whole word or behind its Create marker only
+// ever gets "ZOR" as its prefix piece.
+bool AlwaysZor(const ClassNameLandmarks& iMarks, const char* iMatched)
 {
-    if (iMarks._pAfterCreate != nullptr && iMatched != iMarks._pAfterPrefix)
-        return kZorPiece;
-    return iLetter._Interfaced != 0 ? kZoriPiece : kZorPiece;
+    return iMarks._pAfterCreate != nullptr && iMatched != iMarks._pAfterPrefix;
 }
 
 // The old prefix and a tag behind it are dropped; a word without a prefix
@@ -29,10 +26,28 @@ const char* RestStart(const char* iWord, const ClassNameLandmarks& iMarks)
     return iWord;
 }
 
+// The replacement of the letter's word, as the word buffer holds it: "ZOR"
+// or "ZORI", the tag, the rest of the name.
+void HandOver(MigrationRun& ioRun, const char* iWord, const MigrationRun::LetterReplacement& iReplacement)
+{
+    const ZORKRNLetterAndItf& letter = *iReplacement._pLetter;
+    ioRun.BeginReplacement(iWord);
+    ioRun.HandOverPiece(!iReplacement._AlwaysZor && letter._Interfaced != 0 ? kZoriPiece : kZorPiece);
+    ioRun.HandOverPiece(ioRun.TagPiece(letter));
+    ioRun.HandOverPiece(ioRun.WordBuffer() + iReplacement._RestOffset);
+    ioRun.EndReplacement(iWord + iReplacement._Length);
+    ioRun.Trace(ZORKRNLetterRule, iWord, iWord + iReplacement._Length, iReplacement._pLetter, nullptr,
+                iReplacement._Matched);
+}
+
 }  // namespace
 
 void ApplyLetterRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength)
 {
+    if (const MigrationRun::LetterReplacement* const last = ioRun.LastLetterReplacement(iWord, iLength)) {
+        HandOver(ioRun, iWord, *last);
+        return;
+    }
     const ClassNameLandmarks marks = CutLandmarks(iWord);
     const LetterMatch match = ioRun.FindLetterToRename(iWord, iLength, marks);
     if (match._pLetter == nullptr)
@@ -41,14 +56,11 @@ void ApplyLetterRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength
     if (marks._pAfterPrefix != nullptr && marks._pAfterTag != nullptr && marks._pAfterCreate != nullptr)
         return;
 
-    const char* const restInBuffer =
-        ioRun.CopyToWordBuffer(iWord, iLength) + (RestStart(iWord, marks) - iWord);
-    ioRun.BeginReplacement(iWord);
-    ioRun.HandOverPiece(PrefixPiece(*match._pLetter, marks, match._pMatched));
-    ioRun.HandOverPiece(ioRun.TagPiece(*match._pLetter));
-    ioRun.HandOverPiece(restInBuffer);
-    ioRun.EndReplacement(iWord + iLength);
-    ioRun.Trace(ZORKRNLetterRule, iWord, iWord + iLength, match._pLetter, nullptr, match._Matched);
+    const MigrationRun::LetterReplacement replacement{
+        iLength, match._pLetter, AlwaysZor(marks, match._pMatched),
+        static_cast<std::size_t>(RestStart(iWord, marks) - iWord), match._Matched};
+    ioRun.KeepLetterReplacement(iWord, replacement);
+    HandOver(ioRun, iWord, replacement);
 }
 
 }  // namespace zorkrn

@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 class ZORKRNLetterAndItf;
@@ -93,6 +94,31 @@ public:
     // A NUL-terminated copy of the word in the word buffer.
     const char* CopyToWordBuffer(const char* iWord, std::size_t iLength);
 
+    // What the letter rule found for the word it replaced last, which the
+    // word buffer still holds: a class name tends to recur in a text, and
+    // the same word again gives the same replacement without a lookup.
+    struct LetterReplacement {
+        std::size_t _Length = 0;  // of the word; 0 while there is none
+        ZORKRNLetterAndItf* _pLetter = nullptr;
+        bool _AlwaysZor = false;                           // a creation name's prefix piece
+        std::size_t _RestOffset = 0;                       // where the rest piece begins in the word
+        ZORKRNMatchedText _Matched = ZORKRNNoMatchedText;  // for the trace
+    };
+    // The last letter replacement when iWord is its word, else null.
+    const LetterReplacement* LastLetterReplacement(const char* iWord, std::size_t iLength) const
+    {
+        return _LastLetter._Length == iLength && std::memcmp(_WordBuffer, iWord, iLength) == 0 ? &_LastLetter
+                                                                                               : nullptr;
+    }
+    // Copies iWord to the word buffer and keeps iReplacement as its last
+    // letter replacement.
+    void KeepLetterReplacement(const char* iWord, const LetterReplacement& iReplacement)
+    {
+        CopyToWordBuffer(iWord, iReplacement._Length);
+        _LastLetter = iReplacement;
+    }
+    const char* WordBuffer() const { return _WordBuffer; }
+
 private:
     // The rules for a word that passed the index's first test: where the
     // scan goes on, or null once the run is to stop.
@@ -112,6 +138,7 @@ private:
     // Held for the run: which words may be a key, and the letters.
     const WordIndex::Holder _IndexHolder;
     const WordIndex& _Index;
+    LetterReplacement _LastLetter;
     char _WordBuffer[kWordBufferSize];
 };
 
