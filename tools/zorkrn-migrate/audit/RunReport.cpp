@@ -1,74 +1,86 @@
-// RunReport.cpp - the report as JSON, written by hand: a few fixed keys and
-// escaped strings.
+// RunReport.cpp - the report as JSON: nlohmann-json writes each value, the
+// items are laid out one a line with ", " and ": " between their members.
 #include "RunReport.h"
 
 #include "Fnv1a.h"
 #include "Utf8Sequence.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
 namespace zorkrn_migrate {
 
 namespace {
 
-void AppendLatin1(unsigned char iByte, std::string& ioJson)
+// Keeps the members in the order they are added.
+using Json = nlohmann::ordered_json;
+
+// The text as UTF-8: each byte that is not part of a UTF-8 character as the
+// character of the same code (Latin-1).
+std::string Utf8Text(const std::string& iText)
 {
-    ioJson += static_cast<char>(0xC0 | (iByte >> 6));
-    ioJson += static_cast<char>(0x80 | (iByte & 0x3F));
+    if (IsUtf8(iText))
+        return iText;
+    std::string text;
+    for (std::size_t at = 0; at < iText.size(); ++at) {
+        const unsigned char c = static_cast<unsigned char>(iText[at]);
+        const std::size_t length = c < 0x80 ? 1 : Utf8SequenceLength(iText, at);
+        if (length > 0) {
+            text.append(iText, at, length);
+            at += length - 1;
+        } else {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
 }
 
-// The printable ASCII characters other than '"' and '\\' stand for
-// themselves in a JSON string.
-struct PlainChars {
-    bool _Plain[256] = {};
-    PlainChars()
-    {
-        for (int code = 0x20; code < 0x7F; ++code)
-            _Plain[code] = code != '"' && code != '\\';
-    }
-};
-const PlainChars kPlain;
+Json Text(const std::string& iText) { return Json(Utf8Text(iText)); }
 
-void AppendEscaped(const std::string& iText, std::size_t& ioAt, std::string& ioJson)
+void AppendValue(const Json& iValue, std::string& ioJson);
+
+// "key": value, ... without the braces.
+void AppendMembers(const Json& iObject, std::string& ioJson)
 {
-    const unsigned char c = static_cast<unsigned char>(iText[ioAt]);
-    if (c == '"' || c == '\\') {
-        ioJson += '\\';
-        ioJson += static_cast<char>(c);
-    } else if (c == '\n') {
-        ioJson += "\\n";
-    } else if (c == '\t') {
-        ioJson += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\u%04x", c);
-        ioJson += escape;
-    } else if (const std::size_t length = Utf8SequenceLength(iText, ioAt)) {
-        ioJson.append(iText, ioAt, length);
-        ioAt += length - 1;
+    bool first = true;
+    for (const auto& member : iObject.items()) {
+        if (!first)
+            ioJson += ", ";
+        first = false;
+        ioJson += Json(member.key()).dump();
+        ioJson += ": ";
+        AppendValue(member.value(), ioJson);
+    }
+}
+
+void AppendValue(const Json& iValue, std::string& ioJson)
+{
+    if (iValue.is_object()) {
+        ioJson += '{';
+        AppendMembers(iValue, ioJson);
+        ioJson += '}';
+    } else if (iValue.is_array()) {
+        ioJson += '[';
+        for (std::size_t index = 0; index < iValue.size(); ++index) {
+            if (index > 0)
+                ioJson += ", ";
+            AppendValue(iValue[index], ioJson);
+        }
+        ioJson += ']';
     } else {
-        AppendLatin1(c, ioJson);
+        ioJson += iValue.dump();
     }
 }
 
-void AppendString(const std::string& iText, std::string& ioJson)
+// , "key": the value that follows
+void AppendKey(const char* iKey, std::string& ioJson)
 {
-    ioJson += '"';
-    std::size_t at = 0;
-    while (at < iText.size()) {
-        std::size_t plainEnd = at;
-        while (plainEnd < iText.size() && kPlain._Plain[static_cast<unsigned char>(iText[plainEnd])])
-            ++plainEnd;
-        ioJson.append(iText, at, plainEnd - at);
-        if (plainEnd == iText.size())
-            break;
-        at = plainEnd;
-        AppendEscaped(iText, at, ioJson);
-        ++at;
-    }
-    ioJson += '"';
+    ioJson += ", ";
+    ioJson += Json(iKey).dump();
+    ioJson += ": ";
 }
 
 // A name that is not UTF-8, shown so that no two names get the same text.
@@ -90,117 +102,84 @@ void AppendPathShown(const std::string& iPath, std::string& ioShown)
     }
 }
 
-// "path": ..., and "path_hex": ... for a name that is not UTF-8.
-void AppendPathMembers(const std::string& iPath, std::string& ioJson)
+// "path", and "path_hex" for a name that is not UTF-8.
+void AddPath(const std::string& iPath, Json& ioObject)
 {
-    ioJson += "\"path\": ";
     if (IsUtf8(iPath)) {
-        AppendString(iPath, ioJson);
+        ioObject["path"] = iPath;
         return;
     }
-    std::string shown;
-    AppendPathShown(iPath, shown);
-    AppendString(shown, ioJson);
-    ioJson += ", \"path_hex\": \"";
+    ioObject["path"] = PathShown(iPath);
     static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
     for (const char c : iPath) {
-        ioJson += kDigits[static_cast<unsigned char>(c) >> 4];
-        ioJson += kDigits[static_cast<unsigned char>(c) & 0xF];
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 0xF];
     }
-    ioJson += '"';
+    ioObject["path_hex"] = hex;
 }
 
-class JsonObject {
-public:
-    explicit JsonObject(std::string& ioJson) : _Json(ioJson) { _Json += '{'; }
-    // The rest of an object whose '{' and first keys were written before.
-    struct Continued {};
-    JsonObject(std::string& ioJson, Continued) : _Json(ioJson), _First(false) {}
-    ~JsonObject() { _Json += '}'; }
-    JsonObject(const JsonObject&) = delete;
-    JsonObject& operator=(const JsonObject&) = delete;
-
-    // The keys are the report's own plain names: no escaping.
-    std::string& Key(const char* iKey)
-    {
-        Separate();
-        _Json += '"';
-        _Json += iKey;
-        _Json += "\": ";
-        return _Json;
-    }
-    void Add(const char* iKey, const std::string& iValue) { AppendString(iValue, Key(iKey)); }
-    void Add(const char* iKey, std::size_t iValue)
-    {
-        char digits[24];
-        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, iValue);
-        Key(iKey).append(digits, end.ptr);
-    }
-    void Add(const char* iKey, bool iValue) { Key(iKey) += iValue ? "true" : "false"; }
-    // Members already written as JSON, "key": value, ...
-    void AddMembers(const std::string& iMembers) { Separate() += iMembers; }
-    void AddPath(const std::string& iPath) { AppendPathMembers(iPath, Separate()); }
-
-private:
-    std::string& Separate()
-    {
-        if (!_First)
-            _Json += ", ";
-        _First = false;
-        return _Json;
-    }
-
-    std::string& _Json;
-    bool _First = true;
-};
-
-// "key": [ item, item ] with one item a line.
-template <typename Item, typename Write>
-void AddArray(JsonObject& ioObject, const char* iKey, const std::vector<Item>& iItems, const Write& iWrite)
+// , "key": [ item, item ] with one item a line.
+template <typename Item, typename ToJson>
+void AppendArray(const char* iKey, const std::vector<Item>& iItems, const ToJson& iToJson,
+                 std::string& ioJson)
 {
-    std::string& json = ioObject.Key(iKey);
-    json += '[';
+    AppendKey(iKey, ioJson);
+    ioJson += '[';
     for (std::size_t index = 0; index < iItems.size(); ++index) {
-        json += index == 0 ? "\n  " : ",\n  ";
-        iWrite(iItems[index], json);
+        ioJson += index == 0 ? "\n  " : ",\n  ";
+        AppendValue(iToJson(iItems[index]), ioJson);
     }
-    json += iItems.empty() ? "]" : "\n ]";
+    ioJson += iItems.empty() ? "]" : "\n ]";
 }
 
-void WriteFile(const ReportFile& iFile, std::string& ioJson)
+Json FileJson(const ReportFile& iFile)
 {
-    JsonObject file(ioJson);
-    file.AddPath(iFile._Path);
-    file.Add("changed", iFile._Changed);
-    file.Add("replacements", iFile._Replacements);
+    Json file = Json::object();
+    AddPath(iFile._Path, file);
+    file["changed"] = iFile._Changed;
+    file["replacements"] = iFile._Replacements;
+    return file;
 }
 
-void WriteEntry(const ReportEntry& iEntry, std::string& ioJson)
+Json EntryJson(const ReportEntry& iEntry)
 {
-    JsonObject entry(ioJson);
-    entry.Add("kind", std::string(KindName(iEntry._Entry._Kind)));
-    entry.Add("name", iEntry._Entry._Name);
+    Json entry = Json::object();
+    entry["kind"] = KindName(iEntry._Entry._Kind);
+    entry["name"] = Text(iEntry._Entry._Name);
     if (iEntry._Entry._Kind == EntryKind::Subst)
-        entry.Add("replacement", iEntry._Entry._Replacement);
-    entry.Add("param_file", iEntry._Entry._ParamFile);
-    entry.Add("line", static_cast<std::size_t>(iEntry._Entry._Line));
-    entry.Add("occurrences", iEntry._Occurrences);
-    entry.Add("files", iEntry._Files);
+        entry["replacement"] = Text(iEntry._Entry._Replacement);
+    entry["param_file"] = Text(iEntry._Entry._ParamFile);
+    entry["line"] = iEntry._Entry._Line;
+    entry["occurrences"] = iEntry._Occurrences;
+    entry["files"] = iEntry._Files;
+    return entry;
+}
+
+// The members of a warning after its check and path.
+Json WarningRest(const WarningItem& iItem)
+{
+    Json warning = Json::object();
+    warning["line"] = iItem._Line;
+    warning["column"] = iItem._Column;
+    warning["severity"] = iItem._Severity;
+    warning["before"] = Text(iItem._Before);
+    warning["after"] = Text(iItem._After);
+    warning["message"] = Text(iItem._Message);
+    if (iItem._Fixed)
+        warning["fixed"] = true;
+    return warning;
 }
 
 void WriteWarning(const WarningItem& iItem, std::string& ioJson)
 {
-    JsonObject warning(ioJson);
-    warning.Key("check") += iItem._CheckJson;
-    warning.AddMembers(iItem._PathMembers);
-    warning.Add("line", iItem._Line);
-    warning.Add("column", iItem._Column);
-    warning.Add("severity", std::string(iItem._Severity));
-    warning.Add("before", iItem._Before);
-    warning.Add("after", iItem._After);
-    warning.Add("message", iItem._Message);
-    if (iItem._Fixed)
-        warning.Add("fixed", true);
+    ioJson += "{\"check\": ";
+    ioJson += iItem._CheckJson;
+    ioJson += ", ";
+    ioJson += iItem._PathMembers;
+    ioJson += ", ";
+    AppendMembers(WarningRest(iItem), ioJson);
+    ioJson += '}';
 }
 
 void WriteWarning(const ReportWarning& iWarning, std::string& ioJson)
@@ -241,27 +220,17 @@ bool KindOfName(const std::string& iName, EntryKind& oKind)
 
 std::string ReportHead(const RunReport& iReport)
 {
-    std::string json;
-    {
-        JsonObject report(json);
-        report.Add("version", static_cast<std::size_t>(RunReport::kVersion));
-        {
-            JsonObject shard(report.Key("shard"));
-            shard.Add("index", static_cast<std::size_t>(iReport._ShardIndex));
-            shard.Add("count", static_cast<std::size_t>(iReport._ShardCount));
-        }
-        report.Add("mode", std::string(iReport._ProtectedMode ? "protected" : "normal"));
-        if (!iReport._Left.empty()) {
-            std::string& left = report.Key("left");
-            left += '[';
-            for (std::size_t index = 0; index < iReport._Left.size(); ++index)
-                left += (index == 0 ? "" : ", ") + JsonString(iReport._Left[index]);
-            left += ']';
-        }
-        report.Add("tables", iReport._TablesFingerprint);
-        report.Key("warnings") += '[';
-    }
-    json.pop_back();  // the object goes on after the warnings
+    Json head = Json::object();
+    head["version"] = RunReport::kVersion;
+    head["shard"] = Json{{"index", iReport._ShardIndex}, {"count", iReport._ShardCount}};
+    head["mode"] = iReport._ProtectedMode ? "protected" : "normal";
+    if (!iReport._Left.empty())
+        head["left"] = iReport._Left;
+    head["tables"] = iReport._TablesFingerprint;
+    std::string json = "{";
+    AppendMembers(head, json);
+    AppendKey("warnings", json);
+    json += '[';  // the object goes on after the warnings
     return json;
 }
 
@@ -289,8 +258,10 @@ std::string PathShown(const std::string& iPath)
 
 std::string PathMembers(const std::string& iPath)
 {
+    Json path = Json::object();
+    AddPath(iPath, path);
     std::string members;
-    AppendPathMembers(iPath, members);
+    AppendMembers(path, members);
     return members;
 }
 
@@ -318,12 +289,7 @@ std::string TablesFingerprint(const ParamEntries& iEntries)
 
 const char* WarningSeparator(std::size_t iWarningsBefore) { return iWarningsBefore == 0 ? "\n  " : ",\n  "; }
 
-std::string JsonString(const std::string& iText)
-{
-    std::string json;
-    AppendString(iText, json);
-    return json;
-}
+std::string JsonString(const std::string& iText) { return Text(iText).dump(); }
 
 void AppendWarningItem(const WarningItem& iItem, std::string& ioFragment)
 {
@@ -336,25 +302,22 @@ std::string ReportTail(const RunReport& iReport)
 {
     std::string json = iReport.WarningCount() == 0 ? "]" : "\n ]";
     json.reserve(256 * (iReport._Files.size() + iReport._Entries.size()));
-    {
-        JsonObject report(json, JsonObject::Continued());
-        {
-            std::string& totalsJson = report.Key("totals");
-            JsonObject totals(totalsJson);
-            totals.Add("files_scanned", iReport._FilesScanned);
-            totals.Add("files_changed", iReport._FilesChanged);
-            totals.Add("replacements", iReport._Replacements);
-            totals.Add("warnings", iReport.WarningCount());
-        }
-        AddArray(report, "files", iReport._Files, WriteFile);
-        AddArray(report, "entries", iReport._Entries, WriteEntry);
-        if (!iReport._Fixes.empty()) {
-            JsonObject fixes(report.Key("fixes"));
-            for (const ReportFix& fix : iReport._Fixes)
-                fixes.Add(fix._Check.c_str(), fix._Count);
-        }
+    AppendKey("totals", json);
+    AppendValue(Json{{"files_scanned", iReport._FilesScanned},
+                     {"files_changed", iReport._FilesChanged},
+                     {"replacements", iReport._Replacements},
+                     {"warnings", iReport.WarningCount()}},
+                json);
+    AppendArray("files", iReport._Files, FileJson, json);
+    AppendArray("entries", iReport._Entries, EntryJson, json);
+    if (!iReport._Fixes.empty()) {
+        Json fixes = Json::object();
+        for (const ReportFix& fix : iReport._Fixes)
+            fixes[fix._Check] = fix._Count;
+        AppendKey("fixes", json);
+        AppendValue(fixes, json);
     }
-    json += '\n';
+    json += "}\n";
     return json;
 }
 
