@@ -115,11 +115,16 @@ private:
     void CheckReplacement(const TracedReplacement& iReplacement)
     {
         _pReplacement = &iReplacement;
+        // Most words after 'new' are no [subst] key: they are let go before
+        // the lexer is asked where they stand.
+        if (iReplacement._Rule == ZORKRNNewRuleUnchanged) {
+            if (IsEnabled(Check::NewSubstKey))
+                CheckNewSubstKey(iReplacement);
+            return;
+        }
         _Place = _Lexer.PlaceAt(iReplacement._Begin);
         switch (iReplacement._Rule) {
             case ZORKRNNewRuleUnchanged:
-                if (IsEnabled(Check::NewSubstKey))
-                    CheckNewSubstKey(iReplacement);
                 return;
             case ZORKRNNewRule:
                 if (IsEnabled(Check::NewNotCalled))
@@ -514,6 +519,7 @@ private:
         const ZORKRNWordToReplace* const record = WouldSubstitute(iReplacement, before);
         if (record == nullptr)
             return;
+        _Place = _Lexer.PlaceAt(iReplacement._Begin);
         const std::size_t entry = _Attribution.EntryOfRecord(record);
         const std::size_t keyLength = static_cast<std::size_t>(record->_WordToReplace.GetLengthInChar());
         const std::string renamed =
