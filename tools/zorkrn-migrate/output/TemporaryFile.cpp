@@ -69,6 +69,10 @@ struct RegisteredFile {
 RegisteredFile gRegistry[kRegistrySlots];
 
 std::atomic<bool> gEnding{false};  // set by the signal handler: create no more
+// The threads between their look at gEnding and the registration of the file
+// they make, which the handler waits for; whether this thread is one of them.
+std::atomic<int> gCreating{0};
+thread_local bool tCreating = false;
 
 int ClaimSlot()
 {
@@ -128,11 +132,14 @@ extern "C" void RemoveAndResignal(int iSignal)
 {
     const int savedErrno = errno;  // of the call the signal interrupted
     gEnding.store(true);
-    RemoveRegisteredFiles();
-    // A writer that looked at gEnding just before it was set may still make
-    // its file: a second pass a moment later removes that one too.
-    const timespec moment = {0, 20 * 1000 * 1000};
-    nanosleep(&moment, nullptr);
+    // A thread that looked at gEnding before it was set may still be making
+    // its file: once every such thread has registered what it made (this
+    // thread aside, if it is one), nothing more is made. The wait is bounded,
+    // so that a thread stopped for good cannot hold the end of the run.
+    const timespec moment = {0, 5 * 1000 * 1000};
+    const int ownShare = tCreating ? 1 : 0;
+    for (int wait = 0; wait < 400 && gCreating.load() > ownShare; ++wait)
+        nanosleep(&moment, nullptr);
     RemoveRegisteredFiles();
     // The default action restored, the signal raised again ends the process
     // once this handler returns.
@@ -214,6 +221,8 @@ void TemporaryFile::Create(Make iMake)
     std::string name = TemporaryNameTemplate(_TargetName);
     _Slot = ClaimSlot();
     int made = -1;
+    gCreating.fetch_add(1);
+    tCreating = true;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         name.replace(name.size() - kRandomLength, kRandomLength, RandomPart());
         SetSlot(_Slot, _FolderFd, name);
@@ -225,6 +234,10 @@ void TemporaryFile::Create(Make iMake)
         if (made != -1 || errno != EEXIST)
             break;
     }
+    const int madeErrno = errno;
+    tCreating = false;
+    gCreating.fetch_sub(1);
+    errno = madeErrno;
     if (made == -1) {
         _Failure = errno;
         return;
