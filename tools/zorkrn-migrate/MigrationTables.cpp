@@ -43,13 +43,11 @@ std::string JoinedRules(const std::vector<std::string>& iRules)
     return text;
 }
 
-// The library's receiver, which also notes each entry with its place into
-// oEntries, if given.
-class EntryRecordingReader : public ZORKRNReplaceParamReader {
+// The library's receiver, naming the file being read in its messages.
+class NamingReader : public ZORKRNReplaceParamReader {
 public:
-    EntryRecordingReader(const char* iParamFileName, ZORSysSimpleHashTable& ioSubstHTab,
-                         ParamEntries* oEntries)
-        : ZORKRNReplaceParamReader(iParamFileName, ioSubstHTab), _pEntries(oEntries)
+    NamingReader(const char* iParamFileName, ZORSysSimpleHashTable& ioSubstHTab)
+        : ZORKRNReplaceParamReader(iParamFileName, ioSubstHTab)
     {
     }
 
@@ -69,25 +67,40 @@ public:
         _ParamFileName = _NameInMessages.c_str();
     }
 
+protected:
+    const std::string* _pPath = nullptr;
+    ZORKRNParamFileReading* _pReading = nullptr;
+
+private:
+    std::string _NameInMessages;
+};
+
+// The naming receiver, which also notes each entry with its place into
+// oEntries.
+class EntryRecordingReader : public NamingReader {
+public:
+    EntryRecordingReader(const char* iParamFileName, ZORSysSimpleHashTable& ioSubstHTab,
+                         ParamEntries& oEntries)
+        : NamingReader(iParamFileName, ioSubstHTab), _Entries(oEntries)
+    {
+    }
+
     void AddLetter(const char* iName, int iLength, unsigned char iInterfaced, unsigned char iPublic) override
     {
-        if (_pEntries)
-            Note(iInterfaced ? EntryKind::Interfaced : EntryKind::Renamed, iName, iLength, nullptr, 0)
-                ._Public = iPublic != 0;
+        Note(iInterfaced ? EntryKind::Interfaced : EntryKind::Renamed, iName, iLength, nullptr, 0)._Public =
+            iPublic != 0;
         ZORKRNReplaceParamReader::AddLetter(iName, iLength, iInterfaced, iPublic);
     }
 
     void AddNoSubst(const char* iName, int iLength) override
     {
-        if (_pEntries)
-            Note(EntryKind::LetterNoSubst, iName, iLength, nullptr, 0);
+        Note(EntryKind::LetterNoSubst, iName, iLength, nullptr, 0);
         ZORKRNReplaceParamReader::AddNoSubst(iName, iLength);
     }
 
     void AddSubst(const char* iWord, int iLength, const char* iNewWord, int iNewLength) override
     {
-        if (_pEntries)
-            Note(EntryKind::Subst, iWord, iLength, iNewWord, iNewLength);
+        Note(EntryKind::Subst, iWord, iLength, iNewWord, iNewLength);
         ZORKRNReplaceParamReader::AddSubst(iWord, iLength, iNewWord, iNewLength);
     }
 
@@ -102,14 +115,11 @@ private:
             entry._Replacement.assign(iReplacement, static_cast<std::size_t>(iReplacementLength));
         entry._ParamFile = *_pPath;
         _pReading->GetLineAndColumn(iName, entry._Line, entry._Column);
-        _pEntries->push_back(std::move(entry));
-        return _pEntries->back();
+        _Entries.push_back(std::move(entry));
+        return _Entries.back();
     }
 
-    ParamEntries* _pEntries;
-    const std::string* _pPath = nullptr;
-    std::string _NameInMessages;
-    ZORKRNParamFileReading* _pReading = nullptr;
+    ParamEntries& _Entries;
 };
 
 // The reading that hands the headers naming no section to the lint.
@@ -197,7 +207,10 @@ bool LoadMigrationTables(const std::vector<std::string>& iParamFiles,
     const std::vector<std::string> names = SourceNames(iParamFiles, !iCommandLineRules.empty());
     const std::string rules = JoinedRules(iCommandLineRules);
     ParamLint lint;
-    EntryRecordingReader reader(names.front().c_str(), *substs, iRecordEntries ? &oTables._Entries : nullptr);
+    // Only the checks, the report and --explain need the entries.
+    NamingReader plainReader(names.front().c_str(), *substs);
+    EntryRecordingReader recordingReader(names.front().c_str(), *substs, oTables._Entries);
+    NamingReader& reader = iRecordEntries ? recordingReader : plainReader;
     for (std::size_t index = 0; index < names.size(); ++index) {
         const std::string& name = names[index];
         // The receiver names its file in its messages: the one being read.
