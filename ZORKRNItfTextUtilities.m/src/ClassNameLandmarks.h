@@ -1,8 +1,10 @@
-// ClassNameLandmarks.h - where the prefix, tag and Create marker of a class
-// name lie, and the order in which a word is looked up in the letter table.
+// ClassNameLandmarks.h - the landmarks of a class name (its prefixes, tags
+// and Create marker) and the word of the new rule, where they lie in a word,
+// and the order in which a word is looked up in the letter table.
 //
-// Shared by CutWord and WordToRename and by the migration engine, so that the
-// landmark rules and the lookup order exist once.
+// Shared by CutWord and WordToRename, the letters, the reader and the
+// migration engine, so that the landmarks, their rules and the lookup order
+// exist once.
 //
 //   const zorkrn::ClassNameLandmarks marks = zorkrn::CutLandmarks(word);
 //   const zorkrn::LetterMatch match = zorkrn::FindLetterOfWord(word, length, marks);
@@ -15,6 +17,20 @@
 #include <cstddef>
 
 namespace zorkrn {
+
+// The prefixes: "ZOR", "HYD", and "HYD" followed by "BRS". A letter's cut
+// name is its class name less one leading "ZOR".
+inline constexpr char kZorPrefix[] = "ZOR";
+inline constexpr char kHydPrefix[] = "HYD";
+inline constexpr char kBrsBehindHyd[] = "BRS";
+// The tags behind a prefix, and the tag that the rules write for a
+// protected letter (which no word is cut by).
+inline constexpr char kGmTag[] = "GM";
+inline constexpr char kKrnTag[] = "KRN";
+inline constexpr char kVrnTag[] = "VRN";
+inline constexpr char kCreateMarker[] = "Create";
+// The word that, before blanks and a letter's class name, starts the new rule.
+inline constexpr char kNewWord[] = "new";
 
 // No cut name is longer: every letter's name was copied through Line.
 constexpr std::ptrdiff_t kLongestCutName = 1000;
@@ -49,18 +65,18 @@ inline ClassNameLandmarks CutLandmarks(const char* iWord)
 {
     ClassNameLandmarks marks;
     const char* cursor = iWord;
-    if (const char* afterZor = SkipLiteral(cursor, "ZOR")) {
+    if (const char* afterZor = SkipLiteral(cursor, kZorPrefix)) {
         cursor = marks._pAfterPrefix = afterZor;
-    } else if (const char* afterHyd = SkipLiteral(cursor, "HYD")) {
-        const char* afterBrs = SkipLiteral(afterHyd, "BRS");
+    } else if (const char* afterHyd = SkipLiteral(cursor, kHydPrefix)) {
+        const char* afterBrs = SkipLiteral(afterHyd, kBrsBehindHyd);
         cursor = marks._pAfterPrefix = afterBrs != nullptr ? afterBrs : afterHyd;
     }
-    const char* afterTag = SkipLiteral(cursor, "GM");
+    const char* afterTag = SkipLiteral(cursor, kGmTag);
     if (afterTag == nullptr)
-        afterTag = SkipLiteral(cursor, "KRN");
+        afterTag = SkipLiteral(cursor, kKrnTag);
     if (afterTag != nullptr)
         cursor = marks._pAfterTag = afterTag;
-    marks._pAfterCreate = SkipLiteral(cursor, "Create");
+    marks._pAfterCreate = SkipLiteral(cursor, kCreateMarker);
     return marks;
 }
 

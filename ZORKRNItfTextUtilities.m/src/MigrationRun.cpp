@@ -12,25 +12,21 @@
 
 namespace zorkrn {
 
-const char kZorPiece[] = "ZOR";
-const char kZoriPiece[] = "ZORI";
-const char kKrnPiece[] = "KRN";
-const char kVrnPiece[] = "VRN";
-const char kCreatePiece[] = "Create";
-
 namespace {
 
 bool IsNewBeforeBlank(const char* iWord, std::size_t iLength)
 {
-    return iLength == 3 && iWord[0] == 'n' && iWord[1] == 'e' && iWord[2] == 'w' && IsBlank(iWord[3]);
+    return iLength == sizeof kNewWord - 1 && SkipLiteral(iWord, kNewWord) != nullptr &&
+           IsBlank(iWord[iLength]);
 }
 
-// A word with a prefix or a Create marker begins with the first letter of
-// "ZOR", "HYD", "GM", "KRN" or "Create"; the words that reached the rules
-// only as possible keys skip the letter rule here.
+// A word with a prefix or a Create marker begins with the first letter of a
+// prefix, a tag or the Create marker; the words that reached the rules only
+// as possible keys skip the letter rule here.
 bool MayNameALetter(char iFirst)
 {
-    return iFirst == 'Z' || iFirst == 'H' || iFirst == 'C' || iFirst == 'K' || iFirst == 'G';
+    return iFirst == kZorPrefix[0] || iFirst == kHydPrefix[0] || iFirst == kCreateMarker[0] ||
+           iFirst == kKrnTag[0] || iFirst == kGmTag[0];
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ constexpr std::size_t kWordBufferSize = 4096;
 constexpr std::size_t kLongestPiece = INT_MAX;
 
 // The constant pieces of the replacements.
-extern const char kZorPiece[];     // "ZOR"
-extern const char kZoriPiece[];    // "ZORI"
-extern const char kKrnPiece[];     // "KRN"
-extern const char kVrnPiece[];     // "VRN"
-extern const char kCreatePiece[];  // "Create"
+inline constexpr const char* kZorPiece = kZorPrefix;
+inline constexpr char kZoriPiece[] = "ZORI";  // the prefix of an interface
+inline constexpr const char* kKrnPiece = kKrnTag;
+inline constexpr const char* kVrnPiece = kVrnTag;
+inline constexpr const char* kCreatePiece = kCreateMarker;
 
 class MigrationRun {
 public:

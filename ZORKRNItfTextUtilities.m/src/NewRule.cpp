@@ -10,7 +10,7 @@ namespace zorkrn {
 
 const char* ApplyNewRule(MigrationRun& ioRun, const char* iNew)
 {
-    const char* name = iNew + 3;
+    const char* name = iNew + (sizeof kNewWord - 1);
     while (IsBlank(*name))
         ++name;
     const char* const nameEnd = SkipKeywordChars(name);
@@ -32,8 +32,8 @@ const char* ApplyNewRule(MigrationRun& ioRun, const char* iNew)
     ioRun.HandOverPiece(kZorPiece);
     ioRun.HandOverPiece(ioRun.TagPiece(*match._pLetter));
     ioRun.HandOverPiece(kCreatePiece);
-    const bool zorPrefix = name[0] == 'Z' && name[1] == 'O' && name[2] == 'R';
-    ioRun.HandOverTextPiece(zorPrefix ? name + 3 : name, nameEnd);
+    const char* const afterZor = SkipLiteral(name, kZorPrefix);
+    ioRun.HandOverTextPiece(afterZor != nullptr ? afterZor : name, nameEnd);
     ioRun.EndReplacement(nameEnd);
     ioRun.Trace(ZORKRNNewRule, iNew, nameEnd, match._pLetter, nullptr, match._Matched);
     return nameEnd;

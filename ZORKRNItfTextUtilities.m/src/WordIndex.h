@@ -39,6 +39,7 @@
 #ifndef ZORKRN_WORDINDEX_H
 #define ZORKRN_WORDINDEX_H
 
+#include "ClassNameLandmarks.h"
 #include "StartFilter.h"
 #include "ZORKRNLetterAndItf.h"
 #include "ZORKRNWordToReplace.h"
@@ -269,10 +270,10 @@ private:
         return value;
     }
 
-    // What a word that begins with a character may begin with: "ZOR" after
-    // 'Z', "HYD" after 'H', "GM", "KRN", "Create", or be "new"; the mask
-    // keeps the characters to compare. No landmark begins with the other
-    // characters (mask 0, value 1: never equal).
+    // What a word that begins with a character may begin with: a prefix, a
+    // tag, the Create marker, or be the new rule's word; the mask keeps the
+    // characters to compare. No landmark begins with the other characters
+    // (mask 0, value 1: never equal).
     struct LandmarkStart {
         std::uint64_t _Mask;
         std::uint64_t _Value;
@@ -280,20 +281,28 @@ private:
     struct LandmarkStarts {
         LandmarkStart _Starts[256];
 
+        constexpr void Set(std::uint64_t iValue, std::uint64_t iMask)
+        {
+            _Starts[iValue & 0xFF] = {iMask, iValue};
+        }
+        // A word that begins with iLandmark.
+        template <std::size_t N>
+        constexpr void SetStart(const char (&iLandmark)[N])
+        {
+            static_assert(N - 1 < 8, "a landmark is compared within the first 8 characters");
+            Set(Chars(iLandmark), (std::uint64_t(1) << (8 * (N - 1))) - 1);
+        }
+
         constexpr LandmarkStarts() : _Starts()
         {
             for (LandmarkStart& start : _Starts)
                 start = LandmarkStart{0, 1};
-            Set(Chars("ZOR"), 0xFFFFFF);
-            Set(Chars("HYD"), 0xFFFFFF);
-            Set(Chars("GM"), 0xFFFF);
-            Set(Chars("KRN"), 0xFFFFFF);
-            Set(Chars("Create"), 0xFFFFFFFFFFFF);
-            Set(Chars("new"), ~std::uint64_t(0));  // the whole word
-        }
-        constexpr void Set(std::uint64_t iValue, std::uint64_t iMask)
-        {
-            _Starts[iValue & 0xFF] = {iMask, iValue};
+            SetStart(kZorPrefix);
+            SetStart(kHydPrefix);
+            SetStart(kGmTag);
+            SetStart(kKrnTag);
+            SetStart(kCreateMarker);
+            Set(Chars(kNewWord), ~std::uint64_t(0));  // the whole word
         }
     };
 

@@ -1,6 +1,7 @@
 // ZORKRNLetterAndItf.cpp - letters and the process-wide letter table.
 #include "ZORKRNLetterAndItf.h"
 
+#include "ClassNameLandmarks.h"
 #include "ProbeKey.h"
 #include "ZORKRNItfTextUtilities.h"
 
@@ -32,11 +33,11 @@ std::vector<KeptLetter>& LettersForTheProcess()
     return *letters;
 }
 
-// The class name less one leading "ZOR"; strncmp fails on a shorter name.
+// The class name less one leading "ZOR".
 ZORString CutName(const ZORString& iClassName)
 {
-    const bool cut = std::strncmp(iClassName, "ZOR", 3) == 0;
-    const int skipped = cut ? 3 : 0;
+    const bool cut = zorkrn::SkipLiteral(static_cast<const char*>(iClassName), zorkrn::kZorPrefix) != nullptr;
+    const int skipped = cut ? static_cast<int>(sizeof zorkrn::kZorPrefix - 1) : 0;
     return ZORString(static_cast<const char*>(iClassName) + skipped, iClassName.GetLengthInChar() - skipped);
 }
 

@@ -2,6 +2,7 @@
 // from the entries of a parameter file.
 #include "ZORKRNReplaceParamReader.h"
 
+#include "ClassNameLandmarks.h"
 #include "FatalReportPlaces.h"
 #include "SubstChainEnd.h"
 #include "ZORFatalError.h"
@@ -56,13 +57,13 @@ void ZORKRNReplaceParamReader::AddSubst(const char* iWord, int iLength, const ch
 
 ZORKRNLetterAndItf* FindLetterNotToSubst(const char* iName)
 {
-    const char* rest = iName;
-    if (std::strncmp(rest, "ZOR", 3) == 0)
-        rest += 3;
+    const char* const afterZor = zorkrn::SkipLiteral(iName, zorkrn::kZorPrefix);
+    const char* const rest = afterZor != nullptr ? afterZor : iName;
     ZORString probe(rest);
     ZORKRNLetterAndItf* letter = ZORKRNLetterAndItf::FindLetterWithCutName(probe);
-    if (letter == nullptr && std::strncmp(rest, "Create", 6) == 0) {
-        probe = rest + 6;
+    const char* const afterCreate = zorkrn::SkipLiteral(rest, zorkrn::kCreateMarker);
+    if (letter == nullptr && afterCreate != nullptr) {
+        probe = afterCreate;
         letter = ZORKRNLetterAndItf::FindLetterWithCutName(probe);
     }
     return letter;
