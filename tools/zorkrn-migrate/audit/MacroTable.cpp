@@ -415,7 +415,7 @@ const MacroDefinition* MacroTable::Find(const std::string& iName) const
 
 void MacroTable::AddFirstPairs(const std::string& iName)
 {
-    const unsigned first = static_cast<unsigned char>(iName[0]) << 8;
+    const unsigned first = static_cast<unsigned>(static_cast<unsigned char>(iName[0])) << 8;
     for (unsigned second = 0; second < 256; ++second)
         if (iName.size() > 1 ? second == static_cast<unsigned char>(iName[1])
                              : !IsIdentifierChar(static_cast<char>(second)))
