@@ -7,6 +7,7 @@
 #include "DiffColour.h"
 #include "DiffStat.h"
 #include "FileMigration.h"
+#include "FileReading.h"
 #include "FileSelection.h"
 #include "HunkReview.h"
 #include "Options.h"

@@ -3,6 +3,7 @@
 #include "DiffColour.h"
 #include "Explain.h"
 #include "FileMigration.h"
+#include "FileReading.h"
 #include "FileSelection.h"
 #include "HunkReview.h"
 #include "Messages.h"

@@ -2,7 +2,7 @@
 // and the report's agreement with itself.
 #include "ReportCheck.h"
 
-#include "FileMigration.h"
+#include "FileReading.h"
 #include "LeftContexts.h"
 #include "Messages.h"
 #include "RiskyHits.h"

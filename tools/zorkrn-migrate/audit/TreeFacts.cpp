@@ -1,7 +1,7 @@
 // TreeFacts.cpp - the first pass over the selection.
 #include "TreeFacts.h"
 
-#include "FileMigration.h"
+#include "FileReading.h"
 #include "FileSelection.h"
 #include "PathNames.h"
 #include "Thread.h"

@@ -1,7 +1,7 @@
 // SarifLog.cpp - the log's tool, its results as the run goes, its invocation.
 #include "SarifLog.h"
 
-#include "FileMigration.h"
+#include "FileReading.h"
 #include "Messages.h"
 #include "Options.h"
 #include "SarifResult.h"

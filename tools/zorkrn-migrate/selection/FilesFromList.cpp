@@ -1,7 +1,7 @@
 // FilesFromList.cpp - reading the --files-from list whole, then cutting it.
 #include "FilesFromList.h"
 
-#include "FileMigration.h"
+#include "FileReading.h"
 #include "Messages.h"
 
 #include <fcntl.h>

@@ -3,7 +3,7 @@
 // folder walked and the folders that hold nothing else that is written.
 #include "FolderListing.h"
 
-#include "FileMigration.h"
+#include "FileReading.h"
 #include "Messages.h"
 #include "PathNames.h"
 

@@ -1,7 +1,7 @@
 // TreeWalker.cpp - the PATHs and the list's lines, taken into the feed.
 #include "TreeWalker.h"
 
-#include "FileMigration.h"
+#include "FileReading.h"
 #include "FolderListing.h"
 #include "Messages.h"
 #include "PathNames.h"
