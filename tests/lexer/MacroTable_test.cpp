@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -118,5 +120,48 @@ INSTANTIATE_TEST_SUITE_P(
                           "#define INNER(x) LOG_##x\n#define MID(x) INNER(x)\n#define TOP(s) MID(s) #s\n",
                           true,
                           {"LOG_|"}}));
+
+// The names that code spells out with the form of a name the macros make:
+// forms of one byte or several before the argument, after it alone, and
+// around it, against words that begin or end alike but leave nothing in
+// between or stand in a comment, a literal or beside ##.
+struct SpelledCase {
+    const char* _Definitions;
+    const char* _Code;
+    std::set<std::string> _Spelled;
+};
+
+class MacroTableSpelledTest : public ::testing::TestWithParam<SpelledCase> {};
+
+TEST_P(MacroTableSpelledTest, NamesOfTheMadeFormsThatCodeSpellsOut)
+{
+    const SpelledCase& given = GetParam();
+    MacroTable table;
+    Add(table, "a.h", given._Definitions);
+    table.Finish();
+    const std::string code = given._Code;
+    std::unordered_set<std::string> names;
+    table.AddSpelledMadeNames(code.data(), code.size(), names);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), given._Spelled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MacroTableSpelledTest,
+    ::testing::Values(
+        SpelledCase{"#define LOG(s) LOG_##s\n",
+                    "int LOG_WARNING, LOG_, LOGX, x = LOG_E;\n",
+                    {"LOG_WARNING", "LOG_E"}},
+        SpelledCase{"#define K(s) k##s\n", "kA k kk xk Ak\n", {"kA", "kk"}},
+        SpelledCase{
+            "#define T(s) s##_test\n", "a_test _test b_tests x_test_test\n", {"a_test", "x_test_test"}},
+        SpelledCase{"#define T(s) s##t\n", "at t tt ta\n", {"at", "tt"}},
+        SpelledCase{"#define G(s) g_##s##_v\n", "g_a_v g__v g_a g_b_v_v gx_v\n", {"g_a_v", "g_b_v_v"}},
+        SpelledCase{"#define LOG(s) LOG_##s\n",
+                    "// LOG_A\n\"LOG_B\" 'LOG_C' LOG_D ## x y##LOG_E LOG_F\n#define M(x) LOG_G ## x LOG_H\n",
+                    {"LOG_F", "LOG_H"}},
+        SpelledCase{"#define LOG(s) LOG_##s\n#define T(s) s##_test\n",
+                    "LOG_a_test a_test LOG_ b\n",
+                    {"LOG_a_test", "a_test"}},
+        SpelledCase{"#define PLAIN(s) s + 1\n", "LOG_A s_test\n", {}}));
 
 }  // namespace

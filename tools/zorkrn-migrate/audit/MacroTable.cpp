@@ -25,6 +25,31 @@ std::size_t LiteralEnd(const char* iText, std::size_t iSize, std::size_t iAt)
     return at < iSize ? at + 1 : iSize;
 }
 
+// Bit sets over pairs of bytes, the first byte high.
+constexpr std::size_t kPairWords = 65536 / 64;
+
+unsigned PairOf(char iFirst, char iSecond)
+{
+    return static_cast<unsigned>(static_cast<unsigned char>(iFirst)) << 8 |
+           static_cast<unsigned char>(iSecond);
+}
+
+// Sets the pair of iFirst and *ipSecond, or with every byte when ipSecond is null.
+void SetPairs(char iFirst, const char* ipSecond, std::vector<std::uint64_t>& ioPairs)
+{
+    for (unsigned second = 0; second < 256; ++second)
+        if (ipSecond == nullptr || second == static_cast<unsigned char>(*ipSecond)) {
+            const unsigned pair = PairOf(iFirst, static_cast<char>(second));
+            ioPairs[pair / 64] |= std::uint64_t{1} << (pair % 64);
+        }
+}
+
+bool HasPair(char iFirst, char iSecond, const std::vector<std::uint64_t>& iPairs)
+{
+    const unsigned pair = PairOf(iFirst, iSecond);
+    return (iPairs[pair / 64] >> (pair % 64) & 1) != 0;
+}
+
 // The bytes that may open a literal or a comment.
 const ByteStops kOpenings{'"', '\'', '/'};
 
@@ -551,15 +576,22 @@ void MacroTable::IndexForms()
     _AfterAlone.clear();
     _BeforeFirstChars.reset();
     _AfterAloneLastChars.reset();
+    _MadeFirstPairs.assign(kPairWords, 0);
+    _MadeLastPairs.assign(kPairWords, 0);
     _ShortestMadeName = static_cast<std::size_t>(-1);
     for (const MadeNameForm& form : _Forms) {
         _ShortestMadeName = std::min(_ShortestMadeName, form._Before.size() + form._After.size() + 1);
         if (!form._Before.empty()) {
             _AfterOfBefore[form._Before].push_back(form._After);
             _BeforeFirstChars.set(static_cast<unsigned char>(form._Before[0]));
+            SetPairs(form._Before[0], form._Before.size() > 1 ? form._Before.data() + 1 : nullptr,
+                     _MadeFirstPairs);
         } else if (!form._After.empty()) {
             _AfterAlone.insert(form._After);
             _AfterAloneLastChars.set(static_cast<unsigned char>(form._After.back()));
+            const std::size_t size = form._After.size();
+            SetPairs(form._After[size - 1], size > 1 ? form._After.data() + size - 2 : nullptr,
+                     _MadeLastPairs);
         }
     }
     const auto addLength = [](std::size_t iLength, std::vector<std::size_t>& ioLengths) {
@@ -577,7 +609,9 @@ void MacroTable::IndexForms()
 bool MacroTable::HasMadeNameForm(std::string_view iWord) const
 {
     const std::size_t size = iWord.size();
-    if (size < _ShortestMadeName)
+    if (size < _ShortestMadeName || size < 2 ||
+        (!HasPair(iWord[0], iWord[1], _MadeFirstPairs) &&
+         !HasPair(iWord[size - 1], iWord[size - 2], _MadeLastPairs)))
         return false;
     if (_BeforeFirstChars.test(static_cast<unsigned char>(iWord[0])))
         for (std::size_t length : _BeforeLengths) {

@@ -159,6 +159,11 @@ private:
     std::vector<std::size_t> _AfterAloneLengths;
     std::bitset<256> _BeforeFirstChars;
     std::bitset<256> _AfterAloneLastChars;
+    // A bit for each pair of bytes that a made name may begin with (its
+    // _Before word's first two, or the first one with any byte) or, of the
+    // forms without one, end with: most words fail both without a hash.
+    std::vector<std::uint64_t> _MadeFirstPairs;
+    std::vector<std::uint64_t> _MadeLastPairs;
     std::size_t _ShortestMadeName = 0;
     // Whether iWord has a form of _Forms, with something between its words.
     bool HasMadeNameForm(std::string_view iWord) const;
