@@ -50,6 +50,26 @@ bool HasPair(char iFirst, char iSecond, const std::vector<std::uint64_t>& iPairs
     return (iPairs[pair / 64] >> (pair % 64) & 1) != 0;
 }
 
+// The key of a word of one byte among pairs.
+constexpr unsigned kOneByte = 0x10000;
+
+// Adds iLength to the lengths of the words whose end (first two bytes, or
+// last two from the back) is iEnds.
+void AddLengthOfPair(unsigned iEnds, std::size_t iLength,
+                     std::unordered_map<unsigned, std::vector<std::size_t>>& ioLengths)
+{
+    std::vector<std::size_t>& lengths = ioLengths[iEnds];
+    if (std::find(lengths.begin(), lengths.end(), iLength) == lengths.end())
+        lengths.push_back(iLength);
+}
+
+const std::vector<std::size_t>* LengthsOf(
+    unsigned iEnds, const std::unordered_map<unsigned, std::vector<std::size_t>>& iLengths)
+{
+    const auto found = iLengths.find(iEnds);
+    return found == iLengths.end() ? nullptr : &found->second;
+}
+
 // The bytes that may open a literal or a comment.
 const ByteStops kOpenings{'"', '\'', '/'};
 
@@ -574,8 +594,6 @@ void MacroTable::IndexForms()
 {
     _AfterOfBefore.clear();
     _AfterAlone.clear();
-    _BeforeFirstChars.reset();
-    _AfterAloneLastChars.reset();
     _MadeFirstPairs.assign(kPairWords, 0);
     _MadeLastPairs.assign(kPairWords, 0);
     _ShortestMadeName = static_cast<std::size_t>(-1);
@@ -583,52 +601,72 @@ void MacroTable::IndexForms()
         _ShortestMadeName = std::min(_ShortestMadeName, form._Before.size() + form._After.size() + 1);
         if (!form._Before.empty()) {
             _AfterOfBefore[form._Before].push_back(form._After);
-            _BeforeFirstChars.set(static_cast<unsigned char>(form._Before[0]));
             SetPairs(form._Before[0], form._Before.size() > 1 ? form._Before.data() + 1 : nullptr,
                      _MadeFirstPairs);
         } else if (!form._After.empty()) {
             _AfterAlone.insert(form._After);
-            _AfterAloneLastChars.set(static_cast<unsigned char>(form._After.back()));
             const std::size_t size = form._After.size();
             SetPairs(form._After[size - 1], size > 1 ? form._After.data() + size - 2 : nullptr,
                      _MadeLastPairs);
         }
     }
-    const auto addLength = [](std::size_t iLength, std::vector<std::size_t>& ioLengths) {
-        if (std::find(ioLengths.begin(), ioLengths.end(), iLength) == ioLengths.end())
-            ioLengths.push_back(iLength);
-    };
-    _BeforeLengths.clear();
-    _AfterAloneLengths.clear();
-    for (const auto& before : _AfterOfBefore)
-        addLength(before.first.size(), _BeforeLengths);
-    for (std::string_view after : _AfterAlone)
-        addLength(after.size(), _AfterAloneLengths);
+    _BeforeLengthsOfPair.clear();
+    _AfterAloneLengthsOfPair.clear();
+    for (const auto& before : _AfterOfBefore) {
+        const std::string_view word = before.first;
+        AddLengthOfPair(
+            word.size() > 1 ? PairOf(word[0], word[1]) : kOneByte | static_cast<unsigned char>(word[0]),
+            word.size(), _BeforeLengthsOfPair);
+    }
+    for (std::string_view after : _AfterAlone) {
+        const std::size_t size = after.size();
+        AddLengthOfPair(size > 1 ? PairOf(after[size - 1], after[size - 2])
+                                 : kOneByte | static_cast<unsigned char>(after[0]),
+                        size, _AfterAloneLengthsOfPair);
+    }
 }
 
 bool MacroTable::HasMadeNameForm(std::string_view iWord) const
 {
     const std::size_t size = iWord.size();
-    if (size < _ShortestMadeName || size < 2 ||
-        (!HasPair(iWord[0], iWord[1], _MadeFirstPairs) &&
-         !HasPair(iWord[size - 1], iWord[size - 2], _MadeLastPairs)))
+    if (size < _ShortestMadeName || size < 2)
         return false;
-    if (_BeforeFirstChars.test(static_cast<unsigned char>(iWord[0])))
-        for (std::size_t length : _BeforeLengths) {
-            if (length >= size)
-                continue;
-            const auto found = _AfterOfBefore.find(iWord.substr(0, length));
-            if (found == _AfterOfBefore.end())
-                continue;
-            for (std::string_view after : found->second)
-                if (size > length + after.size() &&
-                    iWord.compare(size - after.size(), after.size(), after) == 0)
+    if (HasPair(iWord[0], iWord[1], _MadeFirstPairs))
+        for (unsigned ends : {PairOf(iWord[0], iWord[1]), kOneByte | static_cast<unsigned char>(iWord[0])})
+            if (const std::vector<std::size_t>* lengths = LengthsOf(ends, _BeforeLengthsOfPair))
+                if (HasBeforeForm(iWord, *lengths))
                     return true;
-        }
-    if (_AfterAloneLastChars.test(static_cast<unsigned char>(iWord.back())))
-        for (std::size_t length : _AfterAloneLengths)
-            if (length < size && _AfterAlone.count(iWord.substr(size - length)) != 0)
+    if (HasPair(iWord[size - 1], iWord[size - 2], _MadeLastPairs))
+        for (unsigned ends : {PairOf(iWord[size - 1], iWord[size - 2]),
+                              kOneByte | static_cast<unsigned char>(iWord[size - 1])})
+            if (const std::vector<std::size_t>* lengths = LengthsOf(ends, _AfterAloneLengthsOfPair))
+                if (HasAfterAloneForm(iWord, *lengths))
+                    return true;
+    return false;
+}
+
+bool MacroTable::HasBeforeForm(std::string_view iWord, const std::vector<std::size_t>& iLengths) const
+{
+    const std::size_t size = iWord.size();
+    for (std::size_t length : iLengths) {
+        if (length >= size)
+            continue;
+        const auto found = _AfterOfBefore.find(iWord.substr(0, length));
+        if (found == _AfterOfBefore.end())
+            continue;
+        for (std::string_view after : found->second)
+            if (size > length + after.size() && iWord.compare(size - after.size(), after.size(), after) == 0)
                 return true;
+    }
+    return false;
+}
+
+bool MacroTable::HasAfterAloneForm(std::string_view iWord, const std::vector<std::size_t>& iLengths) const
+{
+    const std::size_t size = iWord.size();
+    for (std::size_t length : iLengths)
+        if (length < size && _AfterAlone.count(iWord.substr(size - length)) != 0)
+            return true;
     return false;
 }
 

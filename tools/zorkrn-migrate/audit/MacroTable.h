@@ -150,15 +150,15 @@ private:
     std::unordered_map<std::string_view, std::pair<const std::string*, const MacroDefinition*>> _Pasting;
     // Finish(): the forms of the names the macros make, and an index of
     // them for AddSpelledMadeNames: the forms by their _Before word (the
-    // _After words of each), those without one by their _After word, the
-    // lengths of those words, and their first and last characters.
+    // _After words of each), and those without one by their _After word.
     std::vector<MadeNameForm> _Forms;
     std::unordered_map<std::string_view, std::vector<std::string_view>> _AfterOfBefore;
     std::unordered_set<std::string_view> _AfterAlone;
-    std::vector<std::size_t> _BeforeLengths;
-    std::vector<std::size_t> _AfterAloneLengths;
-    std::bitset<256> _BeforeFirstChars;
-    std::bitset<256> _AfterAloneLastChars;
+    // The lengths of the _Before words by their first two bytes, and of the
+    // _After words without one by their last two (a word of one byte: by
+    // kOneByte and it).
+    std::unordered_map<unsigned, std::vector<std::size_t>> _BeforeLengthsOfPair;
+    std::unordered_map<unsigned, std::vector<std::size_t>> _AfterAloneLengthsOfPair;
     // A bit for each pair of bytes that a made name may begin with (its
     // _Before word's first two, or the first one with any byte) or, of the
     // forms without one, end with: most words fail both without a hash.
@@ -167,6 +167,8 @@ private:
     std::size_t _ShortestMadeName = 0;
     // Whether iWord has a form of _Forms, with something between its words.
     bool HasMadeNameForm(std::string_view iWord) const;
+    bool HasBeforeForm(std::string_view iWord, const std::vector<std::size_t>& iLengths) const;
+    bool HasAfterAloneForm(std::string_view iWord, const std::vector<std::size_t>& iLengths) const;
     void IndexForms();
 };
 
