@@ -40,47 +40,66 @@ std::string Utf8Text(const std::string& iText)
 
 Json Text(const std::string& iText) { return Json(Utf8Text(iText)); }
 
-void AppendValue(const Json& iValue, std::string& ioJson);
-
-// "key": value, ... without the braces.
-void AppendMembers(const Json& iObject, std::string& ioJson)
-{
-    bool first = true;
-    for (const auto& member : iObject.items()) {
-        if (!first)
-            ioJson += ", ";
-        first = false;
-        ioJson += Json(member.key()).dump();
-        ioJson += ": ";
-        AppendValue(member.value(), ioJson);
+// nlohmann-json's text of values, written at the end of a string with ", "
+// and ": " between the members of objects and arrays.
+class JsonLayout {
+public:
+    explicit JsonLayout(std::string& ioJson)
+        : _Json(ioJson), _Serializer(nlohmann::detail::output_adapter<char>(ioJson), ' ')
+    {
     }
-}
 
-void AppendValue(const Json& iValue, std::string& ioJson)
-{
-    if (iValue.is_object()) {
-        ioJson += '{';
-        AppendMembers(iValue, ioJson);
-        ioJson += '}';
-    } else if (iValue.is_array()) {
-        ioJson += '[';
-        for (std::size_t index = 0; index < iValue.size(); ++index) {
-            if (index > 0)
-                ioJson += ", ";
-            AppendValue(iValue[index], ioJson);
+    // "key": value, ... without the braces.
+    void Members(const Json& iObject)
+    {
+        bool first = true;
+        for (const auto& member : iObject.items()) {
+            if (!first)
+                _Json += ", ";
+            first = false;
+            Key(member.key());
+            Value(member.value());
         }
-        ioJson += ']';
-    } else {
-        ioJson += iValue.dump();
     }
-}
+    void Value(const Json& iValue)
+    {
+        if (iValue.is_object()) {
+            _Json += '{';
+            Members(iValue);
+            _Json += '}';
+        } else if (iValue.is_array()) {
+            _Json += '[';
+            for (std::size_t index = 0; index < iValue.size(); ++index) {
+                if (index > 0)
+                    _Json += ", ";
+                Value(iValue[index]);
+            }
+            _Json += ']';
+        } else {
+            _Serializer.dump(iValue, false, false, 0);
+        }
+    }
+    // "key": the value that follows
+    void Key(const std::string& iKey)
+    {
+        _Serializer.dump(Json(iKey), false, false, 0);
+        _Json += ": ";
+    }
+
+private:
+    std::string& _Json;
+    nlohmann::detail::serializer<Json> _Serializer;
+};
+
+void AppendMembers(const Json& iObject, std::string& ioJson) { JsonLayout(ioJson).Members(iObject); }
+
+void AppendValue(const Json& iValue, std::string& ioJson) { JsonLayout(ioJson).Value(iValue); }
 
 // , "key": the value that follows
 void AppendKey(const char* iKey, std::string& ioJson)
 {
     ioJson += ", ";
-    ioJson += Json(iKey).dump();
-    ioJson += ": ";
+    JsonLayout(ioJson).Key(iKey);
 }
 
 // A name that is not UTF-8, shown so that no two names get the same text.
@@ -126,9 +145,10 @@ void AppendArray(const char* iKey, const std::vector<Item>& iItems, const ToJson
 {
     AppendKey(iKey, ioJson);
     ioJson += '[';
+    JsonLayout layout(ioJson);
     for (std::size_t index = 0; index < iItems.size(); ++index) {
         ioJson += index == 0 ? "\n  " : ",\n  ";
-        AppendValue(iToJson(iItems[index]), ioJson);
+        layout.Value(iToJson(iItems[index]));
     }
     ioJson += iItems.empty() ? "]" : "\n ]";
 }
@@ -160,6 +180,7 @@ Json EntryJson(const ReportEntry& iEntry)
 Json WarningRest(const WarningItem& iItem)
 {
     Json warning = Json::object();
+    warning.get_ref<Json::object_t&>().reserve(7);
     warning["line"] = iItem._Line;
     warning["column"] = iItem._Column;
     warning["severity"] = iItem._Severity;
@@ -173,12 +194,14 @@ Json WarningRest(const WarningItem& iItem)
 
 void WriteWarning(const WarningItem& iItem, std::string& ioJson)
 {
-    ioJson += "{\"check\": ";
+    JsonLayout layout(ioJson);
+    ioJson += '{';
+    layout.Key("check");
     ioJson += iItem._CheckJson;
     ioJson += ", ";
     ioJson += iItem._PathMembers;
     ioJson += ", ";
-    AppendMembers(WarningRest(iItem), ioJson);
+    layout.Members(WarningRest(iItem));
     ioJson += '}';
 }
 
