@@ -79,10 +79,17 @@ public:
             _Serializer.dump(iValue, false, false, 0);
         }
     }
-    // "key": the value that follows
-    void Key(const std::string& iKey)
+    // , "key": value
+    void Member(const char* iKey, const Json& iValue)
     {
-        _Serializer.dump(Json(iKey), false, false, 0);
+        _Json += ", ";
+        Key(iKey);
+        Value(iValue);
+    }
+    // "key": the value that follows
+    void Key(const Json& iKey)
+    {
+        _Serializer.dump(iKey, false, false, 0);
         _Json += ": ";
     }
 
@@ -121,75 +128,57 @@ void AppendPathShown(const std::string& iPath, std::string& ioShown)
     }
 }
 
-// "path", and "path_hex" for a name that is not UTF-8.
-void AddPath(const std::string& iPath, Json& ioObject)
+// "path": ..., and "path_hex": ... for a name that is not UTF-8.
+void WritePath(const std::string& iPath, JsonLayout& ioLayout)
 {
-    if (IsUtf8(iPath)) {
-        ioObject["path"] = iPath;
+    const bool utf8 = IsUtf8(iPath);
+    ioLayout.Key("path");
+    ioLayout.Value(utf8 ? iPath : PathShown(iPath));
+    if (utf8)
         return;
-    }
-    ioObject["path"] = PathShown(iPath);
     static const char kDigits[] = "0123456789abcdef";
     std::string hex;
     for (const char c : iPath) {
         hex += kDigits[static_cast<unsigned char>(c) >> 4];
         hex += kDigits[static_cast<unsigned char>(c) & 0xF];
     }
-    ioObject["path_hex"] = hex;
+    ioLayout.Member("path_hex", hex);
 }
 
 // , "key": [ item, item ] with one item a line.
-template <typename Item, typename ToJson>
-void AppendArray(const char* iKey, const std::vector<Item>& iItems, const ToJson& iToJson,
-                 std::string& ioJson)
+template <typename Item, typename Write>
+void AppendArray(const char* iKey, const std::vector<Item>& iItems, const Write& iWrite, std::string& ioJson)
 {
     AppendKey(iKey, ioJson);
     ioJson += '[';
     JsonLayout layout(ioJson);
     for (std::size_t index = 0; index < iItems.size(); ++index) {
         ioJson += index == 0 ? "\n  " : ",\n  ";
-        layout.Value(iToJson(iItems[index]));
+        ioJson += '{';
+        iWrite(iItems[index], layout);
+        ioJson += '}';
     }
     ioJson += iItems.empty() ? "]" : "\n ]";
 }
 
-Json FileJson(const ReportFile& iFile)
+void WriteFile(const ReportFile& iFile, JsonLayout& ioLayout)
 {
-    Json file = Json::object();
-    AddPath(iFile._Path, file);
-    file["changed"] = iFile._Changed;
-    file["replacements"] = iFile._Replacements;
-    return file;
+    WritePath(iFile._Path, ioLayout);
+    ioLayout.Member("changed", iFile._Changed);
+    ioLayout.Member("replacements", iFile._Replacements);
 }
 
-Json EntryJson(const ReportEntry& iEntry)
+void WriteEntry(const ReportEntry& iEntry, JsonLayout& ioLayout)
 {
-    Json entry = Json::object();
-    entry["kind"] = KindName(iEntry._Entry._Kind);
-    entry["name"] = Text(iEntry._Entry._Name);
+    ioLayout.Key("kind");
+    ioLayout.Value(KindName(iEntry._Entry._Kind));
+    ioLayout.Member("name", Text(iEntry._Entry._Name));
     if (iEntry._Entry._Kind == EntryKind::Subst)
-        entry["replacement"] = Text(iEntry._Entry._Replacement);
-    entry["param_file"] = Text(iEntry._Entry._ParamFile);
-    entry["line"] = iEntry._Entry._Line;
-    entry["occurrences"] = iEntry._Occurrences;
-    entry["files"] = iEntry._Files;
-    return entry;
-}
-
-// The members of a warning after its check and path.
-Json WarningRest(const WarningItem& iItem)
-{
-    Json warning = Json::object();
-    warning.get_ref<Json::object_t&>().reserve(7);
-    warning["line"] = iItem._Line;
-    warning["column"] = iItem._Column;
-    warning["severity"] = iItem._Severity;
-    warning["before"] = Text(iItem._Before);
-    warning["after"] = Text(iItem._After);
-    warning["message"] = Text(iItem._Message);
-    if (iItem._Fixed)
-        warning["fixed"] = true;
-    return warning;
+        ioLayout.Member("replacement", Text(iEntry._Entry._Replacement));
+    ioLayout.Member("param_file", Text(iEntry._Entry._ParamFile));
+    ioLayout.Member("line", iEntry._Entry._Line);
+    ioLayout.Member("occurrences", iEntry._Occurrences);
+    ioLayout.Member("files", iEntry._Files);
 }
 
 void WriteWarning(const WarningItem& iItem, std::string& ioJson)
@@ -200,8 +189,14 @@ void WriteWarning(const WarningItem& iItem, std::string& ioJson)
     ioJson += iItem._CheckJson;
     ioJson += ", ";
     ioJson += iItem._PathMembers;
-    ioJson += ", ";
-    layout.Members(WarningRest(iItem));
+    layout.Member("line", iItem._Line);
+    layout.Member("column", iItem._Column);
+    layout.Member("severity", iItem._Severity);
+    layout.Member("before", Text(iItem._Before));
+    layout.Member("after", Text(iItem._After));
+    layout.Member("message", Text(iItem._Message));
+    if (iItem._Fixed)
+        layout.Member("fixed", true);
     ioJson += '}';
 }
 
@@ -281,10 +276,9 @@ std::string PathShown(const std::string& iPath)
 
 std::string PathMembers(const std::string& iPath)
 {
-    Json path = Json::object();
-    AddPath(iPath, path);
     std::string members;
-    AppendMembers(path, members);
+    JsonLayout layout(members);
+    WritePath(iPath, layout);
     return members;
 }
 
@@ -331,8 +325,8 @@ std::string ReportTail(const RunReport& iReport)
                      {"replacements", iReport._Replacements},
                      {"warnings", iReport.WarningCount()}},
                 json);
-    AppendArray("files", iReport._Files, FileJson, json);
-    AppendArray("entries", iReport._Entries, EntryJson, json);
+    AppendArray("files", iReport._Files, WriteFile, json);
+    AppendArray("entries", iReport._Entries, WriteEntry, json);
     if (!iReport._Fixes.empty()) {
         Json fixes = Json::object();
         for (const ReportFix& fix : iReport._Fixes)
