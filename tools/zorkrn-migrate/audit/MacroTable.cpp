@@ -716,8 +716,11 @@ void MacroTable::AddSpelledMadeNames(const char* iText, std::size_t iSize,
         while (end < iSize && IsIdentifierChar(iText[end]))
             ++end;
         const std::string_view word(iText + at, end - at);
-        if (HasMadeNameForm(word) && !besidePaste(at, end))
-            ioNames.emplace(word);
+        if (HasMadeNameForm(word) && !besidePaste(at, end)) {
+            std::string name(word);
+            if (ioNames.count(name) == 0)  // spares a node for a name already in
+                ioNames.insert(std::move(name));
+        }
         at = end;
     }
 }
