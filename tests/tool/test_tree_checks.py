@@ -184,6 +184,25 @@ class MacroPasteTest(TreeCheckCase):
         self.assertEqual(warnings(self.run_tool("--check", "--no-warn=macro-paste", "lib", "app"), "macro-paste"),
                          [])
 
+    def test_the_names_code_spells_out_are_read_only_when_a_pasted_argument_changes(self):
+        """The second read of the selection, for the made names that code
+        spells out, is owed only to a replacement in a pasted argument; -i
+        reads them before it rewrites any source."""
+        make_tree(self.dir, {"lib/macros.h": b"#define LOG(severity) LOG_##severity\n",
+                             "app/a.cpp": b"int a = LOG(Other);\nint x = Plain;\n"})
+        log = self.path("trace")
+        for mode, pasted, reads in [("--check", False, 2), ("--check", True, 3), ("-i", False, 3)]:
+            with self.subTest(mode=mode, pasted=pasted):
+                with open(self.params, "wb") as file:
+                    file.write(b"[subst]\nPlain Simple\n" + (b"Other Else\n" if pasted else b""))
+                result = self.run_tool_traced(log, ["-e", "trace=openat"], mode, "lib", "app")
+                self.assertIn(result.returncode, (0, 1), result.stderr)
+                with open(log) as trace:
+                    opened = [line for line in trace if '"app/a.cpp", O_RDONLY' in line]
+                self.assertEqual(len(opened), reads, opened)
+                self.assertEqual(bool(warnings(result, "macro-paste")), pasted, result.stderr)
+                make_tree(self.dir, {"app/a.cpp": b"int a = LOG(Other);\nint x = Plain;\n"})
+
 
 class IncludeTest(TreeCheckCase):
     TREE = {

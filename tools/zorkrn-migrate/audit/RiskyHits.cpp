@@ -280,7 +280,7 @@ private:
             const std::string newName = form._Before + newWord + form._After;
             if (renamed.empty())
                 renamed = Quoted(oldName) + " becomes " + Quoted(newName);
-            if (_pTree->_SpelledMadeNames.count(oldName) != 0 && !RenamedTo(oldName, newName)) {
+            if (_pTree->_SpelledMadeNames.Holds(oldName) && !RenamedTo(oldName, newName)) {
                 spelled = oldName;
                 break;
             }

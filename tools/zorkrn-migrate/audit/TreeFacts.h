@@ -16,6 +16,8 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,13 +35,28 @@ struct IncludeLeftOut {
     std::string _Message;
 };
 
+// The identifiers that the selected files spell out in code and that have
+// the form of a name some macro makes (LOG_WARNING of LOG_ ## s): read at
+// once, or, where the sources stay as they are for the whole run, on the
+// first question, so that a run whose replacements never touch a pasted
+// argument never reads them. Holds may be asked from any thread.
+class SpelledMadeNames {
+public:
+    void Fill(std::unordered_set<std::string>&& iNames) { _Names = std::move(iNames); }
+    void ReadWhenAsked(std::function<std::unordered_set<std::string>()> iRead) { _Read = std::move(iRead); }
+    bool Holds(const std::string& iName) const;
+
+private:
+    mutable std::once_flag _Once;
+    mutable std::function<std::unordered_set<std::string>()> _Read;
+    mutable std::unordered_set<std::string> _Names;
+};
+
 struct TreeFacts {
     MacroTable _Macros;
     TreeIndex _Files;
     std::unordered_set<std::string> _Selected;  // NormalPath of each selected file
-    // The identifiers that the selected files spell out in code and that
-    // have the form of a name some macro makes (LOG_WARNING of LOG_ ## s).
-    std::unordered_set<std::string> _SpelledMadeNames;
+    SpelledMadeNames _SpelledMadeNames;
     // The include-not-selected hits of each file with any, by its path as
     // selected, in text order: listed by the first pass, reported with the
     // file's other hits.
