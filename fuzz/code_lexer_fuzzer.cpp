@@ -5,7 +5,7 @@
 // offsets gives (those whose byte is odd), and the one that a fresh lexer
 // asked only there gives (a few offsets); lines and columns must be the
 // ones counted by hand. A difference aborts.
-#include "CodeLexer.h"
+#include "audit/CodeLexer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // shares with git's diff (checked against git itself by the tool's tests),
 // and, for any input, that what it leaves unmarked is the same sequence on
 // both sides and its hunks cover every mark.
-#include "SequenceDiff.h"
+#include "diff/SequenceDiff.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The vector scan of CodeChars against a byte-by-byte reading: every start
 // offset of texts whose stops fall on, before and after the 16-byte steps.
-#include "CodeChars.h"
+#include "audit/CodeChars.h"
 
 #include <gtest/gtest.h>
 

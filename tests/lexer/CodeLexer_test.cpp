@@ -1,6 +1,6 @@
 // The audit's lexer: the class of each word of small texts, asked in every
 // way the checks ask, and the lines and columns of its places.
-#include "CodeLexer.h"
+#include "audit/CodeLexer.h"
 
 #include <gtest/gtest.h>
 

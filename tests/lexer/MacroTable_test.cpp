@@ -1,6 +1,6 @@
 // The table of macros that paste or stringize their parameters: how the
 // definitions of several texts join, whatever the order the texts were read in.
-#include "MacroTable.h"
+#include "audit/MacroTable.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // keyword characters, asked at its first character, in text order): c code,
 // m comment, s string or character literal, i #include line or
 // __has_include operand.
-#include "CodeLexer.h"
+#include "audit/CodeLexer.h"
 
 #include "ZORKRNItfTextUtilities.h"
 

@@ -3,7 +3,7 @@
 #ifndef ZORKRN_MIGRATE_HUNKREVIEW_H
 #define ZORKRN_MIGRATE_HUNKREVIEW_H
 
-#include "UnifiedDiff.h"
+#include "diff/UnifiedDiff.h"
 
 #include <string>
 #include <string_view>

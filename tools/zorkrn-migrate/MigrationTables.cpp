@@ -1,7 +1,7 @@
 // MigrationTables.cpp - parameter files to migration tables.
 #include "MigrationTables.h"
 
-#include "ParamLint.h"
+#include "audit/ParamLint.h"
 
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"

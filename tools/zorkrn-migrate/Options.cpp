@@ -8,8 +8,8 @@
 #include "OptionArguments.h"
 #include "RunBudget.h"
 
-#include "HitFixes.h"
-#include "LeftContexts.h"
+#include "audit/HitFixes.h"
+#include "audit/LeftContexts.h"
 
 #include <CLI/CLI.hpp>
 

@@ -2,11 +2,11 @@
 // reports in selection order, its end.
 #include "Pipeline.h"
 
-#include "DiffColour.h"
-#include "DiffStat.h"
 #include "Messages.h"
 #include "PipelineRun.h"
-#include "SafeWrite.h"
+#include "diff/DiffColour.h"
+#include "diff/DiffStat.h"
+#include "output/SafeWrite.h"
 
 #include <malloc.h>
 #include <unistd.h>

@@ -12,12 +12,12 @@
 #ifndef ZORKRN_MIGRATE_PIPELINE_H
 #define ZORKRN_MIGRATE_PIPELINE_H
 
-#include "FileSelection.h"
 #include "MigrationTables.h"
 #include "Options.h"
 #include "Progress.h"
-#include "RunAudit.h"
 #include "RunBudget.h"
+#include "audit/RunAudit.h"
+#include "selection/FileSelection.h"
 
 #include <functional>
 

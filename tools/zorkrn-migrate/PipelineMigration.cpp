@@ -2,9 +2,9 @@
 // the reader ahead of it) and migrates the files it takes.
 #include "PipelineRun.h"
 
-#include "DiffNames.h"
 #include "Messages.h"
-#include "UnifiedDiff.h"
+#include "diff/DiffNames.h"
+#include "diff/UnifiedDiff.h"
 
 #include <pthread.h>
 

@@ -2,10 +2,10 @@
 // thread, and their reports in selection order.
 #include "PipelineRun.h"
 
-#include "DiffNames.h"
 #include "Messages.h"
 #include "PathNames.h"
-#include "SafeWrite.h"
+#include "diff/DiffNames.h"
+#include "output/SafeWrite.h"
 
 #include <algorithm>
 #include <chrono>

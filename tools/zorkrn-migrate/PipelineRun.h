@@ -4,19 +4,19 @@
 #ifndef ZORKRN_MIGRATE_PIPELINERUN_H
 #define ZORKRN_MIGRATE_PIPELINERUN_H
 
-#include "DiffColour.h"
-#include "DiffStat.h"
 #include "FileMigration.h"
 #include "FileReading.h"
-#include "FileSelection.h"
 #include "HunkReview.h"
 #include "Options.h"
-#include "OutputTree.h"
 #include "Progress.h"
-#include "RunAudit.h"
 #include "RunBudget.h"
 #include "Thread.h"
 #include "WorkQueue.h"
+#include "audit/RunAudit.h"
+#include "diff/DiffColour.h"
+#include "diff/DiffStat.h"
+#include "output/OutputTree.h"
+#include "selection/FileSelection.h"
 
 #include <atomic>
 #include <condition_variable>

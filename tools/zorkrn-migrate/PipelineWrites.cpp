@@ -3,7 +3,7 @@
 
 #include "Messages.h"
 #include "PathNames.h"
-#include "SafeWrite.h"
+#include "output/SafeWrite.h"
 
 #include <pthread.h>
 #include <sys/stat.h>

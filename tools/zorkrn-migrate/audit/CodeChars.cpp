@@ -1,5 +1,5 @@
 // CodeChars.cpp - characters of C and C++ as compilers read them.
-#include "CodeChars.h"
+#include "audit/CodeChars.h"
 
 #include <cassert>
 #include <cstring>

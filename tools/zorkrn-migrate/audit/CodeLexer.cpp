@@ -1,6 +1,6 @@
 // CodeLexer.cpp - a forward-only lexer of C and C++ that tells comments,
 // literals and #include lines from code.
-#include "CodeLexer.h"
+#include "audit/CodeLexer.h"
 
 #include <cstring>
 #include <initializer_list>

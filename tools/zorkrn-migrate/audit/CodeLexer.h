@@ -17,7 +17,7 @@
 #ifndef ZORKRN_MIGRATE_CODELEXER_H
 #define ZORKRN_MIGRATE_CODELEXER_H
 
-#include "CodeChars.h"
+#include "audit/CodeChars.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // CodeLexerLiterals.cpp - the lexer's steps inside comments, literals and
 // header names.
-#include "CodeLexer.h"
+#include "audit/CodeLexer.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,6 +1,6 @@
 // Diagnostics.cpp - the check table, the check lists of the options and the
 // sink of every hit.
-#include "Diagnostics.h"
+#include "audit/Diagnostics.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // EntryAttribution.cpp - letters and records back to their entries.
-#include "EntryAttribution.h"
+#include "audit/EntryAttribution.h"
 
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"

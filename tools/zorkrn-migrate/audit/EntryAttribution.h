@@ -6,7 +6,7 @@
 
 #include "FileMigration.h"
 #include "ParamEntries.h"
-#include "RunReport.h"
+#include "audit/RunReport.h"
 
 #include <cstddef>
 #include <string>

@@ -1,12 +1,12 @@
 // Explain.cpp - one text, its replacements and what made them.
-#include "Explain.h"
+#include "audit/Explain.h"
 
-#include "CodeLexer.h"
-#include "EntryAttribution.h"
 #include "FileMigration.h"
 #include "Messages.h"
 #include "Options.h"
-#include "RiskyHits.h"
+#include "audit/CodeLexer.h"
+#include "audit/EntryAttribution.h"
+#include "audit/RiskyHits.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -7,8 +7,8 @@
 #ifndef ZORKRN_MIGRATE_EXPLAIN_H
 #define ZORKRN_MIGRATE_EXPLAIN_H
 
-#include "Diagnostics.h"
 #include "MigrationTables.h"
+#include "audit/Diagnostics.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // HitFixes.cpp - the fixes of --fix, laid into the migrated text.
-#include "HitFixes.h"
+#include "audit/HitFixes.h"
 
 #include <algorithm>
 

@@ -13,8 +13,8 @@
 #ifndef ZORKRN_MIGRATE_HITFIXES_H
 #define ZORKRN_MIGRATE_HITFIXES_H
 
-#include "Diagnostics.h"
-#include "RiskyHits.h"
+#include "audit/Diagnostics.h"
+#include "audit/RiskyHits.h"
 
 #include <string>
 #include <vector>

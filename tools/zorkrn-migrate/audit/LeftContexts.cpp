@@ -1,7 +1,7 @@
 // LeftContexts.cpp - the replacements inside left contexts, taken back out.
-#include "LeftContexts.h"
+#include "audit/LeftContexts.h"
 
-#include "Diagnostics.h"
+#include "audit/Diagnostics.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,9 +8,9 @@
 #ifndef ZORKRN_MIGRATE_LEFTCONTEXTS_H
 #define ZORKRN_MIGRATE_LEFTCONTEXTS_H
 
-#include "CodeLexer.h"
 #include "FileMigration.h"
 #include "LeftContextSet.h"
+#include "audit/CodeLexer.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // MacroTable.cpp - the #define pass and the calls of pasting macros.
-#include "MacroTable.h"
+#include "audit/MacroTable.h"
 
-#include "CodeLexer.h"
+#include "audit/CodeLexer.h"
 
 #include <algorithm>
 #include <cstring>

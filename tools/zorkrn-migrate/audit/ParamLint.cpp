@@ -1,9 +1,9 @@
 // ParamLint.cpp - the five checks of the parameter files.
-#include "ParamLint.h"
+#include "audit/ParamLint.h"
 
-#include "EntryAttribution.h"
 #include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"
+#include "audit/EntryAttribution.h"
 
 #include <algorithm>
 #include <cctype>

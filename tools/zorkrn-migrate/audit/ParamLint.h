@@ -9,8 +9,8 @@
 #ifndef ZORKRN_MIGRATE_PARAMLINT_H
 #define ZORKRN_MIGRATE_PARAMLINT_H
 
-#include "Diagnostics.h"
 #include "ParamEntries.h"
+#include "audit/Diagnostics.h"
 
 #include <string>
 #include <vector>

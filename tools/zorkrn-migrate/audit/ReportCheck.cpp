@@ -1,11 +1,11 @@
 // ReportCheck.cpp - the schema of the report, checked with nlohmann-json,
 // and the report's agreement with itself.
-#include "ReportCheck.h"
+#include "audit/ReportCheck.h"
 
 #include "FileReading.h"
-#include "LeftContexts.h"
 #include "Messages.h"
-#include "RiskyHits.h"
+#include "audit/LeftContexts.h"
+#include "audit/RiskyHits.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 #ifndef ZORKRN_MIGRATE_REPORTCHECK_H
 #define ZORKRN_MIGRATE_REPORTCHECK_H
 
-#include "RunReport.h"
+#include "audit/RunReport.h"
 
 #include <string>
 

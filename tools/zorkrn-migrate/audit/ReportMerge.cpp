@@ -1,9 +1,9 @@
 // ReportMerge.cpp - adding up the reports of a run's shards.
-#include "ReportMerge.h"
+#include "audit/ReportMerge.h"
 
 #include "Messages.h"
 #include "Options.h"
-#include "ReportCheck.h"
+#include "audit/ReportCheck.h"
 
 #include <algorithm>
 #include <cerrno>

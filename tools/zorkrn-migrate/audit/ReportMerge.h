@@ -4,7 +4,7 @@
 #ifndef ZORKRN_MIGRATE_REPORTMERGE_H
 #define ZORKRN_MIGRATE_REPORTMERGE_H
 
-#include "RunReport.h"
+#include "audit/RunReport.h"
 
 #include <string>
 #include <vector>

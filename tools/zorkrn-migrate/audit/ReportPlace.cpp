@@ -1,7 +1,7 @@
 // ReportPlace.cpp - the report's path against the run's other files.
-#include "ReportPlace.h"
+#include "audit/ReportPlace.h"
 
-#include "SourceClash.h"
+#include "selection/SourceClash.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
 // RiskyHits.cpp - the run-time checks, on the traced replacements of a file.
-#include "RiskyHits.h"
+#include "audit/RiskyHits.h"
 
-#include "CodeLexer.h"
-#include "EntryAttribution.h"
-#include "TreeFacts.h"
 #include "ZORKRNLetterAndItf.h"
 #include "ZORKRNWordToReplace.h"
+#include "audit/CodeLexer.h"
+#include "audit/EntryAttribution.h"
+#include "audit/TreeFacts.h"
 
 #include <algorithm>
 #include <cstring>

@@ -17,9 +17,9 @@
 #ifndef ZORKRN_MIGRATE_RISKYHITS_H
 #define ZORKRN_MIGRATE_RISKYHITS_H
 
-#include "Diagnostics.h"
 #include "FileMigration.h"
-#include "MacroTable.h"
+#include "audit/Diagnostics.h"
+#include "audit/MacroTable.h"
 
 #include <cstddef>
 #include <string>

@@ -1,10 +1,10 @@
 // RunAudit.cpp - warnings, attribution and the report of a run.
-#include "RunAudit.h"
+#include "audit/RunAudit.h"
 
-#include "HitFixes.h"
 #include "Messages.h"
 #include "PathNames.h"
-#include "SarifResult.h"
+#include "audit/HitFixes.h"
+#include "sarif/SarifResult.h"
 
 #include <algorithm>
 #include <cerrno>

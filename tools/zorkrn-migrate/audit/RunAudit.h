@@ -7,16 +7,16 @@
 #ifndef ZORKRN_MIGRATE_RUNAUDIT_H
 #define ZORKRN_MIGRATE_RUNAUDIT_H
 
-#include "EntryAttribution.h"
 #include "FileMigration.h"
-#include "LeftContexts.h"
 #include "MigrationTables.h"
 #include "ParamEntries.h"
-#include "ReportOutput.h"
-#include "RiskyHits.h"
-#include "RunReport.h"
-#include "SarifLog.h"
-#include "TreeFacts.h"
+#include "audit/EntryAttribution.h"
+#include "audit/LeftContexts.h"
+#include "audit/RiskyHits.h"
+#include "audit/RunReport.h"
+#include "audit/TreeFacts.h"
+#include "output/ReportOutput.h"
+#include "sarif/SarifLog.h"
 
 #include <array>
 #include <cstddef>

@@ -1,9 +1,9 @@
 // RunAuditSummary.cpp - the lines that close a run: what the checks found,
 // what they did not list, the entries with the most hits, and why the run
 // fails.
-#include "HitFixes.h"
 #include "Messages.h"
-#include "RunAudit.h"
+#include "audit/HitFixes.h"
+#include "audit/RunAudit.h"
 
 #include <algorithm>
 

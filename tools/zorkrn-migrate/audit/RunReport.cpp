@@ -1,6 +1,6 @@
 // RunReport.cpp - the report as JSON: nlohmann-json writes each value, the
 // items are laid out one a line with ", " and ": " between their members.
-#include "RunReport.h"
+#include "audit/RunReport.h"
 
 #include "Fnv1a.h"
 #include "Utf8Sequence.h"

@@ -1,10 +1,10 @@
 // TreeFacts.cpp - the first pass over the selection.
-#include "TreeFacts.h"
+#include "audit/TreeFacts.h"
 
 #include "FileReading.h"
-#include "FileSelection.h"
 #include "PathNames.h"
 #include "Thread.h"
+#include "selection/FileSelection.h"
 
 #include <atomic>
 #include <cstdio>

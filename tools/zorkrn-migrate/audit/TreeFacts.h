@@ -9,10 +9,10 @@
 #ifndef ZORKRN_MIGRATE_TREEFACTS_H
 #define ZORKRN_MIGRATE_TREEFACTS_H
 
-#include "Diagnostics.h"
-#include "MacroTable.h"
 #include "Options.h"
-#include "TreeIndex.h"
+#include "audit/Diagnostics.h"
+#include "audit/MacroTable.h"
+#include "audit/TreeIndex.h"
 
 #include <cstddef>
 #include <deque>

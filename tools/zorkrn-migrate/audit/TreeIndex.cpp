@@ -1,8 +1,8 @@
 // TreeIndex.cpp - the files under the PATHs, and #include lines.
-#include "TreeIndex.h"
+#include "audit/TreeIndex.h"
 
-#include "CodeChars.h"
 #include "PathNames.h"
+#include "audit/CodeChars.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

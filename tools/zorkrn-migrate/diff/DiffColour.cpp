@@ -1,5 +1,5 @@
 // DiffColour.cpp - whether the preview's diff is coloured.
-#include "DiffColour.h"
+#include "diff/DiffColour.h"
 
 #include <unistd.h>
 

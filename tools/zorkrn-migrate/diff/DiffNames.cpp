@@ -1,5 +1,5 @@
 // DiffNames.cpp - quoted names and names relative to the current folder.
-#include "DiffNames.h"
+#include "diff/DiffNames.h"
 
 #include "PathNames.h"
 

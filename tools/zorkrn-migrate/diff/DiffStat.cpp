@@ -1,9 +1,9 @@
 // DiffStat.cpp - counts of changed lines, and their lines and bars laid
 // out in git's widths.
-#include "DiffStat.h"
+#include "diff/DiffStat.h"
 
-#include "DiffNames.h"
-#include "UnifiedDiff.h"
+#include "diff/DiffNames.h"
+#include "diff/UnifiedDiff.h"
 
 #include <sys/ioctl.h>
 

@@ -1,6 +1,6 @@
 // EditSearch.cpp - the middle of a shortest edit script, found from both
 // ends, and the script made by splitting there again and again.
-#include "EditSearch.h"
+#include "diff/EditSearch.h"
 
 #include <algorithm>
 

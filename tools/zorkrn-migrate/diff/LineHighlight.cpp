@@ -1,5 +1,5 @@
 // LineHighlight.cpp - the common beginning and end of two lines.
-#include "LineHighlight.h"
+#include "diff/LineHighlight.h"
 
 #include <algorithm>
 

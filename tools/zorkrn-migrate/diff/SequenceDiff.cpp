@@ -1,8 +1,8 @@
 // SequenceDiff.cpp - the shortest edit script of two sequences, and the
 // placement of its changes.
-#include "SequenceDiff.h"
+#include "diff/SequenceDiff.h"
 
-#include "EditSearch.h"
+#include "diff/EditSearch.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,10 +1,10 @@
 // UnifiedDiff.cpp - hunks of changed lines with their context.
-#include "UnifiedDiff.h"
+#include "diff/UnifiedDiff.h"
 
-#include "DiffNames.h"
-#include "DiffPalette.h"
-#include "LineHighlight.h"
-#include "WordDiff.h"
+#include "diff/DiffNames.h"
+#include "diff/DiffPalette.h"
+#include "diff/LineHighlight.h"
+#include "diff/WordDiff.h"
 
 #include <algorithm>
 #include <cstddef>

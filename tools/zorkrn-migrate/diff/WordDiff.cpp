@@ -1,9 +1,9 @@
 // WordDiff.cpp - the words of two texts, their changes, and the text that
 // shows them.
-#include "WordDiff.h"
+#include "diff/WordDiff.h"
 
-#include "DiffPalette.h"
-#include "SequenceDiff.h"
+#include "diff/DiffPalette.h"
+#include "diff/SequenceDiff.h"
 
 #include <unordered_map>
 #include <vector>

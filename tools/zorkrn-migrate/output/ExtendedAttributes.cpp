@@ -1,5 +1,5 @@
 // ExtendedAttributes.cpp - listxattr, getxattr and setxattr.
-#include "ExtendedAttributes.h"
+#include "output/ExtendedAttributes.h"
 
 #include <sys/xattr.h>
 

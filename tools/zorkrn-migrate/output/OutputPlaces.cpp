@@ -1,8 +1,8 @@
 // OutputPlaces.cpp - each folder on the way to the outputs looked at once.
-#include "OutputPlaces.h"
+#include "output/OutputPlaces.h"
 
 #include "PathNames.h"
-#include "PlaceRules.h"
+#include "output/PlaceRules.h"
 
 #include <sys/stat.h>
 

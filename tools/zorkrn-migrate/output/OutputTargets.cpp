@@ -1,9 +1,9 @@
 // OutputTargets.cpp - the sources against the output folder, and the
 // outputs' names against each other and what stands in the output folder.
-#include "OutputTargets.h"
+#include "output/OutputTargets.h"
 
-#include "OutputPlaces.h"
 #include "PathNames.h"
+#include "output/OutputPlaces.h"
 
 #include <sys/stat.h>
 

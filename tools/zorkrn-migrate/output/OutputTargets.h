@@ -2,8 +2,8 @@
 #ifndef ZORKRN_MIGRATE_OUTPUTTARGETS_H
 #define ZORKRN_MIGRATE_OUTPUTTARGETS_H
 
-#include "FileSelection.h"
 #include "Options.h"
+#include "selection/FileSelection.h"
 
 #include <string>
 

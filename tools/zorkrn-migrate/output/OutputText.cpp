@@ -1,8 +1,8 @@
 // OutputText.cpp - the kernel's ways of copying a file, each falling back to
 // the next where the file systems refuse it.
-#include "OutputText.h"
+#include "output/OutputText.h"
 
-#include "TemporaryFile.h"
+#include "output/TemporaryFile.h"
 
 #include <linux/fs.h>
 #include <sys/ioctl.h>

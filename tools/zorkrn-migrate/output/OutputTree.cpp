@@ -1,12 +1,12 @@
 // OutputTree.cpp - folder by folder beneath the output folder, links refused.
-#include "OutputTree.h"
+#include "output/OutputTree.h"
 
 #include "Messages.h"
 #include "PathNames.h"
-#include "PlaceRules.h"
-#include "SameOutput.h"
-#include "TemporaryFile.h"
-#include "UnnamedFile.h"
+#include "output/PlaceRules.h"
+#include "output/SameOutput.h"
+#include "output/TemporaryFile.h"
+#include "output/UnnamedFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -4,8 +4,8 @@
 #ifndef ZORKRN_MIGRATE_OUTPUTTREE_H
 #define ZORKRN_MIGRATE_OUTPUTTREE_H
 
-#include "OutputText.h"
-#include "UnnamedFile.h"
+#include "output/OutputText.h"
+#include "output/UnnamedFile.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>

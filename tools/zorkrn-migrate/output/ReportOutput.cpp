@@ -1,8 +1,8 @@
 // ReportOutput.cpp - a report's place: a file replaced whole, or a stream.
-#include "ReportOutput.h"
+#include "output/ReportOutput.h"
 
 #include "PathNames.h"
-#include "SafeWrite.h"
+#include "output/SafeWrite.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>

@@ -10,7 +10,7 @@
 #ifndef ZORKRN_MIGRATE_REPORTOUTPUT_H
 #define ZORKRN_MIGRATE_REPORTOUTPUT_H
 
-#include "TemporaryFile.h"
+#include "output/TemporaryFile.h"
 
 #include <sys/stat.h>
 

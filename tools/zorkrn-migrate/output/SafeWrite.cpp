@@ -1,10 +1,10 @@
 // SafeWrite.cpp - temporary file, fsync and rename.
-#include "SafeWrite.h"
+#include "output/SafeWrite.h"
 
-#include "ExtendedAttributes.h"
 #include "Messages.h"
 #include "PathNames.h"
-#include "TemporaryFile.h"
+#include "output/ExtendedAttributes.h"
+#include "output/TemporaryFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

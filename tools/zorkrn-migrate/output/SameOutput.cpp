@@ -1,5 +1,5 @@
 // SameOutput.cpp - an earlier output compared with the new text, piece by piece.
-#include "SameOutput.h"
+#include "output/SameOutput.h"
 
 #include <fcntl.h>
 #include <unistd.h>

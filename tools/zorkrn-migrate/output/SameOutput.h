@@ -3,7 +3,7 @@
 #ifndef ZORKRN_MIGRATE_SAMEOUTPUT_H
 #define ZORKRN_MIGRATE_SAMEOUTPUT_H
 
-#include "OutputText.h"
+#include "output/OutputText.h"
 
 #include <sys/stat.h>
 

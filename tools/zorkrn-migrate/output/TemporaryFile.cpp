@@ -1,5 +1,5 @@
 // TemporaryFile.cpp - hidden temporary files beside their targets.
-#include "TemporaryFile.h"
+#include "output/TemporaryFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

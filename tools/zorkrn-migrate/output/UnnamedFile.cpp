@@ -1,7 +1,7 @@
 // UnnamedFile.cpp - O_TMPFILE, written, then linked under its name.
-#include "UnnamedFile.h"
+#include "output/UnnamedFile.h"
 
-#include "TemporaryFile.h"
+#include "output/TemporaryFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

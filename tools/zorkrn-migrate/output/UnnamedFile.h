@@ -7,7 +7,7 @@
 #ifndef ZORKRN_MIGRATE_UNNAMEDFILE_H
 #define ZORKRN_MIGRATE_UNNAMEDFILE_H
 
-#include "OutputText.h"
+#include "output/OutputText.h"
 
 #include <sys/types.h>
 

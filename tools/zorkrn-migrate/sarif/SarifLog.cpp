@@ -1,11 +1,11 @@
 // SarifLog.cpp - the log's tool, its results as the run goes, its invocation.
-#include "SarifLog.h"
+#include "sarif/SarifLog.h"
 
 #include "FileReading.h"
 #include "Messages.h"
 #include "Options.h"
-#include "SarifResult.h"
-#include "SarifText.h"
+#include "sarif/SarifResult.h"
+#include "sarif/SarifText.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

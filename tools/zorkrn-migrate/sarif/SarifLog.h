@@ -17,8 +17,8 @@
 #ifndef ZORKRN_MIGRATE_SARIFLOG_H
 #define ZORKRN_MIGRATE_SARIFLOG_H
 
-#include "Diagnostics.h"
-#include "ReportOutput.h"
+#include "audit/Diagnostics.h"
+#include "output/ReportOutput.h"
 
 #include <cstddef>
 #include <string>

@@ -1,8 +1,8 @@
 // SarifResult.cpp - a hit as a SARIF result.
-#include "SarifResult.h"
+#include "sarif/SarifResult.h"
 
 #include "MigrationTables.h"
-#include "RunReport.h"
+#include "audit/RunReport.h"
 
 namespace zorkrn_migrate {
 

@@ -14,9 +14,9 @@
 #ifndef ZORKRN_MIGRATE_SARIFRESULT_H
 #define ZORKRN_MIGRATE_SARIFRESULT_H
 
-#include "Diagnostics.h"
-#include "RiskyHits.h"
-#include "SarifText.h"
+#include "audit/Diagnostics.h"
+#include "audit/RiskyHits.h"
+#include "sarif/SarifText.h"
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,5 @@
 // SarifText.cpp - URIs of paths, columns in characters, base64.
-#include "SarifText.h"
+#include "sarif/SarifText.h"
 
 #include "Utf8Sequence.h"
 

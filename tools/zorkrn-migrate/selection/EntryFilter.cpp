@@ -1,5 +1,5 @@
 // EntryFilter.cpp - --ext, --exclude and git's ignore rules, for one entry.
-#include "EntryFilter.h"
+#include "selection/EntryFilter.h"
 
 #include "Messages.h"
 

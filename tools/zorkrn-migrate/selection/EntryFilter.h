@@ -2,8 +2,8 @@
 #ifndef ZORKRN_MIGRATE_ENTRYFILTER_H
 #define ZORKRN_MIGRATE_ENTRYFILTER_H
 
-#include "GitIgnore.h"
 #include "Options.h"
+#include "selection/GitIgnore.h"
 
 #include <string>
 

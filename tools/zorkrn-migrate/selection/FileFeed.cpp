@@ -1,5 +1,5 @@
 // FileFeed.cpp - the walk adds files, the migration threads take them.
-#include "FileFeed.h"
+#include "selection/FileFeed.h"
 
 #include <utility>
 

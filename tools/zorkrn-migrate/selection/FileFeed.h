@@ -3,7 +3,7 @@
 #ifndef ZORKRN_MIGRATE_FILEFEED_H
 #define ZORKRN_MIGRATE_FILEFEED_H
 
-#include "SelectedFile.h"
+#include "selection/SelectedFile.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,9 +1,9 @@
 // FileSelection.cpp - walking the PATHs and the --files-from list.
-#include "FileSelection.h"
+#include "selection/FileSelection.h"
 
-#include "FilesFromList.h"
-#include "SourceClash.h"
-#include "TreeWalker.h"
+#include "selection/FilesFromList.h"
+#include "selection/SourceClash.h"
+#include "selection/TreeWalker.h"
 
 #include <string>
 #include <vector>

@@ -6,9 +6,9 @@
 #ifndef ZORKRN_MIGRATE_FILESELECTION_H
 #define ZORKRN_MIGRATE_FILESELECTION_H
 
-#include "FileFeed.h"
 #include "Options.h"
-#include "SelectedFile.h"
+#include "selection/FileFeed.h"
+#include "selection/SelectedFile.h"
 
 #include <cstddef>
 #include <string>

@@ -1,5 +1,5 @@
 // FilesFromList.cpp - reading the --files-from list whole, then cutting it.
-#include "FilesFromList.h"
+#include "selection/FilesFromList.h"
 
 #include "FileReading.h"
 #include "Messages.h"

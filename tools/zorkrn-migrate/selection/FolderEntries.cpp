@@ -1,7 +1,7 @@
 // FolderEntries.cpp - the entries of one folder that a walk takes: the files
 // selected and, for -o's whole tree, the other files, the links into the
 // folder walked and the folders that hold nothing else that is written.
-#include "FolderListing.h"
+#include "selection/FolderListing.h"
 
 #include "FileReading.h"
 #include "Messages.h"

@@ -1,5 +1,5 @@
 // FolderListing.cpp - which thread lists which folder of a tree, and when.
-#include "FolderListing.h"
+#include "selection/FolderListing.h"
 
 #include "PathNames.h"
 

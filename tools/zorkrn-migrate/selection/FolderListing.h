@@ -3,10 +3,10 @@
 #ifndef ZORKRN_MIGRATE_FOLDERLISTING_H
 #define ZORKRN_MIGRATE_FOLDERLISTING_H
 
-#include "EntryFilter.h"
-#include "GitIgnore.h"
-#include "SelectedFile.h"
 #include "Thread.h"
+#include "selection/EntryFilter.h"
+#include "selection/GitIgnore.h"
+#include "selection/SelectedFile.h"
 
 #include <sys/types.h>
 

@@ -1,6 +1,6 @@
 // GitDiscovery.cpp - the search for a folder's repository, and the one that
 // git's variables name.
-#include "GitDiscovery.h"
+#include "selection/GitDiscovery.h"
 
 #include "PathNames.h"
 

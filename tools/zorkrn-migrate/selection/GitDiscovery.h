@@ -3,7 +3,7 @@
 #ifndef ZORKRN_MIGRATE_GITDISCOVERY_H
 #define ZORKRN_MIGRATE_GITDISCOVERY_H
 
-#include "GitWorkTree.h"
+#include "selection/GitWorkTree.h"
 
 #include <git2.h>
 

@@ -1,9 +1,9 @@
 // GitIgnore.cpp - which folders of a walk need git's rules, and the git
 // module that reads them, loaded when the first of them is met.
-#include "GitIgnore.h"
+#include "selection/GitIgnore.h"
 
-#include "GitIgnoreModule.h"
 #include "PathNames.h"
+#include "selection/GitIgnoreModule.h"
 
 #include <dlfcn.h>
 

@@ -1,9 +1,9 @@
 // GitIgnoreModule.cpp - the module zorkrn-migrate-git: the work trees of a
 // walk, found and opened with libgit2.
-#include "GitIgnoreModule.h"
+#include "selection/GitIgnoreModule.h"
 
-#include "GitDiscovery.h"
-#include "GitWorkTree.h"
+#include "selection/GitDiscovery.h"
+#include "selection/GitWorkTree.h"
 
 #include <git2.h>
 

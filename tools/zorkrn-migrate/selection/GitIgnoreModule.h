@@ -7,7 +7,7 @@
 #ifndef ZORKRN_MIGRATE_GITIGNOREMODULE_H
 #define ZORKRN_MIGRATE_GITIGNOREMODULE_H
 
-#include "GitIgnore.h"
+#include "selection/GitIgnore.h"
 
 #include <string>
 

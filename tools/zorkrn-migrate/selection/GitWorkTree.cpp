@@ -1,6 +1,6 @@
 // GitWorkTree.cpp - a work tree's ignore checks, side by side on several
 // threads, and the paths its index tracks.
-#include "GitWorkTree.h"
+#include "selection/GitWorkTree.h"
 
 #include <utility>
 

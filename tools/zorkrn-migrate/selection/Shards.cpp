@@ -1,5 +1,5 @@
 // Shards.cpp - a file's slice, from a hash of its relative path.
-#include "Shards.h"
+#include "selection/Shards.h"
 
 #include "Fnv1a.h"
 

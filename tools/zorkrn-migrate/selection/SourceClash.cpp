@@ -1,9 +1,9 @@
 // SourceClash.cpp - the run's own files against the sources.
-#include "SourceClash.h"
+#include "selection/SourceClash.h"
 
-#include "EntryFilter.h"
-#include "FileSelection.h"
 #include "PathNames.h"
+#include "selection/EntryFilter.h"
+#include "selection/FileSelection.h"
 
 #include <sys/stat.h>
 

@@ -1,11 +1,11 @@
 // TreeWalker.cpp - the PATHs and the list's lines, taken into the feed.
-#include "TreeWalker.h"
+#include "selection/TreeWalker.h"
 
 #include "FileReading.h"
-#include "FolderListing.h"
 #include "Messages.h"
 #include "PathNames.h"
-#include "Shards.h"
+#include "selection/FolderListing.h"
+#include "selection/Shards.h"
 
 #include <sys/stat.h>
 

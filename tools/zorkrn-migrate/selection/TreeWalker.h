@@ -3,10 +3,10 @@
 #ifndef ZORKRN_MIGRATE_TREEWALKER_H
 #define ZORKRN_MIGRATE_TREEWALKER_H
 
-#include "EntryFilter.h"
-#include "FileSelection.h"
-#include "GitIgnore.h"
 #include "Options.h"
+#include "selection/EntryFilter.h"
+#include "selection/FileSelection.h"
+#include "selection/GitIgnore.h"
 
 #include <cstddef>
 #include <cstdint>
