@@ -230,6 +230,14 @@ class IncludeTest(TreeCheckCase):
         excluded = warnings(self.run_tool("--check", "--exclude", "absl", "src"), "include-not-selected")
         self.assertIn("--exclude or git's ignore rules leave it out", excluded[0][3])
 
+    def test_a_shard_does_not_call_the_files_of_the_other_shards_left_out(self):
+        make_tree(self.dir, self.TREE)
+        for shard in range(1, 4):
+            with self.subTest(shard=shard):
+                left_out = warnings(self.run_tool("--check", "--shard", "%d/3" % shard, "src"), "include-not-selected")
+                # The .def file no shard takes stays named, by the shard that includes it.
+                self.assertTrue(all("gen/table.def" in hit[3] for hit in left_out), left_out)
+
     def test_left_out_includes_stand_in_the_report_and_its_merge(self):
         make_tree(self.dir, self.TREE)
         result = self.run_tool("--check", "--report", "r.json", "src", cwd=self.dir)

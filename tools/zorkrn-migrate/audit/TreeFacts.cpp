@@ -154,12 +154,21 @@ private:
         }
     }
 
+    // A shard leaves out the files of the other shards, which they migrate:
+    // such a file is not left out of the run. Which shard takes a file the
+    // index cannot tell, so under --shard any file of a taken extension is
+    // given the benefit of the doubt.
+    bool InAnotherShard(const std::string& iPath) const
+    {
+        return _Options._ShardCount > 1 && HasExtension(BaseNameOf(iPath), _Options._Extensions);
+    }
+
     void CheckIncludes(const std::string& iPath, const FileText& iText,
                        std::vector<IncludeLeftOut>& oHits) const
     {
         for (const IncludeLine& include : IncludeLines(iText._Bytes.get(), iText._Size)) {
             const std::string* const found = _Facts._Files.FindPathEnding(include._Name, FolderOf(iPath));
-            if (found == nullptr || _Facts._Selected.count(*found) != 0)
+            if (found == nullptr || _Facts._Selected.count(*found) != 0 || InAnotherShard(*found))
                 continue;
             oHits.push_back(
                 IncludeLeftOut{include._Line, include._Column, include._Name,
