@@ -2,6 +2,8 @@
 // sink of every hit.
 #include "audit/Diagnostics.h"
 
+#include "CommaList.h"
+
 #include <cstdio>
 
 namespace zorkrn_migrate {
@@ -125,12 +127,7 @@ std::string CheckTable()
 std::string ParseCheckList(const std::string& iList, const char* iOption, CheckSet& oChecks)
 {
     oChecks.reset();
-    std::size_t begin = 0;
-    while (begin <= iList.size()) {
-        std::size_t end = iList.find(',', begin);
-        if (end == std::string::npos)
-            end = iList.size();
-        const std::string name = iList.substr(begin, end - begin);
+    for (const std::string& name : CommaSeparated(iList)) {
         Check check = Check::UnknownSection;
         if (name == "all")
             oChecks.set();
@@ -139,7 +136,6 @@ std::string ParseCheckList(const std::string& iList, const char* iOption, CheckS
         else
             return std::string(iOption) + ": no check named '" + EscapeControlBytes(name) +
                    "' (checks: all," + AllCheckNames() + ")";
-        begin = end + 1;
     }
     return "";
 }

@@ -1,6 +1,8 @@
 // HitFixes.cpp - the fixes of --fix, laid into the migrated text.
 #include "audit/HitFixes.h"
 
+#include "CommaList.h"
+
 #include <algorithm>
 
 namespace zorkrn_migrate {
@@ -71,12 +73,7 @@ std::vector<Span> FixesToMake(std::vector<Span> iFixes, const std::vector<Span>&
 
 std::string ApplyFixList(const std::string& iList, CheckSet& ioFixes)
 {
-    std::size_t begin = 0;
-    while (begin <= iList.size()) {
-        std::size_t end = iList.find(',', begin);
-        if (end == std::string::npos)
-            end = iList.size();
-        const std::string name = iList.substr(begin, end - begin);
+    for (const std::string& name : CommaSeparated(iList)) {
         Check check = Check::UnknownSection;
         if (name == "all") {
             for (Check fixable : kFixableChecks)
@@ -89,7 +86,6 @@ std::string ApplyFixList(const std::string& iList, CheckSet& ioFixes)
                 names += std::string(",") + CheckName(fixable);
             return "--fix: no fix for '" + EscapeControlBytes(name) + "' (fixes: all" + names + ")";
         }
-        begin = end + 1;
     }
     return "";
 }

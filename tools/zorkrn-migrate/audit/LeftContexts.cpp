@@ -1,6 +1,8 @@
 // LeftContexts.cpp - the replacements inside left contexts, taken back out.
 #include "audit/LeftContexts.h"
 
+#include "CommaList.h"
+
 #include "audit/Diagnostics.h"
 
 #include <algorithm>
@@ -53,12 +55,7 @@ bool LeftContexts::Leaves(CodeContext iContext) const
 
 std::string ApplyLeaveList(const std::string& iList, LeftContexts& ioLeft)
 {
-    std::size_t begin = 0;
-    while (begin <= iList.size()) {
-        std::size_t end = iList.find(',', begin);
-        if (end == std::string::npos)
-            end = iList.size();
-        const std::string name = iList.substr(begin, end - begin);
+    for (const std::string& name : CommaSeparated(iList)) {
         bool known = false;
         for (const ContextName& context : kContextNames)
             if (name == context._Name) {
@@ -68,7 +65,6 @@ std::string ApplyLeaveList(const std::string& iList, LeftContexts& ioLeft)
         if (!known)
             return "--leave: no context '" + EscapeControlBytes(name) +
                    "' (contexts: comments, strings, includes)";
-        begin = end + 1;
     }
     return "";
 }

@@ -91,6 +91,27 @@ std::size_t CommentEnd(const char* iText, std::size_t iSize, std::size_t iAt)
     return iSize;
 }
 
+// Past the literal or the comment that opens at iAt, or past the one
+// character there that no word begins with; iAt itself where a word begins.
+std::size_t PastNonWord(const char* iText, std::size_t iSize, std::size_t iAt)
+{
+    const char c = iText[iAt];
+    if (c == '"' || c == '\'')
+        return LiteralEnd(iText, iSize, iAt);
+    if (c == '/') {
+        const std::size_t afterComment = CommentEnd(iText, iSize, iAt);
+        return afterComment != iAt ? afterComment : iAt + 1;
+    }
+    return IsIdentifierChar(c) ? iAt : iAt + 1;
+}
+
+std::size_t WordEnd(const char* iText, std::size_t iSize, std::size_t iAt)
+{
+    while (iAt < iSize && IsIdentifierChar(iText[iAt]))
+        ++iAt;
+    return iAt;
+}
+
 // The body of a definition as tokens: identifiers, "##", "#", one literal
 // each, and single characters; blanks and comments left out.
 std::vector<std::string_view> Tokens(const std::string& iBody)
@@ -487,23 +508,13 @@ std::vector<PastedArgument> MacroTable::PastedArguments(const char* iText, std::
         });
         if (at == iSize)
             break;
+        const std::size_t pastNonWord = PastNonWord(iText, iSize, at);
+        if (pastNonWord != at) {
+            at = pastNonWord;
+            continue;
+        }
         const char c = iText[at];
-        if (c == '"' || c == '\'') {
-            at = LiteralEnd(iText, iSize, at);
-            continue;
-        }
-        if (c == '/') {
-            const std::size_t afterComment = CommentEnd(iText, iSize, at);
-            at = afterComment != at ? afterComment : at + 1;
-            continue;
-        }
-        if (!IsIdentifierChar(c)) {
-            ++at;
-            continue;
-        }
-        std::size_t end = at;
-        while (end < iSize && IsIdentifierChar(iText[end]))
-            ++end;
+        const std::size_t end = WordEnd(iText, iSize, at);
         const std::size_t length = end - at;
         // Most words cannot be a macro's name: no lookup for them.
         const bool mayBeName = _NameFirstChars.test(static_cast<unsigned char>(c)) &&
@@ -698,23 +709,12 @@ void MacroTable::AddSpelledMadeNames(const char* iText, std::size_t iSize,
     };
     std::size_t at = 0;
     while (at < iSize) {
-        const char c = iText[at];
-        if (c == '"' || c == '\'') {
-            at = LiteralEnd(iText, iSize, at);
+        const std::size_t pastNonWord = PastNonWord(iText, iSize, at);
+        if (pastNonWord != at) {
+            at = pastNonWord;
             continue;
         }
-        if (c == '/') {
-            const std::size_t afterComment = CommentEnd(iText, iSize, at);
-            at = afterComment != at ? afterComment : at + 1;
-            continue;
-        }
-        if (!IsIdentifierChar(c)) {
-            ++at;
-            continue;
-        }
-        std::size_t end = at;
-        while (end < iSize && IsIdentifierChar(iText[end]))
-            ++end;
+        const std::size_t end = WordEnd(iText, iSize, at);
         const std::string_view word(iText + at, end - at);
         if (HasMadeNameForm(word) && !besidePaste(at, end)) {
             std::string name(word);

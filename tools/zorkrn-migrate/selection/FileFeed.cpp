@@ -57,7 +57,7 @@ void FileFeed::Close()
 
 const SelectedFile* FileFeed::TakeNext(std::size_t& oIndex)
 {
-    // Once the walk has ended the files no longer change: no lock then.
+    // After the walk nothing adds files: they are read without the lock.
     if (_Closed.load(std::memory_order_acquire))
         return Taken(_Taken.fetch_add(1), oIndex);
     std::unique_lock<std::mutex> lock(_Mutex);
