@@ -93,13 +93,16 @@ class ShardRecipeTest(ToolTestCase):
         # --sshlogin as docs/reference.md gives it, with parallel's ssh replaced by
         # a stand-in that runs the command here, in the "remote" home: the
         # jobs run in WORKDIR there, and rsync brings their reports and
-        # trees back to the folder the recipe runs in.
+        # trees back to the folder the recipe runs in. Like sshd, the stand-in
+        # gives the command a login's HOME and SHELL: parallel's remote
+        # wrapper runs the job with $SHELL, and a CI job may have none.
         if shutil.which("rsync") is None:
             self.skipTest("needs rsync")
         stand_in = os.path.join(self.bin, "ssh-here")
         with open(stand_in, "w") as script:
             script.write('#!/bin/sh\nwhile [ "${1#-}" != "$1" ]; do shift; done\nshift\n'
-                         '[ "$1" = "--" ] && shift\ncd "$REMOTE_HOME" && exec sh -c "$*"\n')
+                         '[ "$1" = "--" ] && shift\nexport HOME="$REMOTE_HOME" SHELL=/bin/sh\n'
+                         'cd "$HOME" && exec sh -c "$*"\n')
         os.chmod(stand_in, 0o755)
         here = self.path("here")
         os.mkdir(here)
