@@ -1,116 +1,17 @@
-// MacroTable.cpp - the #define pass and the calls of pasting macros.
+// MacroTable.cpp - the #define pass: the function-like macros of the texts
+// read, and the parameters they hand on to each other.
 #include "audit/MacroTable.h"
 
-#include "audit/CodeLexer.h"
+#include "audit/MacroText.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace zorkrn_migrate {
 
+using namespace macro_text;
+
 namespace {
-
-bool IsBlank(char iChar)
-{
-    return iChar == ' ' || iChar == '\t' || iChar == '\f' || iChar == '\v' || iChar == '\r';
-}
-
-// The end of the string or character literal that opens at iAt (its quote).
-std::size_t LiteralEnd(const char* iText, std::size_t iSize, std::size_t iAt)
-{
-    const char quote = iText[iAt];
-    std::size_t at = iAt + 1;
-    while (at < iSize && iText[at] != quote && iText[at] != '\n')
-        at += iText[at] == '\\' ? 2 : 1;
-    return at < iSize ? at + 1 : iSize;
-}
-
-// Bit sets over pairs of bytes, the first byte high.
-constexpr std::size_t kPairWords = 65536 / 64;
-
-unsigned PairOf(char iFirst, char iSecond)
-{
-    return static_cast<unsigned>(static_cast<unsigned char>(iFirst)) << 8 |
-           static_cast<unsigned char>(iSecond);
-}
-
-// Sets the pair of iFirst and *ipSecond, or with every byte when ipSecond is null.
-void SetPairs(char iFirst, const char* ipSecond, std::vector<std::uint64_t>& ioPairs)
-{
-    for (unsigned second = 0; second < 256; ++second)
-        if (ipSecond == nullptr || second == static_cast<unsigned char>(*ipSecond)) {
-            const unsigned pair = PairOf(iFirst, static_cast<char>(second));
-            ioPairs[pair / 64] |= std::uint64_t{1} << (pair % 64);
-        }
-}
-
-bool HasPair(char iFirst, char iSecond, const std::vector<std::uint64_t>& iPairs)
-{
-    const unsigned pair = PairOf(iFirst, iSecond);
-    return (iPairs[pair / 64] >> (pair % 64) & 1) != 0;
-}
-
-// The key of a word of one byte among pairs.
-constexpr unsigned kOneByte = 0x10000;
-
-// Adds iLength to the lengths of the words whose end (first two bytes, or
-// last two from the back) is iEnds.
-void AddLengthOfPair(unsigned iEnds, std::size_t iLength,
-                     std::unordered_map<unsigned, std::vector<std::size_t>>& ioLengths)
-{
-    std::vector<std::size_t>& lengths = ioLengths[iEnds];
-    if (std::find(lengths.begin(), lengths.end(), iLength) == lengths.end())
-        lengths.push_back(iLength);
-}
-
-const std::vector<std::size_t>* LengthsOf(
-    unsigned iEnds, const std::unordered_map<unsigned, std::vector<std::size_t>>& iLengths)
-{
-    const auto found = iLengths.find(iEnds);
-    return found == iLengths.end() ? nullptr : &found->second;
-}
-
-// The bytes that may open a literal or a comment.
-const ByteStops kOpenings{'"', '\'', '/'};
-
-// Where the comment that opens at iAt ends, or iAt when none opens there.
-std::size_t CommentEnd(const char* iText, std::size_t iSize, std::size_t iAt)
-{
-    if (iAt + 1 >= iSize || iText[iAt] != '/')
-        return iAt;
-    if (iText[iAt + 1] == '/') {
-        const void* const newline = std::memchr(iText + iAt, '\n', iSize - iAt);
-        return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - iText)
-                                  : iSize;
-    }
-    if (iText[iAt + 1] != '*')
-        return iAt;
-    for (std::size_t at = iAt + 2; at + 1 < iSize; ++at)
-        if (iText[at] == '*' && iText[at + 1] == '/')
-            return at + 2;
-    return iSize;
-}
-
-// Past the literal or the comment that opens at iAt, or past the one
-// character there that no word begins with; iAt itself where a word begins.
-std::size_t PastNonWord(const char* iText, std::size_t iSize, std::size_t iAt)
-{
-    const char c = iText[iAt];
-    if (c == '"' || c == '\'')
-        return LiteralEnd(iText, iSize, iAt);
-    if (c == '/') {
-        const std::size_t afterComment = CommentEnd(iText, iSize, iAt);
-        return afterComment != iAt ? afterComment : iAt + 1;
-    }
-    return IsIdentifierChar(c) ? iAt : iAt + 1;
-}
-
-std::size_t WordEnd(const char* iText, std::size_t iSize, std::size_t iAt)
-{
-    while (iAt < iSize && IsIdentifierChar(iText[iAt]))
-        ++iAt;
-    return iAt;
-}
 
 // The body of a definition as tokens: identifiers, "##", "#", one literal
 // each, and single characters; blanks and comments left out.
@@ -187,9 +88,8 @@ bool PastesWithOthers(const std::vector<std::string_view>& iTokens, std::size_t 
     return false;
 }
 
-// The uses of the parameters in the body, and what it hands on to the
-// macros it calls.
-void ReadBody(const std::vector<std::string_view>& iTokens, MacroDefinition& ioDefinition)
+// How the body uses each parameter.
+void ReadUses(const std::vector<std::string_view>& iTokens, MacroDefinition& ioDefinition)
 {
     const std::vector<std::string>& parameters = ioDefinition._Parameters;
     for (std::size_t index = 0; index < iTokens.size(); ++index) {
@@ -209,7 +109,13 @@ void ReadBody(const std::vector<std::string_view>& iTokens, MacroDefinition& ioD
             use = ParameterUse::Stringized;
         ioDefinition._Uses[parameter] = std::max(ioDefinition._Uses[parameter], use);
     }
-    // "WORD ## p", "p ## WORD" and "WORD ## p ## WORD", WORD no parameter.
+}
+
+// The names the body makes of one parameter and fixed words: "WORD ## p",
+// "p ## WORD" and "WORD ## p ## WORD", WORD no parameter.
+void ReadMadeNames(const std::vector<std::string_view>& iTokens, MacroDefinition& ioDefinition)
+{
+    const std::vector<std::string>& parameters = ioDefinition._Parameters;
     const auto isWord = [&parameters](std::string_view iToken) {
         return IsIdentifierChar(iToken[0]) && IndexOf(parameters, iToken) == parameters.size();
     };
@@ -233,6 +139,12 @@ void ReadBody(const std::vector<std::string_view>& iTokens, MacroDefinition& ioD
         ioDefinition._MadeNames.push_back({parameter, std::string(wordBefore ? iTokens[index - 2] : ""),
                                            std::string(wordAfter ? iTokens[index + 2] : "")});
     }
+}
+
+// The parameters the body hands on to the macros it calls.
+void ReadForwards(const std::vector<std::string_view>& iTokens, MacroDefinition& ioDefinition)
+{
+    const std::vector<std::string>& parameters = ioDefinition._Parameters;
     for (std::size_t index = 0; index + 1 < iTokens.size(); ++index) {
         if (iTokens[index + 1] != "(" || !IsIdentifierChar(iTokens[index][0]) ||
             IndexOf(parameters, iTokens[index]) != parameters.size())
@@ -256,25 +168,6 @@ void ReadBody(const std::vector<std::string_view>& iTokens, MacroDefinition& ioD
             ioDefinition._Forwards.push_back({std::string(iTokens[index]), argument, parameter, whole});
         }
     }
-}
-
-// The parameter that takes argument iArgument of a call of iDefinition, or
-// the count of its parameters when none does.
-std::size_t ParameterOfArgument(const MacroDefinition& iDefinition, std::size_t iArgument)
-{
-    const std::size_t count = iDefinition._Parameters.size();
-    if (iArgument < count)
-        return iArgument;
-    if (count > 0 && iDefinition._Parameters.back() == "__VA_ARGS__")
-        return count - 1;
-    return count;
-}
-
-// The use of argument iArgument of a call of iDefinition.
-ParameterUse UseOfArgument(const MacroDefinition& iDefinition, std::size_t iArgument)
-{
-    const std::size_t parameter = ParameterOfArgument(iDefinition, iArgument);
-    return parameter < iDefinition._Uses.size() ? iDefinition._Uses[parameter] : ParameterUse::Plain;
 }
 
 bool AddMadeName(MacroDefinition& ioDefinition, const MacroDefinition::MadeName& iMade)
@@ -390,7 +283,11 @@ void MacroTable::AddDefinition(const std::string& iWhere, const std::string& iDe
     definition._Parameters = Parameters(iDefinition.substr(nameEnd + 1, listEnd - nameEnd - 1));
     definition._Uses.assign(definition._Parameters.size(), ParameterUse::Plain);
     definition._PastedUnnamed.assign(definition._Parameters.size(), false);
-    ReadBody(Tokens(iDefinition.substr(listEnd + 1)), definition);
+    const std::string body = iDefinition.substr(listEnd + 1);
+    const std::vector<std::string_view> tokens = Tokens(body);
+    ReadUses(tokens, definition);
+    ReadMadeNames(tokens, definition);
+    ReadForwards(tokens, definition);
     Combine(iDefinition.substr(at, nameEnd - at), std::move(definition));
 }
 
@@ -486,243 +383,6 @@ void MacroTable::AddFirstPairs(const std::string& iName)
         if (iName.size() > 1 ? second == static_cast<unsigned char>(iName[1])
                              : !IsIdentifierChar(static_cast<char>(second)))
             _NameFirstPairs[(first | second) / 64] |= std::uint64_t{1} << ((first | second) % 64);
-}
-
-bool MacroTable::MayBeName(char iFirst, char iSecond) const
-{
-    const unsigned pair =
-        static_cast<unsigned>(static_cast<unsigned char>(iFirst)) << 8 | static_cast<unsigned char>(iSecond);
-    return (_NameFirstPairs[pair / 64] >> (pair % 64) & 1) != 0;
-}
-
-std::vector<PastedArgument> MacroTable::PastedArguments(const char* iText, std::size_t iSize) const
-{
-    std::vector<PastedArgument> arguments;
-    if (_Pasting.empty())
-        return arguments;
-    std::size_t at = 0;
-    while (at < iSize) {
-        // Past the words that cannot be a name (an opening stops the skip).
-        at = kOpenings.NextOrWord(iText, at, iSize, [&](const char* iWord) {
-            return MayBeName(iWord[0], iWord + 1 < iText + iSize ? iWord[1] : '\0');
-        });
-        if (at == iSize)
-            break;
-        const std::size_t pastNonWord = PastNonWord(iText, iSize, at);
-        if (pastNonWord != at) {
-            at = pastNonWord;
-            continue;
-        }
-        const char c = iText[at];
-        const std::size_t end = WordEnd(iText, iSize, at);
-        const std::size_t length = end - at;
-        // Most words cannot be a macro's name: no lookup for them.
-        const bool mayBeName = _NameFirstChars.test(static_cast<unsigned char>(c)) &&
-                               length >= _ShortestName && length <= _LongestName;
-        const auto found = mayBeName ? _Pasting.find(std::string_view(iText + at, length)) : _Pasting.end();
-        at = end;
-        if (found == _Pasting.end())
-            continue;
-        std::size_t open = end;
-        while (open < iSize && (IsBlank(iText[open]) || iText[open] == '\n'))
-            ++open;
-        if (open < iSize && iText[open] == '(')
-            AddArguments(iText, iSize, open, *found->second.first, *found->second.second, arguments);
-    }
-    return arguments;
-}
-
-void MacroTable::AddArguments(const char* iText, std::size_t iSize, std::size_t iOpen,
-                              const std::string& iName, const MacroDefinition& iDefinition,
-                              std::vector<PastedArgument>& ioArguments) const
-{
-    std::size_t depth = 0;
-    std::size_t argument = 0;
-    std::size_t begin = iOpen + 1;
-    for (std::size_t at = iOpen; at < iSize;) {
-        const char c = iText[at];
-        if (c == '"' || c == '\'') {
-            at = LiteralEnd(iText, iSize, at);
-            continue;
-        }
-        const bool ends = (c == ')' && depth == 1) || (c == ',' && depth == 1);
-        if (ends) {
-            if (UseOfArgument(iDefinition, argument) != ParameterUse::Plain)
-                ioArguments.push_back(PastedArgument{begin, at, &iName, &iDefinition, argument});
-            if (c == ')')
-                return;
-            ++argument;
-            begin = at + 1;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        }
-        ++at;
-    }
-}
-
-std::unordered_map<std::string, MadeNameCall> MacroTable::MadeNames(
-    const char* iText, std::vector<PastedArgument> iArguments) const
-{
-    std::unordered_map<std::string, MadeNameCall> names;
-    if (!_MakesNames)
-        return names;
-    std::sort(
-        iArguments.begin(), iArguments.end(),
-        [](const PastedArgument& iOne, const PastedArgument& iOther) { return iOne._Begin < iOther._Begin; });
-    std::size_t line = 1;
-    std::size_t counted = 0;  // the newlines before it are counted in line
-    for (const PastedArgument& argument : iArguments) {
-        for (const MacroDefinition::MadeName& made : argument._pDefinition->_MadeNames) {
-            if (made._Parameter != argument._Argument)
-                continue;
-            std::size_t begin = argument._Begin;
-            std::size_t end = argument._End;
-            while (begin < end && (IsBlank(iText[begin]) || iText[begin] == '\n'))
-                ++begin;
-            while (end > begin && (IsBlank(iText[end - 1]) || iText[end - 1] == '\n'))
-                --end;
-            const std::string word(iText + begin, end - begin);
-            if (word.empty() || !std::all_of(word.begin(), word.end(), IsIdentifierChar))
-                continue;
-            if (begin > counted) {
-                line += CountNewlines(iText + counted, iText + begin);
-                counted = begin;
-            }
-            const auto added = names.emplace(made._Before + word + made._After,
-                                             MadeNameCall{*argument._pMacro, word, line, {}});
-            MadeNameCall& call = added.first->second;
-            if (!added.second && line != call._Line &&
-                (call._OtherLines.empty() || call._OtherLines.back() != line))
-                call._OtherLines.push_back(line);
-        }
-    }
-    return names;
-}
-
-void MacroTable::IndexForms()
-{
-    _AfterOfBefore.clear();
-    _AfterAlone.clear();
-    _MadeFirstPairs.assign(kPairWords, 0);
-    _MadeLastPairs.assign(kPairWords, 0);
-    _ShortestMadeName = static_cast<std::size_t>(-1);
-    for (const MadeNameForm& form : _Forms) {
-        _ShortestMadeName = std::min(_ShortestMadeName, form._Before.size() + form._After.size() + 1);
-        if (!form._Before.empty()) {
-            _AfterOfBefore[form._Before].push_back(form._After);
-            SetPairs(form._Before[0], form._Before.size() > 1 ? form._Before.data() + 1 : nullptr,
-                     _MadeFirstPairs);
-        } else if (!form._After.empty()) {
-            _AfterAlone.insert(form._After);
-            const std::size_t size = form._After.size();
-            SetPairs(form._After[size - 1], size > 1 ? form._After.data() + size - 2 : nullptr,
-                     _MadeLastPairs);
-        }
-    }
-    _BeforeLengthsOfPair.clear();
-    _AfterAloneLengthsOfPair.clear();
-    for (const auto& before : _AfterOfBefore) {
-        const std::string_view word = before.first;
-        AddLengthOfPair(
-            word.size() > 1 ? PairOf(word[0], word[1]) : kOneByte | static_cast<unsigned char>(word[0]),
-            word.size(), _BeforeLengthsOfPair);
-    }
-    for (std::string_view after : _AfterAlone) {
-        const std::size_t size = after.size();
-        AddLengthOfPair(size > 1 ? PairOf(after[size - 1], after[size - 2])
-                                 : kOneByte | static_cast<unsigned char>(after[0]),
-                        size, _AfterAloneLengthsOfPair);
-    }
-}
-
-bool MacroTable::HasMadeNameForm(std::string_view iWord) const
-{
-    const std::size_t size = iWord.size();
-    if (size < _ShortestMadeName || size < 2)
-        return false;
-    if (HasPair(iWord[0], iWord[1], _MadeFirstPairs))
-        for (unsigned ends : {PairOf(iWord[0], iWord[1]), kOneByte | static_cast<unsigned char>(iWord[0])})
-            if (const std::vector<std::size_t>* lengths = LengthsOf(ends, _BeforeLengthsOfPair))
-                if (HasBeforeForm(iWord, *lengths))
-                    return true;
-    if (HasPair(iWord[size - 1], iWord[size - 2], _MadeLastPairs))
-        for (unsigned ends : {PairOf(iWord[size - 1], iWord[size - 2]),
-                              kOneByte | static_cast<unsigned char>(iWord[size - 1])})
-            if (const std::vector<std::size_t>* lengths = LengthsOf(ends, _AfterAloneLengthsOfPair))
-                if (HasAfterAloneForm(iWord, *lengths))
-                    return true;
-    return false;
-}
-
-bool MacroTable::HasBeforeForm(std::string_view iWord, const std::vector<std::size_t>& iLengths) const
-{
-    const std::size_t size = iWord.size();
-    for (std::size_t length : iLengths) {
-        if (length >= size)
-            continue;
-        const auto found = _AfterOfBefore.find(iWord.substr(0, length));
-        if (found == _AfterOfBefore.end())
-            continue;
-        for (std::string_view after : found->second)
-            if (size > length + after.size() && iWord.compare(size - after.size(), after.size(), after) == 0)
-                return true;
-    }
-    return false;
-}
-
-bool MacroTable::HasAfterAloneForm(std::string_view iWord, const std::vector<std::size_t>& iLengths) const
-{
-    const std::size_t size = iWord.size();
-    for (std::size_t length : iLengths)
-        if (length < size && _AfterAlone.count(iWord.substr(size - length)) != 0)
-            return true;
-    return false;
-}
-
-bool MacroTable::FormsOfArgument(const MacroDefinition& iDefinition, std::size_t iArgument,
-                                 std::vector<MadeNameForm>& oForms)
-{
-    oForms.clear();
-    const std::size_t parameter = ParameterOfArgument(iDefinition, iArgument);
-    if (parameter == iDefinition._Parameters.size() || iDefinition._PastedUnnamed[parameter])
-        return false;
-    for (const MacroDefinition::MadeName& made : iDefinition._MadeNames)
-        if (made._Parameter == parameter)
-            oForms.push_back({made._Before, made._After});
-    return true;
-}
-
-void MacroTable::AddSpelledMadeNames(const char* iText, std::size_t iSize,
-                                     std::unordered_set<std::string>& ioNames) const
-{
-    if (_Forms.empty())
-        return;
-    const auto besidePaste = [iText, iSize](std::size_t iBegin, std::size_t iEnd) {
-        while (iBegin > 0 && IsBlank(iText[iBegin - 1]))
-            --iBegin;
-        while (iEnd < iSize && IsBlank(iText[iEnd]))
-            ++iEnd;
-        return (iBegin >= 2 && iText[iBegin - 1] == '#' && iText[iBegin - 2] == '#') ||
-               (iEnd + 1 < iSize && iText[iEnd] == '#' && iText[iEnd + 1] == '#');
-    };
-    std::size_t at = 0;
-    while (at < iSize) {
-        const std::size_t pastNonWord = PastNonWord(iText, iSize, at);
-        if (pastNonWord != at) {
-            at = pastNonWord;
-            continue;
-        }
-        const std::size_t end = WordEnd(iText, iSize, at);
-        const std::string_view word(iText + at, end - at);
-        if (HasMadeNameForm(word) && !besidePaste(at, end)) {
-            std::string name(word);
-            if (ioNames.count(name) == 0)  // spares a node for a name already in
-                ioNames.insert(std::move(name));
-        }
-        at = end;
-    }
 }
 
 }  // namespace zorkrn_migrate
