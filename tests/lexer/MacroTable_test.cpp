@@ -1,6 +1,7 @@
 // The table of macros that paste or stringize their parameters: how the
 // definitions of several texts join, whatever the order the texts were read in.
 #include "audit/MacroTable.h"
+#include "audit/CodeChars.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,26 @@ TEST_P(MacroTableSpelledTest, NamesOfTheMadeFormsThatCodeSpellsOut)
     std::unordered_set<std::string> names;
     table.AddSpelledMadeNames(code.data(), code.size(), names);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), given._Spelled);
+    // The search for one name finds what the scan of all of them finds, for
+    // each word of the code that has a made form (the scan takes it alone).
+    std::set<std::string> words;
+    for (std::size_t at = 0; at < code.size();) {
+        std::size_t end = at;
+        while (end < code.size() && zorkrn_migrate::IsIdentifierChar(code[end]))
+            ++end;
+        if (end > at)
+            words.insert(code.substr(at, end - at));
+        at = end + 1;
+    }
+    for (const std::string& word : words) {
+        std::unordered_set<std::string> alone;
+        table.AddSpelledMadeNames(word.data(), word.size(), alone);
+        if (alone.empty())
+            continue;
+        EXPECT_EQ(zorkrn_migrate::SpellsOutName(code.data(), code.size(), word),
+                  given._Spelled.count(word) != 0)
+            << word;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,6 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
         SpelledCase{"#define LOG(s) LOG_##s\n#define T(s) s##_test\n",
                     "LOG_a_test a_test LOG_ b\n",
                     {"LOG_a_test", "a_test"}},
+        SpelledCase{"#define LOG(s) LOG_##s\n",
+                    "xLOG_A LOG_Ax \"LOG_A\" /* LOG_A */ LOG_A ##b LOG_A\n",
+                    {"LOG_A", "LOG_Ax"}},
         SpelledCase{"#define PLAIN(s) s + 1\n", "LOG_A s_test\n", {}}));
 
 }  // namespace

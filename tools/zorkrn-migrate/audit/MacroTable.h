@@ -172,6 +172,11 @@ private:
     void IndexForms();
 };
 
+// Whether the word scan of AddSpelledMadeNames meets iName (a name of a
+// made form, all identifier characters) in iText: a search for it, the scan
+// run only up to the places it stands as a word, away from any ##.
+bool SpellsOutName(const char* iText, std::size_t iSize, std::string_view iName);
+
 // The text from iAt to the end of its line, continuation lines joined (the
 // backslash-newlines left out), and where it ends.
 std::string LogicalLine(const char* iText, std::size_t iSize, std::size_t iAt, std::size_t& oEnd);

@@ -26,8 +26,8 @@ void AddLengthOfPair(unsigned iEnds, std::size_t iLength,
         lengths.push_back(iLength);
 }
 
-const std::vector<std::size_t>* LengthsOf(unsigned iEnds,
-                                          const std::unordered_map<unsigned, std::vector<std::size_t>>& iLengths)
+const std::vector<std::size_t>* LengthsOf(
+    unsigned iEnds, const std::unordered_map<unsigned, std::vector<std::size_t>>& iLengths)
 {
     const auto found = iLengths.find(iEnds);
     return found == iLengths.end() ? nullptr : &found->second;

@@ -100,8 +100,8 @@ constexpr unsigned kOneByte = 0x10000;
 void AddLengthOfPair(unsigned iEnds, std::size_t iLength,
                      std::unordered_map<unsigned, std::vector<std::size_t>>& ioLengths);
 
-const std::vector<std::size_t>* LengthsOf(unsigned iEnds,
-                                          const std::unordered_map<unsigned, std::vector<std::size_t>>& iLengths);
+const std::vector<std::size_t>* LengthsOf(
+    unsigned iEnds, const std::unordered_map<unsigned, std::vector<std::size_t>>& iLengths);
 
 // The parameter that takes argument iArgument of a call of iDefinition, or
 // the count of its parameters when none does.

@@ -89,19 +89,34 @@ bool MacroTable::HasAfterAloneForm(std::string_view iWord, const std::vector<std
     return false;
 }
 
+namespace {
+
+// Whether a ## stands beside the word [iBegin, iEnd), blanks between.
+bool BesidePaste(const char* iText, std::size_t iSize, std::size_t iBegin, std::size_t iEnd)
+{
+    while (iBegin > 0 && IsBlank(iText[iBegin - 1]))
+        --iBegin;
+    while (iEnd < iSize && IsBlank(iText[iEnd]))
+        ++iEnd;
+    return (iBegin >= 2 && iText[iBegin - 1] == '#' && iText[iBegin - 2] == '#') ||
+           (iEnd + 1 < iSize && iText[iEnd] == '#' && iText[iEnd + 1] == '#');
+}
+
+// The word scan of the names code spells out: past the literal, comment or
+// other character at iAt, or past the word that begins there.
+std::size_t NextWordStep(const char* iText, std::size_t iSize, std::size_t iAt)
+{
+    const std::size_t pastNonWord = PastNonWord(iText, iSize, iAt);
+    return pastNonWord != iAt ? pastNonWord : WordEnd(iText, iSize, iAt);
+}
+
+}  // namespace
+
 void MacroTable::AddSpelledMadeNames(const char* iText, std::size_t iSize,
                                      std::unordered_set<std::string>& ioNames) const
 {
     if (_Forms.empty())
         return;
-    const auto besidePaste = [iText, iSize](std::size_t iBegin, std::size_t iEnd) {
-        while (iBegin > 0 && IsBlank(iText[iBegin - 1]))
-            --iBegin;
-        while (iEnd < iSize && IsBlank(iText[iEnd]))
-            ++iEnd;
-        return (iBegin >= 2 && iText[iBegin - 1] == '#' && iText[iBegin - 2] == '#') ||
-               (iEnd + 1 < iSize && iText[iEnd] == '#' && iText[iEnd + 1] == '#');
-    };
     std::size_t at = 0;
     while (at < iSize) {
         const std::size_t pastNonWord = PastNonWord(iText, iSize, at);
@@ -111,13 +126,37 @@ void MacroTable::AddSpelledMadeNames(const char* iText, std::size_t iSize,
         }
         const std::size_t end = WordEnd(iText, iSize, at);
         const std::string_view word(iText + at, end - at);
-        if (HasMadeNameForm(word) && !besidePaste(at, end)) {
+        if (HasMadeNameForm(word) && !BesidePaste(iText, iSize, at, end)) {
             std::string name(word);
             if (ioNames.count(name) == 0)  // spares a node for a name already in
                 ioNames.insert(std::move(name));
         }
         at = end;
     }
+}
+
+bool SpellsOutName(const char* iText, std::size_t iSize, std::string_view iName)
+{
+    if (iName.empty())
+        return false;
+    std::size_t walked = 0;  // how far the word scan has come
+    for (std::size_t from = 0; from + iName.size() <= iSize;) {
+        const void* const found = memmem(iText + from, iSize - from, iName.data(), iName.size());
+        if (found == nullptr)
+            return false;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - iText);
+        const std::size_t end = at + iName.size();
+        from = at + 1;
+        if ((at > 0 && IsIdentifierChar(iText[at - 1])) || (end < iSize && IsIdentifierChar(iText[end])) ||
+            BesidePaste(iText, iSize, at, end))
+            continue;
+        // Only the scan tells a word of code from one in a literal or a comment.
+        while (walked < at)
+            walked = NextWordStep(iText, iSize, walked);
+        if (walked == at)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace zorkrn_migrate

@@ -3,15 +3,11 @@
 
 #include "FileReading.h"
 #include "PathNames.h"
-#include "Thread.h"
 #include "selection/FileSelection.h"
 
 #include <atomic>
 #include <cstdio>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <system_error>
 
 namespace zorkrn_migrate {
 
@@ -54,40 +50,6 @@ std::string HowToTake(const Options& iOptions, const std::string& iPath)
 // -o's whole tree also lists the files it copies, which the selection leaves out.
 bool IsMigrated(const SelectedFile& iFile) { return iFile._Kind == OutputKind::Migrated; }
 
-// Runs iWork on iThreads threads, the calling one among them; threads that
-// cannot be started leave their share to the others.
-void RunOnThreads(unsigned iThreads, const std::function<void()>& iWork)
-{
-    std::vector<Thread> workers;
-    try {
-        for (unsigned index = 1; index < iThreads; ++index)
-            workers.emplace_back(iWork);
-    } catch (const std::system_error&) {
-    }
-    iWork();
-    for (Thread& worker : workers)
-        worker.Join();
-}
-
-std::unordered_set<std::string> ReadSpelledMadeNames(const std::deque<SelectedFile>& iFiles,
-                                                     const MacroTable& iMacros, unsigned iThreads)
-{
-    std::atomic<std::size_t> next{0};
-    std::mutex lock;
-    std::unordered_set<std::string> all;
-    RunOnThreads(iThreads, [&] {
-        std::unordered_set<std::string> names;
-        for (std::size_t index = next++; index < iFiles.size(); index = next++) {
-            FileText text;
-            if (IsMigrated(iFiles[index]) && ReadFileText(iFiles[index]._Path.c_str(), text) == 0)
-                iMacros.AddSpelledMadeNames(text._Bytes.get(), text._Size, names);
-        }
-        const std::lock_guard<std::mutex> guard(lock);
-        all.insert(names.begin(), names.end());
-    });
-    return all;
-}
-
 class FirstPass {
 public:
     FirstPass(const Options& iOptions, const std::deque<SelectedFile>& iFiles, Diagnostics& ioDiagnostics,
@@ -110,16 +72,11 @@ public:
                 _Facts._Macros.Merge(std::move(*finds._pMacros));
         _Facts._Macros.Finish();
         if (_Diagnostics.IsEnabled(Check::MacroPaste) && _Facts._Macros.MakesNames()) {
-            const std::deque<SelectedFile>& files = _Files;
-            const MacroTable& macros = _Facts._Macros;
-            const auto read = [&files, &macros, threads] {
-                return ReadSpelledMadeNames(files, macros, threads);
-            };
             // -i and --interactive rewrite the sources while the run goes on.
             if (_Options._Mode == Mode::InPlace || _Options._Interactive)
-                _Facts._SpelledMadeNames.Fill(read());
+                _Facts._SpelledMadeNames.ReadNow(_Files, _Facts._Macros, threads);
             else
-                _Facts._SpelledMadeNames.ReadWhenAsked(read);
+                _Facts._SpelledMadeNames.SearchWhenAsked(_Files, _Facts._Macros, threads);
         }
         const Severity severity = RowOf(Check::IncludeNotSelected)._InCode;
         for (std::size_t index = 0; index < _Files.size(); ++index) {
@@ -222,16 +179,6 @@ void GatherTextFacts(const std::string& iPath, const char* iText, std::size_t iS
         oFacts._Macros.AddSpelledMadeNames(iText, iSize, names);
         oFacts._SpelledMadeNames.Fill(std::move(names));
     }
-}
-
-bool SpelledMadeNames::Holds(const std::string& iName) const
-{
-    std::call_once(_Once, [this] {
-        if (_Read)
-            _Names = _Read();
-        _Read = nullptr;
-    });
-    return _Names.count(iName) != 0;
 }
 
 }  // namespace zorkrn_migrate

@@ -3,21 +3,21 @@
 // under the folders walked, and which of them are selected.
 //
 // The first pass reads the selected files once, on the run's threads, for
-// their #define and #include lines (and, where macros make names of fixed
-// words and an argument, once more for the names code spells out), and warns of each #include of a file of
+// their #define and #include lines, and warns of each #include of a file of
 // the walked tree that the selection leaves out (include-not-selected).
+// Where macros make names of fixed words and an argument, the names code
+// spells out are looked for later (SpelledMadeNames).
 #ifndef ZORKRN_MIGRATE_TREEFACTS_H
 #define ZORKRN_MIGRATE_TREEFACTS_H
 
 #include "Options.h"
 #include "audit/Diagnostics.h"
 #include "audit/MacroTable.h"
+#include "audit/SpelledMadeNames.h"
 #include "audit/TreeIndex.h"
 
 #include <cstddef>
 #include <deque>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,23 +33,6 @@ struct IncludeLeftOut {
     std::size_t _Column;
     std::string _Name;  // as the #include spells it
     std::string _Message;
-};
-
-// The identifiers that the selected files spell out in code and that have
-// the form of a name some macro makes (LOG_WARNING of LOG_ ## s): read at
-// once, or, where the sources stay as they are for the whole run, on the
-// first question, so that a run whose replacements never touch a pasted
-// argument never reads them. Holds may be asked from any thread.
-class SpelledMadeNames {
-public:
-    void Fill(std::unordered_set<std::string>&& iNames) { _Names = std::move(iNames); }
-    void ReadWhenAsked(std::function<std::unordered_set<std::string>()> iRead) { _Read = std::move(iRead); }
-    bool Holds(const std::string& iName) const;
-
-private:
-    mutable std::once_flag _Once;
-    mutable std::function<std::unordered_set<std::string>()> _Read;
-    mutable std::unordered_set<std::string> _Names;
 };
 
 struct TreeFacts {
