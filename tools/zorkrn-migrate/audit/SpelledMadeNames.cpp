@@ -90,8 +90,9 @@ bool SpelledMadeNames::Holds(const std::string& iName) const
 
 bool SpelledMadeNames::Search(const std::string& iName) const
 {
-    return AnyText(*_pFiles, _Threads,
-                   [&iName](const char* iText, std::size_t iSize) { return SpellsOutName(iText, iSize, iName); });
+    return AnyText(*_pFiles, _Threads, [&iName](const char* iText, std::size_t iSize) {
+        return SpellsOutName(iText, iSize, iName);
+    });
 }
 
 std::unordered_set<std::string> SpelledMadeNames::ReadAll() const

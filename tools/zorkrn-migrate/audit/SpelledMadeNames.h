@@ -37,7 +37,8 @@ public:
     // Reads the names of iFiles (the selection; those migrated) now.
     void ReadNow(const std::deque<SelectedFile>& iFiles, const MacroTable& iMacros, unsigned iThreads);
     // Looks for them as asked; iFiles and iMacros are kept by the caller.
-    void SearchWhenAsked(const std::deque<SelectedFile>& iFiles, const MacroTable& iMacros, unsigned iThreads);
+    void SearchWhenAsked(const std::deque<SelectedFile>& iFiles, const MacroTable& iMacros,
+                         unsigned iThreads);
     // The names of one text, for a run over that text alone.
     void Fill(std::unordered_set<std::string>&& iNames);
 
@@ -52,7 +53,7 @@ private:
     unsigned _Threads = 1;
     mutable std::mutex _Lock;
     mutable bool _HasAll = false;
-    mutable std::unordered_set<std::string> _Names;         // once _HasAll
+    mutable std::unordered_set<std::string> _Names;          // once _HasAll
     mutable std::unordered_map<std::string, bool> _Answers;  // before: of each name searched
 };
 
