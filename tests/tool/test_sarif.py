@@ -3,6 +3,7 @@ with its severity and a help page; every hit a result at its place (in
 characters), at the level it ended up with, with a fix where --fix has one;
 paths come out whole as URIs; the log's place follows the report's rules;
 the results stream to the file."""
+import base64
 import json
 import os
 import re
@@ -356,6 +357,45 @@ class SarifNamesTest(SarifTestCase):
                          sorted(os.path.join(self.path("odd").encode(), name) for name in names))
         unreserved = set("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~/%")
         self.assertTrue(all(set(place["uri"]) <= unreserved for place in relative))
+
+
+def stray_bytes_as_latin1(data):
+    """The text of data as the log writes it: its UTF-8 characters, and each
+    other byte as the character of the same code."""
+    return "".join(chr(ord(c) - 0xDC00) if 0xDC80 <= ord(c) <= 0xDCFF else c
+                   for c in data.decode("utf-8", "surrogateescape"))
+
+
+class SarifBytesTest(SarifTestCase):
+    def test_texts_that_are_not_utf8_come_out_as_valid_json(self):
+        with open(self.params, "ab") as file:
+            file.write(b"Sequence Ser\xe9ies\xed\xa0\x80\nChain Li\x1bnk\xc3\xa9\n")
+        name = b"a\xff\x01.cpp"
+        header = b"other\xe9\x01.h"
+        make_tree(self.dir.encode(), {b"src/" + name: b'#include "' + header + b'"\nauto* l = new Sequence;\n'
+                                      b"auto* k = new Chain;\n// ZORBody \xff\x7f\n",
+                                      b"src/" + header: b"int h;\n"})
+        self.assertStatus(self.run_tool("--check", "--warn=all", "--fix=new-subst-key", "--ext=.cpp",
+                                        "--sarif", "log.sarif", "src"), 1)
+        with open(self.path("log.sarif"), "rb") as file:
+            raw = file.read()
+        self.assertEqual([byte for byte in raw if byte < 0x20 and byte != 0x0A], [])
+        results = results_of(json.loads(raw.decode("utf-8")))
+        self.assertEqual({urllib.parse.unquote_to_bytes(physical(r)["artifactLocation"]["uri"]) for r in results},
+                         {b"src/" + name})
+        by_check = {}
+        for item in results:
+            by_check.setdefault(item["ruleId"], []).append(item)
+        [include] = by_check["include-not-selected"]
+        self.assertIn("'%s' names src/%s," % ((stray_bytes_as_latin1(header),) * 2), include["message"]["text"])
+        fixes = by_check["new-subst-key"]
+        self.assertEqual([r["properties"]["after"] for r in fixes],
+                         [stray_bytes_as_latin1(b"Ser\xe9ies\xed\xa0\x80"), "Li\x1bnk\u00e9"])
+        inserted = [r["fixes"][0]["artifactChanges"][0]["replacements"][0]["insertedContent"] for r in fixes]
+        self.assertEqual(inserted, [{"binary": base64.b64encode(b"Ser\xe9ies\xed\xa0\x80").decode()},
+                                    {"text": "Li\x1bnk\u00e9"}])
+        self.assertIn(stray_bytes_as_latin1(b"Ser\xe9ies\xed\xa0\x80"), fixes[0]["message"]["text"])
+        self.assertEqual([r["properties"]["before"] for r in by_check["in-comment"]], ["ZORBody"])
 
 
 class SarifStreamingTest(SarifTestCase):

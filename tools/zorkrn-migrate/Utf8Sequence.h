@@ -39,6 +39,20 @@ inline std::size_t Utf8SequenceLength(std::string_view iText, std::size_t iAt)
     return (code < least || code > 0x10FFFF || surrogate) ? 0 : length;
 }
 
+// Whether every byte of iText belongs to a UTF-8 character.
+inline bool IsUtf8(std::string_view iText)
+{
+    for (std::size_t at = 0; at < iText.size(); ++at) {
+        if (static_cast<unsigned char>(iText[at]) < 0x80)
+            continue;
+        const std::size_t length = Utf8SequenceLength(iText, at);
+        if (length == 0)
+            return false;
+        at += length - 1;
+    }
+    return true;
+}
+
 }  // namespace zorkrn_migrate
 
 #endif

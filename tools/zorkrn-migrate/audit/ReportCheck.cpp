@@ -4,6 +4,7 @@
 
 #include "FileReading.h"
 #include "Messages.h"
+#include "Utf8Sequence.h"
 #include "audit/LeftContexts.h"
 #include "audit/RiskyHits.h"
 

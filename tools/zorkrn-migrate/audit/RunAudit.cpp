@@ -1,6 +1,7 @@
 // RunAudit.cpp - warnings, attribution and the report of a run.
 #include "audit/RunAudit.h"
 
+#include "JsonText.h"
 #include "Messages.h"
 #include "PathNames.h"
 #include "audit/HitFixes.h"

@@ -1,11 +1,9 @@
-// RunReport.cpp - the report as JSON: nlohmann-json writes each value, the
-// items are laid out one a line with ", " and ": " between their members.
+// RunReport.cpp - the report as JSON, in the layout of JsonText.
 #include "audit/RunReport.h"
 
 #include "Fnv1a.h"
+#include "JsonText.h"
 #include "Utf8Sequence.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,101 +11,6 @@
 namespace zorkrn_migrate {
 
 namespace {
-
-// Keeps the members in the order they are added.
-using Json = nlohmann::ordered_json;
-
-// The text as UTF-8: each byte that is not part of a UTF-8 character as the
-// character of the same code (Latin-1).
-std::string Utf8Text(const std::string& iText)
-{
-    if (IsUtf8(iText))
-        return iText;
-    std::string text;
-    for (std::size_t at = 0; at < iText.size(); ++at) {
-        const unsigned char c = static_cast<unsigned char>(iText[at]);
-        const std::size_t length = c < 0x80 ? 1 : Utf8SequenceLength(iText, at);
-        if (length > 0) {
-            text.append(iText, at, length);
-            at += length - 1;
-        } else {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return text;
-}
-
-Json Text(const std::string& iText) { return Json(Utf8Text(iText)); }
-
-// nlohmann-json's text of values, written at the end of a string with ", "
-// and ": " between the members of objects and arrays.
-class JsonLayout {
-public:
-    explicit JsonLayout(std::string& ioJson)
-        : _Json(ioJson), _Serializer(nlohmann::detail::output_adapter<char>(ioJson), ' ')
-    {
-    }
-
-    // "key": value, ... without the braces.
-    void Members(const Json& iObject)
-    {
-        bool first = true;
-        for (const auto& member : iObject.items()) {
-            if (!first)
-                _Json += ", ";
-            first = false;
-            Key(member.key());
-            Value(member.value());
-        }
-    }
-    void Value(const Json& iValue)
-    {
-        if (iValue.is_object()) {
-            _Json += '{';
-            Members(iValue);
-            _Json += '}';
-        } else if (iValue.is_array()) {
-            _Json += '[';
-            for (std::size_t index = 0; index < iValue.size(); ++index) {
-                if (index > 0)
-                    _Json += ", ";
-                Value(iValue[index]);
-            }
-            _Json += ']';
-        } else {
-            _Serializer.dump(iValue, false, false, 0);
-        }
-    }
-    // , "key": value
-    void Member(const char* iKey, const Json& iValue)
-    {
-        _Json += ", ";
-        Key(iKey);
-        Value(iValue);
-    }
-    // "key": the value that follows
-    void Key(const Json& iKey)
-    {
-        _Serializer.dump(iKey, false, false, 0);
-        _Json += ": ";
-    }
-
-private:
-    std::string& _Json;
-    nlohmann::detail::serializer<Json> _Serializer;
-};
-
-void AppendMembers(const Json& iObject, std::string& ioJson) { JsonLayout(ioJson).Members(iObject); }
-
-void AppendValue(const Json& iValue, std::string& ioJson) { JsonLayout(ioJson).Value(iValue); }
-
-// , "key": the value that follows
-void AppendKey(const char* iKey, std::string& ioJson)
-{
-    ioJson += ", ";
-    JsonLayout(ioJson).Key(iKey);
-}
 
 // A name that is not UTF-8, shown so that no two names get the same text.
 void AppendPathShown(const std::string& iPath, std::string& ioShown)
@@ -149,16 +52,16 @@ void WritePath(const std::string& iPath, JsonLayout& ioLayout)
 template <typename Item, typename Write>
 void AppendArray(const char* iKey, const std::vector<Item>& iItems, const Write& iWrite, std::string& ioJson)
 {
-    AppendKey(iKey, ioJson);
-    ioJson += '[';
     JsonLayout layout(ioJson);
+    layout.NextKey(iKey);
+    ioJson += '[';
     for (std::size_t index = 0; index < iItems.size(); ++index) {
-        ioJson += index == 0 ? "\n  " : ",\n  ";
+        ioJson += ItemSeparator(index == 0);
         ioJson += '{';
         iWrite(iItems[index], layout);
         ioJson += '}';
     }
-    ioJson += iItems.empty() ? "]" : "\n ]";
+    ioJson += ItemsEnd(iItems.empty());
 }
 
 void WriteFile(const ReportFile& iFile, JsonLayout& ioLayout)
@@ -172,10 +75,10 @@ void WriteEntry(const ReportEntry& iEntry, JsonLayout& ioLayout)
 {
     ioLayout.Key("kind");
     ioLayout.Value(KindName(iEntry._Entry._Kind));
-    ioLayout.Member("name", Text(iEntry._Entry._Name));
+    ioLayout.Member("name", JsonText(iEntry._Entry._Name));
     if (iEntry._Entry._Kind == EntryKind::Subst)
-        ioLayout.Member("replacement", Text(iEntry._Entry._Replacement));
-    ioLayout.Member("param_file", Text(iEntry._Entry._ParamFile));
+        ioLayout.Member("replacement", JsonText(iEntry._Entry._Replacement));
+    ioLayout.Member("param_file", JsonText(iEntry._Entry._ParamFile));
     ioLayout.Member("line", iEntry._Entry._Line);
     ioLayout.Member("occurrences", iEntry._Occurrences);
     ioLayout.Member("files", iEntry._Files);
@@ -192,9 +95,9 @@ void WriteWarning(const WarningItem& iItem, std::string& ioJson)
     layout.Member("line", iItem._Line);
     layout.Member("column", iItem._Column);
     layout.Member("severity", iItem._Severity);
-    layout.Member("before", Text(iItem._Before));
-    layout.Member("after", Text(iItem._After));
-    layout.Member("message", Text(iItem._Message));
+    layout.Member("before", JsonText(iItem._Before));
+    layout.Member("after", JsonText(iItem._After));
+    layout.Member("message", JsonText(iItem._Message));
     if (iItem._Fixed)
         layout.Member("fixed", true);
     ioJson += '}';
@@ -246,23 +149,11 @@ std::string ReportHead(const RunReport& iReport)
         head["left"] = iReport._Left;
     head["tables"] = iReport._TablesFingerprint;
     std::string json = "{";
-    AppendMembers(head, json);
-    AppendKey("warnings", json);
+    JsonLayout layout(json);
+    layout.Members(head);
+    layout.NextKey("warnings");
     json += '[';  // the object goes on after the warnings
     return json;
-}
-
-bool IsUtf8(const std::string& iText)
-{
-    for (std::size_t at = 0; at < iText.size(); ++at) {
-        if (static_cast<unsigned char>(iText[at]) < 0x80)
-            continue;
-        const std::size_t length = Utf8SequenceLength(iText, at);
-        if (length == 0)
-            return false;
-        at += length - 1;
-    }
-    return true;
 }
 
 std::string PathShown(const std::string& iPath)
@@ -304,35 +195,31 @@ std::string TablesFingerprint(const ParamEntries& iEntries)
     return digits;
 }
 
-const char* WarningSeparator(std::size_t iWarningsBefore) { return iWarningsBefore == 0 ? "\n  " : ",\n  "; }
-
-std::string JsonString(const std::string& iText) { return Text(iText).dump(); }
+const char* WarningSeparator(std::size_t iWarningsBefore) { return ItemSeparator(iWarningsBefore == 0); }
 
 void AppendWarningItem(const WarningItem& iItem, std::string& ioFragment)
 {
     if (!ioFragment.empty())
-        ioFragment += ",\n  ";
+        ioFragment += ItemSeparator(false);
     WriteWarning(iItem, ioFragment);
 }
 
 std::string ReportTail(const RunReport& iReport)
 {
-    std::string json = iReport.WarningCount() == 0 ? "]" : "\n ]";
+    std::string json = ItemsEnd(iReport.WarningCount() == 0);
     json.reserve(256 * (iReport._Files.size() + iReport._Entries.size()));
-    AppendKey("totals", json);
-    AppendValue(Json{{"files_scanned", iReport._FilesScanned},
-                     {"files_changed", iReport._FilesChanged},
-                     {"replacements", iReport._Replacements},
-                     {"warnings", iReport.WarningCount()}},
-                json);
+    JsonLayout layout(json);
+    layout.Member("totals", Json{{"files_scanned", iReport._FilesScanned},
+                                 {"files_changed", iReport._FilesChanged},
+                                 {"replacements", iReport._Replacements},
+                                 {"warnings", iReport.WarningCount()}});
     AppendArray("files", iReport._Files, WriteFile, json);
     AppendArray("entries", iReport._Entries, WriteEntry, json);
     if (!iReport._Fixes.empty()) {
         Json fixes = Json::object();
         for (const ReportFix& fix : iReport._Fixes)
             fixes[fix._Check] = fix._Count;
-        AppendKey("fixes", json);
-        AppendValue(fixes, json);
+        layout.Member("fixes", fixes);
     }
     json += "}\n";
     return json;

@@ -88,8 +88,6 @@ struct RunReport {
 // entries follow.
 std::string ReportHead(const RunReport& iReport);
 const char* WarningSeparator(std::size_t iWarningsBefore);
-// The text as a JSON string, quotes included.
-std::string JsonString(const std::string& iText);
 // The members that name the file iPath in the report: "path", and
 // "path_hex" for a name that is not UTF-8 (see PathShown).
 std::string PathMembers(const std::string& iPath);
@@ -97,7 +95,6 @@ std::string PathMembers(const std::string& iPath);
 // characters, each backslash doubled and each other byte as \xNN, so that
 // no two names get the same one.
 std::string PathShown(const std::string& iPath);
-bool IsUtf8(const std::string& iText);
 // The tables' entries as 16 hexadecimal digits: their kinds, names,
 // replacements and letters' visibility in order, not the paths or lines
 // they stand at.
@@ -122,8 +119,8 @@ struct WarningItem {
 void AppendWarningItem(const WarningItem& iItem, std::string& ioFragment);
 std::string ReportTail(const RunReport& iReport);
 // The whole document of iReport. Text that is not UTF-8 (source bytes;
-// paths have PathMembers) has each stray byte written as the character of
-// the same code (Latin-1), so that the document is always valid JSON.
+// paths have PathMembers) is written as JsonText writes it, each stray byte
+// as the character of the same code (Latin-1).
 std::string ReportJson(const RunReport& iReport);
 
 // "interfaced", "renamed", "letter_no_subst" or "subst", and back (false for

@@ -2,6 +2,7 @@
 #include "sarif/SarifLog.h"
 
 #include "FileReading.h"
+#include "JsonText.h"
 #include "Messages.h"
 #include "Options.h"
 #include "sarif/SarifResult.h"
@@ -9,7 +10,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <nlohmann/json.hpp>
 
 #include <climits>
 #include <filesystem>
@@ -17,8 +17,6 @@
 namespace zorkrn_migrate {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // The results go to the log's file in pieces of about this size.
 constexpr std::size_t kBufferSize = 1 << 20;
@@ -93,19 +91,27 @@ Json Driver()
     return driver;
 }
 
-// The log up to its first result.
+// The log up to its first result. The run's members before the results are
+// written as dump() writes them, without blanks.
 std::string Head()
 {
+    Json log;
+    log["$schema"] = kSchema;
+    log["version"] = "2.1.0";
     Json run;
     run["tool"]["driver"] = Driver();
     char folder[PATH_MAX];
     if (getcwd(folder, sizeof folder) != nullptr)
         run["originalUriBaseIds"][kSourceRootBase]["uri"] = FolderUri(folder);
     run["columnKind"] = "unicodeCodePoints";
-    std::string head =
-        "{\"$schema\": \"" + std::string(kSchema) + "\", \"version\": \"2.1.0\", \"runs\": [\n " + run.dump();
+    std::string head = "{";
+    JsonLayout layout(head);
+    layout.Members(log);
+    layout.NextKey("runs");
+    head += "[\n " + run.dump();
     head.pop_back();  // the run goes on with its results
-    return head + ", \"results\": [";
+    layout.NextKey("results");
+    return head + '[';
 }
 
 // The checks whose configuration the command line changed: off, or an error
@@ -169,7 +175,7 @@ void SarifLog::AddResults(const std::string& iItems)
 {
     if (iItems.empty() || !IsOn())
         return;
-    _Buffer += _AnyResult ? ",\n  " : "\n  ";
+    _Buffer += ItemSeparator(!_AnyResult);
     _Buffer += iItems;
     _AnyResult = true;
     if (_Output.IsOpen() && _Buffer.size() >= kBufferSize)
@@ -203,8 +209,9 @@ std::string SarifLog::Finish(int iExitStatus, const WarningChoice& iChoice)
     const Json overrides = ConfigurationOverrides(iChoice);
     if (!overrides.empty())
         invocation["ruleConfigurationOverrides"] = overrides;
-    _Buffer += _AnyResult ? "\n ], \"invocations\": [" : "], \"invocations\": [";
-    _Buffer += invocation.dump() + "]}\n]}\n";
+    _Buffer += ItemsEnd(!_AnyResult);
+    JsonLayout(_Buffer).NextKey("invocations");
+    _Buffer += '[' + invocation.dump() + "]}\n]}\n";
     Flush();
     const int failure = _Output.Finish();
     return failure == 0 ? "" : SystemFailure("write", ReportName(_Path), failure);

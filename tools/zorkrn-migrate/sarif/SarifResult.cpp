@@ -1,106 +1,125 @@
-// SarifResult.cpp - a hit as a SARIF result.
+// SarifResult.cpp - a hit as a SARIF result, an object that nlohmann-json
+// writes in the layout of JsonText.
 #include "sarif/SarifResult.h"
 
+#include "JsonText.h"
 #include "MigrationTables.h"
-#include "audit/RunReport.h"
+#include "Utf8Sequence.h"
 
 namespace zorkrn_migrate {
 
 namespace {
 
-void AppendNumber(const char* iKey, std::size_t iValue, std::string& ioJson)
+// An object with room for iMembers members.
+Json Object(std::size_t iMembers)
 {
-    ioJson += ", \"";
-    ioJson += iKey;
-    ioJson += "\": ";
-    ioJson += std::to_string(iValue);
+    Json object = Json::object();
+    object.get_ref<Json::object_t&>().reserve(iMembers);
+    return object;
 }
 
-void AppendRegion(const TextRegion& iRegion, bool iHasEnd, std::string& ioJson)
+Json Region(const TextRegion& iRegion, bool iHasEnd)
 {
-    ioJson += "\"region\": {\"startLine\": " + std::to_string(iRegion._StartLine);
-    AppendNumber("startColumn", iRegion._StartColumn, ioJson);
+    Json region = Object(6);
+    region["startLine"] = iRegion._StartLine;
+    region["startColumn"] = iRegion._StartColumn;
     if (iHasEnd) {
         if (iRegion._EndLine != iRegion._StartLine)
-            AppendNumber("endLine", iRegion._EndLine, ioJson);
-        AppendNumber("endColumn", iRegion._EndColumn, ioJson);
+            region["endLine"] = iRegion._EndLine;
+        region["endColumn"] = iRegion._EndColumn;
     }
+    return region;
 }
 
-void AppendArtifactLocation(const std::string& iPath, std::string& ioJson)
+Json ArtifactLocation(const std::string& iPath)
 {
     bool relative = true;
-    ioJson += "\"artifactLocation\": {\"uri\": " + JsonString(PathUri(iPath, relative));
+    Json location = Object(2);
+    location["uri"] = PathUri(iPath, relative);
     if (relative)
-        ioJson += std::string(", \"uriBaseId\": \"") + kSourceRootBase + "\"";
-    ioJson += '}';
+        location["uriBaseId"] = kSourceRootBase;
+    return location;
 }
 
 // A place in no file, standard input or the rules of -e: a logical
 // location, named with its line and column.
-void AppendLogicalLocation(const SarifPlace& iPlace, std::string& ioJson)
+Json LogicalLocation(const SarifPlace& iPlace)
 {
     const std::string name = iPlace._Path == "-" ? "standard input" : iPlace._Path;
     std::string place = name;
     if (iPlace._HasRegion)
         place += ":" + std::to_string(iPlace._Region._StartLine) + ":" +
                  std::to_string(iPlace._Region._StartColumn);
-    ioJson += ", \"locations\": [{\"logicalLocations\": [{\"name\": " + JsonString(name) +
-              ", \"fullyQualifiedName\": " + JsonString(place) + ", \"kind\": \"resource\"}]}]";
+    Json logical;
+    logical["name"] = JsonText(name);
+    logical["fullyQualifiedName"] = JsonText(place);
+    logical["kind"] = "resource";
+    Json location;
+    location["logicalLocations"] = Json::array({std::move(logical)});
+    return location;
 }
 
-void AppendLocations(const SarifPlace& iPlace, std::string& ioJson)
+Json Locations(const SarifPlace& iPlace)
 {
-    if (!NamesAFile(iPlace._Path)) {
-        AppendLogicalLocation(iPlace, ioJson);
-        return;
-    }
-    ioJson += ", \"locations\": [{\"physicalLocation\": {";
-    AppendArtifactLocation(iPlace._Path, ioJson);
-    if (iPlace._HasRegion) {
-        ioJson += ", ";
-        AppendRegion(iPlace._Region, iPlace._HasEnd, ioJson);
-        ioJson += '}';
-    }
-    ioJson += "}}]";
+    if (!NamesAFile(iPlace._Path))
+        return Json::array({LogicalLocation(iPlace)});
+    Json physical;
+    physical["artifactLocation"] = ArtifactLocation(iPlace._Path);
+    if (iPlace._HasRegion)
+        physical["region"] = Region(iPlace._Region, iPlace._HasEnd);
+    Json location;
+    location["physicalLocation"] = std::move(physical);
+    return Json::array({std::move(location)});
 }
 
-void AppendHead(Check iCheck, Severity iLevel, bool iFixed, const std::string& iMessage, std::string& ioJson)
+// The result up to its locations.
+Json ResultHead(Check iCheck, Severity iLevel, bool iFixed, const std::string& iMessage)
 {
-    ioJson += "{\"ruleId\": \"";
-    ioJson += CheckName(iCheck);
-    ioJson += '"';
-    AppendNumber("ruleIndex", static_cast<std::size_t>(iCheck), ioJson);
+    Json result = Object(8);
+    result["ruleId"] = CheckName(iCheck);
+    result["ruleIndex"] = static_cast<std::size_t>(iCheck);
     if (iFixed)
-        ioJson += ", \"kind\": \"informational\", \"level\": \"none\"";
-    else
-        ioJson += std::string(", \"level\": \"") + SeverityName(iLevel) + "\"";
-    ioJson += ", \"message\": {\"text\": " + JsonString(Sentence(iMessage)) + "}";
+        result["kind"] = "informational";
+    result["level"] = iFixed ? "none" : SeverityName(iLevel);
+    result["message"]["text"] = JsonText(Sentence(iMessage));
+    return result;
 }
 
 // The text a fix puts in: as text when it is UTF-8, else its bytes.
-std::string InsertedContent(const std::string& iText)
+Json InsertedContent(const std::string& iText)
 {
+    Json content;
     if (IsUtf8(iText))
-        return "{\"text\": " + JsonString(iText) + "}";
-    return "{\"binary\": \"" + Base64(iText) + "\"}";
+        content["text"] = iText;
+    else
+        content["binary"] = Base64(iText);
+    return content;
 }
 
-void AppendFix(const RiskyHit& iHit, const std::string& iPath, LineFinder& ioLines, std::string& ioJson)
+Json Fix(const RiskyHit& iHit, const std::string& iPath, LineFinder& ioLines)
 {
     const SourceEdit& fix = iHit._Fix;
-    const TextRegion region = ioLines.RegionOfBytes(fix._Begin, fix._End - fix._Begin);
-    ioJson += ", \"fixes\": [{\"description\": {\"text\": " + JsonString(Sentence(fix._Message)) +
-              "}, \"artifactChanges\": [{";
-    AppendArtifactLocation(iPath, ioJson);
-    ioJson += ", \"replacements\": [{\"deletedRegion\": {\"startLine\": " + std::to_string(region._StartLine);
-    AppendNumber("startColumn", region._StartColumn, ioJson);
-    if (region._EndLine != region._StartLine)
-        AppendNumber("endLine", region._EndLine, ioJson);
-    AppendNumber("endColumn", region._EndColumn, ioJson);
-    AppendNumber("byteOffset", fix._Begin, ioJson);
-    AppendNumber("byteLength", fix._End - fix._Begin, ioJson);
-    ioJson += "}, \"insertedContent\": " + InsertedContent(fix._Text) + "}]}]}]";
+    Json deleted = Region(ioLines.RegionOfBytes(fix._Begin, fix._End - fix._Begin), true);
+    deleted["byteOffset"] = fix._Begin;
+    deleted["byteLength"] = fix._End - fix._Begin;
+    Json replacement;
+    replacement["deletedRegion"] = std::move(deleted);
+    replacement["insertedContent"] = InsertedContent(fix._Text);
+    Json change;
+    change["artifactLocation"] = ArtifactLocation(iPath);
+    change["replacements"] = Json::array({std::move(replacement)});
+    Json item;
+    item["description"]["text"] = JsonText(Sentence(fix._Message));
+    item["artifactChanges"] = Json::array({std::move(change)});
+    return Json::array({std::move(item)});
+}
+
+// iResult as the next item of ioItems.
+void AppendResult(const Json& iResult, std::string& ioItems)
+{
+    if (!ioItems.empty())
+        ioItems += ItemSeparator(false);
+    JsonLayout(ioItems).Value(iResult);
 }
 
 }  // namespace
@@ -120,26 +139,23 @@ std::string Sentence(const std::string& iText)
 void AppendSarifResult(Check iCheck, Severity iLevel, const SarifPlace& iPlace, const std::string& iMessage,
                        std::string& ioItems)
 {
-    if (!ioItems.empty())
-        ioItems += ",\n  ";
-    AppendHead(iCheck, iLevel, false, iMessage, ioItems);
-    AppendLocations(iPlace, ioItems);
-    ioItems += '}';
+    Json result = ResultHead(iCheck, iLevel, false, iMessage);
+    result["locations"] = Locations(iPlace);
+    AppendResult(result, ioItems);
 }
 
 void AppendSarifResult(const RiskyHit& iHit, Severity iLevel, const std::string& iPath, LineFinder& ioLines,
                        std::string& ioItems)
 {
-    if (!ioItems.empty())
-        ioItems += ",\n  ";
-    AppendHead(iHit._Check, iLevel, iHit._Fixed, iHit._Message, ioItems);
+    Json result = ResultHead(iHit._Check, iLevel, iHit._Fixed, iHit._Message);
     const std::size_t offset = ioLines.OffsetOf(iHit._Line, iHit._Column);
-    AppendLocations(SarifPlace{iPath, true, ioLines.RegionOfBytes(offset, iHit._Before.size()), true},
-                    ioItems);
+    result["locations"] =
+        Locations(SarifPlace{iPath, true, ioLines.RegionOfBytes(offset, iHit._Before.size()), true});
     if (iHit._Fix._Sound && NamesAFile(iPath))
-        AppendFix(iHit, iPath, ioLines, ioItems);
-    ioItems += ", \"properties\": {\"before\": " + JsonString(iHit._Before) +
-               ", \"after\": " + JsonString(iHit._After) + "}}";
+        result["fixes"] = Fix(iHit, iPath, ioLines);
+    result["properties"]["before"] = JsonText(iHit._Before);
+    result["properties"]["after"] = JsonText(iHit._After);
+    AppendResult(result, ioItems);
 }
 
 }  // namespace zorkrn_migrate
