@@ -41,12 +41,12 @@ JsonLayout::JsonLayout(std::string& ioJson)
 void JsonLayout::Members(const Json& iObject)
 {
     bool first = true;
-    for (const auto& member : iObject.items()) {
+    for (const auto& member : iObject.get_ref<const Json::object_t&>()) {
         if (!first)
             _Json += ", ";
         first = false;
-        Key(member.key());
-        Value(member.value());
+        Key(member.first);
+        Value(member.second);
     }
 }
 
