@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""What the audit costs: zorkrn-migrate --check with and without --report, and
-with every run-time check off, on the benchmark tree of generate-corpus.py.
+"""What the audit costs: zorkrn-migrate --check with and without --report, with
+--sarif, and with every run-time check off, on the benchmark tree of
+generate-corpus.py.
 
     python3 scripts/audit-cost.py [--tool PATH] [--work DIR] [--megabytes 50]
                                   [--rounds 9] [--jobs 1] [--callgrind]
 
-The three runs take turns, round after round, so that the machine's noise
+The four runs take turns, round after round, so that the machine's noise
 falls on all of them alike; the medians of their times and their ratios to
 `--check` are printed. With --callgrind each runs once under valgrind's
 callgrind (use a small --megabytes), and the instruction counts, which do not
@@ -34,6 +35,7 @@ def runs(work, tool, jobs):
         "--check --no-warn=all": base + ["--no-warn=all", source],
         "--check": base + [source],
         "--check --report": base + ["--report", os.path.join(work, "report.json"), source],
+        "--check --sarif": base + ["--sarif", os.path.join(work, "log.sarif"), source],
     }
 
 
