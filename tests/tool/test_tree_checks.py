@@ -204,6 +204,29 @@ class MacroPasteTest(TreeCheckCase):
                 make_tree(self.dir, {"app/a.cpp": b"int a = LOG(Other);\nint x = Plain;\n"})
 
 
+    def test_a_file_the_first_pass_finds_unchanged_is_not_read_again(self):
+        """The first pass migrates what it reads: a file that stays as it is,
+        with no word after 'new' that a [subst] entry names, is read once;
+        one that changes, or keeps such a word, or that -o copies, twice."""
+        make_tree(self.dir, {"lib/macros.h": b"#define LOG(severity) LOG_##severity\n",
+                             "app/same.cpp": b"int y = LOG(Kept);\nauto* p = new Thing;\n",
+                             "app/new.cpp": b"auto* q = new Plain;\n",
+                             "app/changes.cpp": b"int x = Plain;\n"})
+        with open(self.params, "wb") as file:
+            file.write(b"[subst]\nPlain Simple\n")
+        log = self.path("trace")
+        for mode, reads in [(["--check"], {"same": 1, "new": 2, "changes": 2}),
+                            (["-o", self.path("out")], {"same": 2, "new": 2, "changes": 2})]:
+            with self.subTest(mode=mode[0]):
+                result = self.run_tool_traced(log, ["-e", "trace=openat"], *mode, "lib", "app")
+                self.assertIn(result.returncode, (1, 5), result.stderr)
+                self.assertIn(b"'new Plain' keeps its old name", result.stderr)
+                with open(log) as trace:
+                    lines = trace.readlines()
+                for name, count in reads.items():
+                    opened = [line for line in lines if '"app/%s.cpp", O_RDONLY' % name in line]
+                    self.assertEqual(len(opened), count, (name, opened))
+
     def test_many_made_names_asked_get_the_answers_of_one_read_of_them_all(self):
         """A run looks for the first names asked one by one, then reads them
         all: past that point, and with any -j, -i, which reads them all at

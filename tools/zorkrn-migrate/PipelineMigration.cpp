@@ -60,7 +60,15 @@ JobPointer PipelineRun::TakeAndRead(ReturnedItems<FileJob>& ioMadeJobs)
         job->_pMaker = &ioMadeJobs;
         job->_Index = index;
         job->_pFile = file;
-        if (file->_Kind != OutputKind::Migrated || Read(*job))  // the others are written as they are
+        if (file->_Kind != OutputKind::Migrated)  // written as they are
+            return job;
+        if (const SettledFile* settled = _Audit.SettledAt(index)) {
+            job->_Settled = job->_Read = true;
+            job->_Bytes = settled->_Bytes;
+            job->_Id = settled->_Id;
+            return job;
+        }
+        if (Read(*job))
             return job;
         Finish(std::move(job));
     }
@@ -99,7 +107,9 @@ void PipelineRun::Migrate(JobPointer ioJob)
     }
     try {
         // --check without an audit needs only whether the text changes.
-        if (_Options._Mode == Mode::Check && !_Audit.IsOn())
+        if (ioJob->_Settled)
+            ioJob->_Outcome = MigrationOutcome::Unchanged;
+        else if (_Options._Mode == Mode::Check && !_Audit.IsOn())
             ioJob->_Outcome = CheckText(ioJob->_Text, _Audit.Tables());
         else
             ioJob->_Outcome = _Audit.MigrateAndAudit(ioJob->_Text, ioJob->_Migrated, ioJob->_Audit);

@@ -42,7 +42,8 @@ struct FileJob {
     bool _Failed = false;
     bool _Skipped = false;  // found not to be a regular file when opened
     bool _Read = false;
-    FileId _Id{};  // of the file read
+    bool _Settled = false;  // the first pass found it unchanged, with nothing to check: not read again
+    FileId _Id{};           // of the file read
     std::size_t _Bytes = 0;
     std::string _Output;                        // for standard output
     FileStat _Stat;                             // --stat: the file's line

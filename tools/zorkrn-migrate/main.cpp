@@ -129,7 +129,10 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Diagnostics& io
     }
     TreeFacts tree;
     if (treeChecks) {
-        GatherTreeFacts(iOptions, oSelection._Files.Files(), oSelection._NamedFolders, ioDiagnostics, tree);
+        // A file that stays as it is needs no second read, unless -o copies it.
+        const bool settles = iOptions._Mode != Mode::OutputDir;
+        GatherTreeFacts(iOptions, oSelection._Files.Files(), oSelection._NamedFolders, ioDiagnostics, tree,
+                        settles ? &ioAudit.Tables() : nullptr);
         ioAudit.SetTreeFacts(&tree);
     }
     RunCounts counts = RunPipeline(

@@ -54,6 +54,11 @@ public:
     const MigrationTables& Tables() const { return _Tables; }
     // The first pass's facts for the checks of the whole tree; kept by the caller.
     void SetTreeFacts(const TreeFacts* iTree) { _pTree = iTree; }
+    // The file of selection index iIndex, when the first pass settled it.
+    const SettledFile* SettledAt(std::size_t iIndex) const
+    {
+        return _pTree != nullptr ? _pTree->SettledAt(iIndex) : nullptr;
+    }
     // The SARIF log that the run-time hits go to as well; kept by the caller.
     void SetSarifLog(SarifLog* iLog) { _pSarif = iLog; }
 

@@ -3,6 +3,7 @@
 
 #include "FileReading.h"
 #include "PathNames.h"
+#include "ZORKRNItfTextUtilities.h"
 #include "selection/FileSelection.h"
 
 #include <atomic>
@@ -53,14 +54,17 @@ bool IsMigrated(const SelectedFile& iFile) { return iFile._Kind == OutputKind::M
 class FirstPass {
 public:
     FirstPass(const Options& iOptions, const std::deque<SelectedFile>& iFiles, Diagnostics& ioDiagnostics,
-              TreeFacts& ioFacts)
+              TreeFacts& ioFacts, const MigrationTables* ipSettleBy)
         : _Options(iOptions),
           _Files(iFiles),
           _Diagnostics(ioDiagnostics),
           _Facts(ioFacts),
+          _pSettleBy(ipSettleBy),
           _LeftOut(iFiles.size()),
           _Finds(iFiles.size())
     {
+        if (_pSettleBy != nullptr)
+            _Facts._Settled.resize(iFiles.size());
     }
 
     void Run()
@@ -97,6 +101,7 @@ private:
 
     void ReadDefinitions()
     {
+        Settler settler;
         for (std::size_t index = _Next++; index < _Files.size(); index = _Next++) {
             const std::string& path = _Files[index]._Path;
             FileText text;
@@ -108,7 +113,45 @@ private:
                 _Finds[index]._pMacros = std::move(macros);
             if (_Diagnostics.IsEnabled(Check::IncludeNotSelected))
                 CheckIncludes(path, text, _LeftOut[index]);
+            if (_pSettleBy != nullptr && _Settling.load(std::memory_order_relaxed))
+                Settle(index, text, settler);
         }
+    }
+
+    // A thread's buffers for the migrations of Settle.
+    struct Settler {
+        std::string _Migrated;
+        ReplacementTrace _Trace;
+    };
+
+    // Where most files change, the migration reads and migrates them again:
+    // past the first kSettleTrial files, settling stops once fewer than half
+    // of those tried settled.
+    static constexpr std::size_t kSettleTrial = 64;
+
+    // Whether the words after 'new' that the new rule left (all an unchanged
+    // text's trace holds) are no [subst] key: then no check has a hit.
+    bool NoSubstKeyAfterNew(const FileText& iText, const ReplacementTrace& iTrace, std::string& ioWord) const
+    {
+        for (const TracedReplacement& left : iTrace) {
+            ioWord.assign(iText._Bytes.get() + left._Begin, left._End - left._Begin);
+            if (FindFirstWordToReplace(ioWord.c_str(), *_pSettleBy->_pSubsts) != nullptr)
+                return false;
+        }
+        return true;
+    }
+
+    void Settle(std::size_t iIndex, const FileText& iText, Settler& ioSettler)
+    {
+        const bool settled = MigrateText(iText, *_pSettleBy, ioSettler._Migrated, &ioSettler._Trace) ==
+                                 MigrationOutcome::Unchanged &&
+                             NoSubstKeyAfterNew(iText, ioSettler._Trace, ioSettler._Migrated);
+        if (settled)
+            _Facts._Settled[iIndex] = {true, iText._Size, {iText._Status.st_dev, iText._Status.st_ino}};
+        const std::size_t tried = ++_Tried;
+        const std::size_t unsettled = settled ? _Unsettled.load() : ++_Unsettled;
+        if (tried >= kSettleTrial && 2 * unsettled > tried)
+            _Settling = false;
     }
 
     // A shard leaves out the files of the other shards, which they migrate:
@@ -139,9 +182,13 @@ private:
     const std::deque<SelectedFile>& _Files;
     Diagnostics& _Diagnostics;
     TreeFacts& _Facts;
+    const MigrationTables* const _pSettleBy;
     std::vector<std::vector<IncludeLeftOut>> _LeftOut;  // each file's hits
     std::vector<FileFinds> _Finds;                      // each file's macros
     std::atomic<std::size_t> _Next{0};
+    std::atomic<bool> _Settling{true};
+    std::atomic<std::size_t> _Tried{0};
+    std::atomic<std::size_t> _Unsettled{0};
 };
 
 }  // namespace
@@ -153,7 +200,8 @@ bool NeedsTreeFacts(const Diagnostics& iDiagnostics)
 }
 
 void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iFiles,
-                     const std::vector<std::string>& iFolders, Diagnostics& ioDiagnostics, TreeFacts& oFacts)
+                     const std::vector<std::string>& iFolders, Diagnostics& ioDiagnostics, TreeFacts& oFacts,
+                     const MigrationTables* ipSettleBy)
 {
     for (const std::string& folder : iFolders)
         oFacts._Files.AddFolder(folder);
@@ -164,7 +212,7 @@ void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iF
         if (oFacts._Selected.insert(path).second && oFacts._Files.FindPathEnding(path) == nullptr)
             oFacts._Files.AddFile(path);  // named itself, outside the folders
     }
-    FirstPass(iOptions, iFiles, ioDiagnostics, oFacts).Run();
+    FirstPass(iOptions, iFiles, ioDiagnostics, oFacts, ipSettleBy).Run();
 }
 
 void GatherTextFacts(const std::string& iPath, const char* iText, std::size_t iSize,

@@ -10,11 +10,13 @@
 #ifndef ZORKRN_MIGRATE_TREEFACTS_H
 #define ZORKRN_MIGRATE_TREEFACTS_H
 
+#include "FileMigration.h"
 #include "Options.h"
 #include "audit/Diagnostics.h"
 #include "audit/MacroTable.h"
 #include "audit/SpelledMadeNames.h"
 #include "audit/TreeIndex.h"
+#include "selection/SelectedFile.h"
 
 #include <cstddef>
 #include <deque>
@@ -35,6 +37,14 @@ struct IncludeLeftOut {
     std::string _Message;
 };
 
+// A selected file that the first pass migrated and found left as it is,
+// without a replacement to check: the migration need not read it again.
+struct SettledFile {
+    bool _Settled = false;
+    std::size_t _Bytes = 0;
+    FileId _Id{};
+};
+
 struct TreeFacts {
     MacroTable _Macros;
     TreeIndex _Files;
@@ -44,15 +54,26 @@ struct TreeFacts {
     // selected, in text order: listed by the first pass, reported with the
     // file's other hits.
     std::unordered_map<std::string, std::vector<IncludeLeftOut>> _IncludesLeftOut;
+    // By selection index, when the first pass migrated the files too.
+    std::vector<SettledFile> _Settled;
+
+    const SettledFile* SettledAt(std::size_t iIndex) const
+    {
+        return iIndex < _Settled.size() && _Settled[iIndex]._Settled ? &_Settled[iIndex] : nullptr;
+    }
 };
 
 // Whether a check on in iDiagnostics needs the first pass.
 bool NeedsTreeFacts(const Diagnostics& iDiagnostics);
 
 // The first pass over iFiles (iFolders: the folders walked); its warnings go
-// to standard error in selection order.
+// to standard error in selection order. With ipSettleBy, it migrates each
+// file it reads by those tables, and marks those that stay as they are with
+// no replacement (until most files it tried change: then the migration
+// would read them again anyway).
 void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iFiles,
-                     const std::vector<std::string>& iFolders, Diagnostics& ioDiagnostics, TreeFacts& oFacts);
+                     const std::vector<std::string>& iFolders, Diagnostics& ioDiagnostics, TreeFacts& oFacts,
+                     const MigrationTables* ipSettleBy = nullptr);
 
 // The first pass of --stdout, over its one text (iPath: its name, "-" for
 // standard input): the macros it defines and the made names it spells out.
