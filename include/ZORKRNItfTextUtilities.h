@@ -85,6 +85,15 @@ ZORKRN_API void ReadParamFile(const char* iPath, ZORKRNParamReader& ioReader);
 ZORKRN_API ZORKRNWordToReplace* FindFirstWordToReplace(const char* iKeyword1,
                                                        const ZORSysSimpleHashTable& iSubstHTab);
 
+// The record that the substitution rule takes for the word of iLength
+// characters at iWord, the key of its chain, where the NUL-terminated text
+// goes on behind it: of the chain's records that match the text there, the
+// first, or in protected mode (iProtectedMode nonzero) the last; null when
+// none does.
+ZORKRN_API const ZORKRNWordToReplace* FindSubstitutionWinner(const char* iWord, std::size_t iLength,
+                                                             const ZORSysSimpleHashTable& iSubstHTab,
+                                                             unsigned char iProtectedMode);
+
 // The length of the key (_Keyword1) of a record made of the word iWord with
 // the length iLength: the leading run of keyword characters of its first
 // iLength characters (1000 when iLength is not in 1..1000), up to its NUL.

@@ -4,6 +4,7 @@
 #include "ZORKRNWordToReplace.h"
 
 #include <cstring>
+#include <string>
 
 namespace zorkrn {
 
@@ -36,6 +37,19 @@ const ZORKRNWordToReplace* FindWinner(const ZORKRNWordToReplace* iHead, const ch
 }
 
 }  // namespace
+
+}  // namespace zorkrn
+
+const ZORKRNWordToReplace* FindSubstitutionWinner(const char* iWord, std::size_t iLength,
+                                                  const ZORSysSimpleHashTable& iSubstHTab,
+                                                  unsigned char iProtectedMode)
+{
+    const std::string key(iWord, iLength);
+    const ZORKRNWordToReplace* const head = FindFirstWordToReplace(key.c_str(), iSubstHTab);
+    return head == nullptr ? nullptr : zorkrn::FindWinner(head, iWord, iLength, iProtectedMode != 0);
+}
+
+namespace zorkrn {
 
 const char* ApplySubstitutionRule(MigrationRun& ioRun, const char* iWord, std::size_t iLength,
                                   const WordIndex::WordProbe& iProbe)

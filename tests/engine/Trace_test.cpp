@@ -132,6 +132,12 @@ void ExpectMadeByWhatItNames(const std::string& iOld, const std::string& iNew,
             EXPECT_EQ(iReplacement._pLetter, nullptr);
             EXPECT_EQ(iOld, static_cast<const char*>(iReplacement._pRecord->_WordToReplace));
             EXPECT_EQ(iNew, static_cast<const char*>(iReplacement._pRecord->_NewWord));
+            // The export that tells callers the winner agrees with the rule.
+            EXPECT_EQ(FindSubstitutionWinner(
+                          iReplacement._pOld,
+                          static_cast<std::size_t>(iReplacement._pRecord->_Keyword1.GetLengthInChar()),
+                          iTables._Subst, iProtectedMode),
+                      iReplacement._pRecord);
             break;
         case ZORKRNNewRule: {
             ASSERT_NE(iReplacement._pLetter, nullptr);
@@ -282,6 +288,34 @@ TEST(TraceTest, ProtectedModeTracesTheLastMatchingRecord)
     const TracedRun traced = MigrateTraced("Alpha::Beta", tables, 1, 0);
     ASSERT_EQ(traced._Replacements.size(), 1u);
     EXPECT_STREQ(traced._Replacements[0]._Replacement._pRecord->_NewWord, "Gamma");
+}
+
+// The export of the rule's choice, for a word where the text goes on.
+TEST(SubstitutionWinner, IsTheRecordTheRuleTakesThereOrNone)
+{
+    Tables tables;
+    FillExampleTables(tables);
+    struct Case {
+        const char* _Text;
+        std::size_t _WordLength;
+        unsigned char _ProtectedMode;
+        const char* _NewWord;  // of the winner, or null
+    };
+    const Case cases[] = {
+        {"Alpha::Beta", 5, 0, "Omega"},    {"Alpha::Beta", 5, 1, "Gamma"}, {"Alpha x", 5, 1, "Omega"},
+        {"GetBody()", 7, 0, "GetShape()"}, {"GetBody x", 7, 0, nullptr},   {"Beta", 4, 0, nullptr},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(::testing::Message() << row._Text << " protected " << int(row._ProtectedMode));
+        const ZORKRNWordToReplace* const winner =
+            FindSubstitutionWinner(row._Text, row._WordLength, tables._Subst, row._ProtectedMode);
+        if (row._NewWord == nullptr) {
+            EXPECT_EQ(winner, nullptr);
+            continue;
+        }
+        ASSERT_NE(winner, nullptr);
+        EXPECT_STREQ(winner->_NewWord, row._NewWord);
+    }
 }
 
 }  // namespace
