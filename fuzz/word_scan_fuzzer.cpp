@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -70,31 +71,45 @@ void CompareScans(const char* iText, std::size_t iJump)
     }
 }
 
-// Walks the words as the engine's scan does, with both walks in step;
-// after every second word both go on iJump characters behind its end (at
-// most to the NUL).
+// The words of a walk as the engine's scan takes them, with their first
+// characters (the bytes behind a word's end left out); after every second
+// word the walk goes on iJump characters behind its end (at most to the NUL).
+struct WalkedWord {
+    const char* _pBegin;
+    const char* _pEnd;
+    std::uint32_t _First;
+};
+
+template <typename Walk>
+std::vector<WalkedWord> WalkedWords(const char* iText, std::size_t iJump)
+{
+    const char* const nul = iText + std::strlen(iText);
+    Walk walk(iText);
+    std::vector<WalkedWord> words;
+    walk.Walk([&](const char* iWord, const char* iWordEnd, std::uint32_t iFirst) {
+        const std::size_t length = static_cast<std::size_t>(iWordEnd - iWord);
+        const std::uint32_t kept = length < 3 ? (std::uint32_t(1) << (8 * length)) - 1 : 0xFFFFFFu;
+        words.push_back(WalkedWord{iWord, iWordEnd, iFirst & kept});
+        if (words.size() % 2 != 0)
+            return iWordEnd;
+        return static_cast<std::size_t>(nul - iWordEnd) > iJump ? iWordEnd + iJump : nul;
+    });
+    return words;
+}
+
 template <typename BlockWalk>
 void CompareWalks(const char* iText, std::size_t iJump)
 {
-    const char* const nul = iText + std::strlen(iText);
-    BlockWalk block(iText);
-    zorkrn::BytewiseWordWalk bytewise(iText);
-    const char *word, *wordEnd, *expectedWord, *expectedWordEnd;
-    for (int count = 1;; ++count) {
-        const bool more = block.Next(word, wordEnd);
-        if (more != bytewise.Next(expectedWord, expectedWordEnd))
-            Fail("the end of the walk", iText, more ? word : nul);
-        if (!more)
-            return;
-        if (word != expectedWord || wordEnd != expectedWordEnd)
-            Fail("a word of the walk", iText, expectedWord);
-        if (count % 2 == 0) {
-            const char* const resume =
-                static_cast<std::size_t>(nul - wordEnd) > iJump ? wordEnd + iJump : nul;
-            block.ResumeAt(resume);
-            bytewise.ResumeAt(resume);
-        }
+    const std::vector<WalkedWord> block = WalkedWords<BlockWalk>(iText, iJump);
+    const std::vector<WalkedWord> bytewise = WalkedWords<zorkrn::BytewiseWordWalk>(iText, iJump);
+    for (std::size_t index = 0; index < block.size() && index < bytewise.size(); ++index) {
+        if (block[index]._pBegin != bytewise[index]._pBegin || block[index]._pEnd != bytewise[index]._pEnd)
+            Fail("a word of the walk", iText, bytewise[index]._pBegin);
+        if (block[index]._First != bytewise[index]._First)
+            Fail("the first characters of a word", iText, bytewise[index]._pBegin);
     }
+    if (block.size() != bytewise.size())
+        Fail("the end of the walk", iText, iText + std::strlen(iText));
 }
 
 void CompareFromEveryPosition(const char* iText)

@@ -49,19 +49,13 @@ void MigrationRun::Scan()
 {
     ChunkWordWalk words(_pText);
     const WordIndex::WordProber index = _Index.ProberFor(_pText);
-    const char* word;
-    const char* wordEnd;
-    while (words.Next(word, wordEnd)) {
+    words.Walk([this, &index](const char* iWord, const char* iWordEnd, std::uint32_t iFirst) {
         // Nearly every word is no key, not "new" and names no letter: the
         // index's first test says so, and the walk goes on behind it.
-        if (!index.MayStart(word, wordEnd))
-            continue;
-        const char* const resume = ProbeAndApplyRules(index, word, wordEnd);
-        if (resume == nullptr)
-            return;
-        if (resume != wordEnd)
-            words.ResumeAt(resume);
-    }
+        if (!index.MayStart(iFirst, static_cast<std::size_t>(iWordEnd - iWord)))
+            return iWordEnd;
+        return ProbeAndApplyRules(index, iWord, iWordEnd);
+    });
 }
 
 // Out of the scan's loop, which then keeps its registers for the word walk

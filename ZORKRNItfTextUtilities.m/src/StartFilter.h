@@ -15,19 +15,48 @@
 
 namespace zorkrn {
 
+namespace startfilter {
+
+// By a text's length (63 for all longer ones): the bits of its characters
+// in the key, and the length's, for a key without a shift or a branch on
+// the length.
+struct Kept {
+    std::uint32_t _Characters;
+    std::uint32_t _Length;
+};
+struct KeptByLength {
+    Kept _ByLength[64];
+    constexpr KeptByLength() : _ByLength()
+    {
+        for (std::uint32_t length = 0; length < 64; ++length)
+            _ByLength[length] =
+                Kept{length < 3 ? (std::uint32_t(1) << (8 * length)) - 1 : 0xFFFFFFu, length << 24};
+    }
+    constexpr const Kept& operator[](std::size_t iLength) const { return _ByLength[iLength]; }
+};
+inline constexpr KeptByLength kKept{};
+
+}  // namespace startfilter
+
 class StartFilter {
 public:
-    // 64 Kbit (8 KB), whatever the tables' size, so that the array stays in
+    // 128 Kbit (16 KB), whatever the tables' size, so that the array stays in
     // the first-level cache: it holds the landmarks and small tables with
     // few collisions, and a fuller one only lets more words on to the next
     // test.
     static constexpr unsigned kIndexBits = 17;
+    // The key tells the lengths up to this one apart; all longer ones have
+    // the same key.
+    static constexpr std::size_t kLongestKeyedLength = 63;
 
-    // The key of a text: iFirst holds its first characters in its low bytes
-    // (of a shorter text, zeros behind it), iLength is its length.
+    // The key of a text by its first three characters and its length:
+    // iFirst holds its first characters in its low bytes (behind those of a
+    // shorter text, anything), iLength is its length.
     static std::uint64_t Key(std::uint64_t iFirst, std::size_t iLength)
     {
-        return ((iFirst & 0xFFFFFF) | std::uint64_t(iLength & 63) << 24) * 0x9E3779B97F4A7C15ull;
+        const startfilter::Kept& kept =
+            startfilter::kKept[iLength < kLongestKeyedLength ? iLength : kLongestKeyedLength];
+        return ((iFirst & kept._Characters) | kept._Length) * 0x9E3779B97F4A7C15ull;
     }
 
     void Add(std::uint64_t iKey)

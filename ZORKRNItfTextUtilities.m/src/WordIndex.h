@@ -41,6 +41,7 @@
 
 #include "ClassNameLandmarks.h"
 #include "StartFilter.h"
+#include "TextSlots.h"
 #include "ZORKRNLetterAndItf.h"
 #include "ZORKRNWordToReplace.h"
 #include "ZORSysSimpleHashTable.h"
@@ -58,13 +59,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the fingerprint masks 
 
 class WordIndex {
 private:
-    // A text's first 8 and last 8 characters (of a shorter text: all of it,
-    // zero-padded) and its length, loaded without a branch on the length.
-    struct Loaded {
-        std::uint64_t _First;  // from the first character on, in the low bytes
-        std::uint64_t _Last;   // up to the last character, in the low bytes
-        std::size_t _Length;
-    };
+    using Loaded = LoadedText;
 
 public:
     // Keeps an index alive while it is used. An index lives as long as the
@@ -136,8 +131,13 @@ public:
         bool MayStart(const char* iBegin, const char* iEnd) const
         {
             const std::size_t length = static_cast<std::size_t>(iEnd - iBegin);
-            return StartFilter::MayHold(_pStarts,
-                                        StartFilter::Key(LoadFirst(iBegin, length, _pTextStart), length));
+            return MayStart(LoadFirst(iBegin, length, _pTextStart), length);
+        }
+        // The same test of a word of iLength characters by its first
+        // characters alone (iFirst, as StartFilter::Key takes them).
+        bool MayStart(std::uint64_t iFirst, std::size_t iLength) const
+        {
+            return StartFilter::MayHold(_pStarts, StartFilter::Key(iFirst, iLength));
         }
 
         // The answers for a word that passed MayStart.
@@ -317,85 +317,6 @@ private:
     static std::uint64_t BitsOf(std::uint64_t iPrint)
     {
         return (std::uint64_t(1) << ((iPrint >> 32) & 63)) | (std::uint64_t(1) << ((iPrint >> 38) & 63));
-    }
-
-    // Texts and the values they stand for, by the texts' probes: the first
-    // and last 8 characters and the length tell a text of up to 16
-    // characters exactly; of a longer one the characters in between are kept
-    // here too, one after the other, and compared. Open addressing, at most
-    // half full, a power of two of slots; the texts are not empty, so length
-    // 0 marks an empty slot.
-    template <typename Value>
-    class TextSlots {
-    public:
-        explicit TextSlots(std::size_t iTexts) : _Slots(SlotCountFor(iTexts)), _Shift(ShiftFor(_Slots.size()))
-        {
-        }
-
-        // The first value added for a text is kept.
-        void Add(const Loaded& iText, std::uint64_t iPrint, const char* iBegin, const Value& iValue)
-        {
-            std::size_t index = iPrint >> _Shift;
-            for (; _Slots[index]._Length != 0; index = (index + 1) & (_Slots.size() - 1))
-                if (Holds(_Slots[index], iText, iBegin))
-                    return;
-            const std::size_t middle = _Middles.size();
-            if (iText._Length > 16)
-                _Middles.append(iBegin + 8, iText._Length - 16);
-            _Slots[index] = Slot{iText._First, iText._Last, static_cast<std::uint32_t>(iText._Length),
-                                 static_cast<std::uint32_t>(middle), iValue};
-        }
-
-        const Value* Find(const Loaded& iText, std::uint64_t iPrint, const char* iBegin) const
-        {
-            for (std::size_t index = iPrint >> _Shift; _Slots[index]._Length != 0;
-                 index = (index + 1) & (_Slots.size() - 1))
-                if (Holds(_Slots[index], iText, iBegin))
-                    return &_Slots[index]._Value;
-            return nullptr;
-        }
-
-    private:
-        struct Slot {
-            std::uint64_t _First;
-            std::uint64_t _Last;
-            std::uint32_t _Length;  // no key or cut name is longer than a line
-            std::uint32_t _Middle;  // where in _Middles the characters between are
-            Value _Value;
-        };
-
-        bool Holds(const Slot& iSlot, const Loaded& iText, const char* iBegin) const
-        {
-            return iSlot._First == iText._First && iSlot._Last == iText._Last &&
-                   iSlot._Length == iText._Length &&
-                   (iText._Length <= 16 ||
-                    std::memcmp(_Middles.data() + iSlot._Middle, iBegin + 8, iText._Length - 16) == 0);
-        }
-
-        std::vector<Slot> _Slots;
-        unsigned _Shift;
-        // Kept with the slots: comparing them reads neither a letter nor a
-        // record, which may lie anywhere in memory.
-        std::string _Middles;
-    };
-
-    // At most half full, so that a miss ends soon.
-    static std::size_t SlotCountFor(std::size_t iTexts) { return PowerOfTwoAtLeast(16, 2 * iTexts); }
-    // The least power of two, iLeast or more, that is at least iCount.
-    static std::size_t PowerOfTwoAtLeast(std::size_t iLeast, std::size_t iCount)
-    {
-        std::size_t power = iLeast;
-        while (power < iCount)
-            power *= 2;
-        return power;
-    }
-    // 64 less the bits of an index into iCount (a power of two) entries.
-    static unsigned ShiftFor(std::size_t iCount)
-    {
-        unsigned bits = 0;
-        while ((std::size_t(1) << bits) < iCount)
-            ++bits;
-        return 64 - bits;
     }
 
     StartFilter _Starts;  // the keys and the landmarks

@@ -49,20 +49,38 @@ std::string Stops(const char* iText, std::size_t iJump)
 
 // The words the engine's walk gives, as "begin end," offsets; after every
 // third word it goes on iJump characters behind the word's end (at most to
-// the NUL), as after a replacement that ends in a later word.
+// the NUL), as after a replacement that ends in a later word. A word whose
+// first characters the walk gives wrong is marked with a "!".
 template <typename Walk>
 std::string Words(const char* iText, std::size_t iJump)
 {
     const char* const nul = iText + std::strlen(iText);
     Walk walk(iText);
     std::string words;
-    const char* word;
-    const char* wordEnd;
-    for (int count = 1; walk.Next(word, wordEnd); ++count) {
-        words += std::to_string(word - iText) + " " + std::to_string(wordEnd - iText) + ",";
-        if (count % 3 == 0)
-            walk.ResumeAt(static_cast<std::size_t>(nul - wordEnd) > iJump ? wordEnd + iJump : nul);
-    }
+    int count = 0;
+    walk.Walk([&](const char* iWord, const char* iWordEnd, std::uint32_t iFirst) {
+        const std::size_t length = static_cast<std::size_t>(iWordEnd - iWord);
+        const std::uint32_t kept = length < 3 ? (std::uint32_t(1) << (8 * length)) - 1 : 0xFFFFFFu;
+        words += std::to_string(iWord - iText) + " " + std::to_string(iWordEnd - iText) +
+                 ((iFirst & kept) == zorkrn::FirstThreeOf(iWord, iWordEnd) ? "," : "!,");
+        if (++count % 3 != 0)
+            return iWordEnd;
+        return static_cast<std::size_t>(nul - iWordEnd) > iJump ? iWordEnd + iJump : nul;
+    });
+    return words;
+}
+
+// The words up to the one at which the walk is told to stop.
+template <typename Walk>
+std::string WordsUpToStop(const char* iText, int iStopAt)
+{
+    Walk walk(iText);
+    std::string words;
+    int count = 0;
+    walk.Walk([&](const char* iWord, const char* iWordEnd, std::uint32_t) -> const char* {
+        words += std::to_string(iWord - iText) + ",";
+        return ++count == iStopAt ? nullptr : iWordEnd;
+    });
     return words;
 }
 
@@ -181,6 +199,14 @@ TEST(WordScan, AWordRunsOverSeveralChunksToTheNul)
               Words<zorkrn::BytewiseWordWalk>(text.c_str(), 100));
     EXPECT_EQ(Words<zorkrn::PortableWordWalk>(text.c_str(), 100000), "1 301,302 432,");
     EXPECT_EQ(Stops<zorkrn::PortableScanner>(text.c_str(), 100000), "1 301,302 432,432 ");
+}
+
+TEST(WordScan, TheWalkStopsWhereItIsTold)
+{
+    const std::string text = std::string(70, ' ') + "one two " + std::string(100, 'w') + " four five";
+    EXPECT_EQ(WordsUpToStop<zorkrn::BytewiseWordWalk>(text.c_str(), 3), "70,74,78,");
+    EXPECT_EQ(WordsUpToStop<zorkrn::ChunkWordWalk>(text.c_str(), 3), "70,74,78,");
+    EXPECT_EQ(WordsUpToStop<zorkrn::PortableWordWalk>(text.c_str(), 4), "70,74,78,179,");
 }
 
 }  // namespace
