@@ -10,6 +10,8 @@
 #include "ZORKRNWordToReplace.h"
 #include "ZORSysSimpleHashTable.h"
 
+#include <unordered_map>
+
 namespace zorkrn_migrate {
 
 const char* const kCommandLineRulesName = "<command line>";
@@ -100,11 +102,35 @@ public:
 
     void AddSubst(const char* iWord, int iLength, const char* iNewWord, int iNewLength) override
     {
+        const std::string key(iWord, static_cast<std::size_t>(CutKeyword1(iWord, iLength)));
+        const ZORKRNWordToReplace* const head =
+            key.empty() ? nullptr : FindFirstWordToReplace(key.c_str(), *_SubstHTab);
+        const ZORKRNWordToReplace* const last = head == nullptr ? nullptr : LastOfChain(head);
         Note(EntryKind::Subst, iWord, iLength, iNewWord, iNewLength);
         ZORKRNReplaceParamReader::AddSubst(iWord, iLength, iNewWord, iNewLength);
+        // The reader drops a word without a key; it makes any other the head
+        // of a chain of its own, or hangs it behind the chain's last record.
+        const ZORKRNWordToReplace* const made = key.empty() ? nullptr
+                                                : last == nullptr
+                                                    ? FindFirstWordToReplace(key.c_str(), *_SubstHTab)
+                                                    : last->_pNext;
+        _Entries.back()._pRecord = made;
+        if (made != nullptr)
+            _LastOfChain[head == nullptr ? made : head] = made;
     }
 
 private:
+    // The last record of the chain that begins at iHead: from the one this
+    // reader hung on last, if any.
+    const ZORKRNWordToReplace* LastOfChain(const ZORKRNWordToReplace* iHead) const
+    {
+        const auto known = _LastOfChain.find(iHead);
+        const ZORKRNWordToReplace* last = known == _LastOfChain.end() ? iHead : known->second;
+        while (last->_pNext != nullptr)
+            last = last->_pNext;
+        return last;
+    }
+
     ParamEntry& Note(EntryKind iKind, const char* iName, int iLength, const char* iReplacement,
                      int iReplacementLength)
     {
@@ -120,6 +146,7 @@ private:
     }
 
     ParamEntries& _Entries;
+    std::unordered_map<const ZORKRNWordToReplace*, const ZORKRNWordToReplace*> _LastOfChain;  // by head
 };
 
 // The reading that hands the headers naming no section to the lint.

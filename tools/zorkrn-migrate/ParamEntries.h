@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class ZORKRNWordToReplace;
+
 namespace zorkrn_migrate {
 
 enum class EntryKind {
@@ -23,6 +25,9 @@ struct ParamEntry {
     int _Line = 0;             // 1-based
     int _Column = 0;           // 1-based, of the entry's first byte
     bool _Public = true;       // letters only: "Public", not "Protected"
+    // [subst] only: the record the reader made of the entry; null when it
+    // dropped the entry, or when the entry was not read into the tables.
+    const ZORKRNWordToReplace* _pRecord = nullptr;
 };
 
 // The entries in the order they were read, file after file.

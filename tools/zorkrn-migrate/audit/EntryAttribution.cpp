@@ -1,35 +1,9 @@
 // EntryAttribution.cpp - letters and records back to their entries.
 #include "audit/EntryAttribution.h"
 
-#include "ZORKRNItfTextUtilities.h"
 #include "ZORKRNLetterAndItf.h"
-#include "ZORKRNWordToReplace.h"
-
-#include <map>
-#include <vector>
 
 namespace zorkrn_migrate {
-
-namespace {
-
-// The record keeps at most this many characters of a field: it is made
-// through the library's Line buffer.
-constexpr std::size_t kLongestField = sizeof Line - 1;
-
-// The key of the record that the library makes of a [subst] word.
-std::string KeyOf(const std::string& iWord)
-{
-    return iWord.substr(0,
-                        static_cast<std::size_t>(CutKeyword1(iWord.c_str(), static_cast<int>(iWord.size()))));
-}
-
-bool RecordIsOf(const ZORKRNWordToReplace& iRecord, const ParamEntry& iEntry)
-{
-    return iEntry._Name.compare(0, kLongestField, static_cast<const char*>(iRecord._WordToReplace)) == 0 &&
-           iEntry._Replacement.compare(0, kLongestField, static_cast<const char*>(iRecord._NewWord)) == 0;
-}
-
-}  // namespace
 
 std::string CutName(const std::string& iClassName)
 {
@@ -37,11 +11,10 @@ std::string CutName(const std::string& iClassName)
     return std::string(letter._ClassNameExcZOR);
 }
 
-EntryAttribution::EntryAttribution(const ParamEntries& iEntries, const ZORSysSimpleHashTable& iSubstHTab)
-    : _Entries(iEntries)
+EntryAttribution::EntryAttribution(const ParamEntries& iEntries) : _Entries(iEntries)
 {
     PairLetters();
-    PairRecords(iSubstHTab);
+    PairRecords();
 }
 
 void EntryAttribution::PairLetters()
@@ -56,27 +29,11 @@ void EntryAttribution::PairLetters()
     }
 }
 
-void EntryAttribution::PairRecords(const ZORSysSimpleHashTable& iSubstHTab)
+void EntryAttribution::PairRecords()
 {
-    // The [subst] entries of each key, in file order, as their chain holds them.
-    std::map<std::string, std::vector<std::size_t>> entriesOfKey;
     for (std::size_t index = 0; index < _Entries.size(); ++index)
-        if (_Entries[index]._Kind == EntryKind::Subst)
-            entriesOfKey[KeyOf(_Entries[index]._Name)].push_back(index);
-    for (const auto& [key, entries] : entriesOfKey) {
-        if (key.empty())
-            continue;  // the reader drops such a word
-        std::size_t next = 0;
-        for (const ZORKRNWordToReplace* record = FindFirstWordToReplace(key.c_str(), iSubstHTab);
-             record != nullptr; record = record->_pNext) {
-            // An entry that the reader dropped has no record: pass it over.
-            while (next < entries.size() && !RecordIsOf(*record, _Entries[entries[next]]))
-                ++next;
-            if (next == entries.size())
-                break;
-            _EntryOfRecord.emplace(record, entries[next++]);
-        }
-    }
+        if (_Entries[index]._pRecord != nullptr)
+            _EntryOfRecord.emplace(_Entries[index]._pRecord, index);
 }
 
 std::size_t EntryAttribution::EntryOfRecord(const ZORKRNWordToReplace* iRecord) const

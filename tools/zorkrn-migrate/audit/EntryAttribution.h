@@ -12,8 +12,6 @@
 #include <string>
 #include <unordered_map>
 
-class ZORSysSimpleHashTable;
-
 namespace zorkrn_migrate {
 
 // The name behind which the letter table keeps a letter: the class name less
@@ -26,9 +24,9 @@ public:
 
     // Pairs the letters and records of the tables with iEntries, which were
     // read into them. A letter belongs to the first entry that names it (a
-    // letter listed again is dropped by the table); each record to its own
-    // [subst] entry, found along the chain of its key in file order.
-    EntryAttribution(const ParamEntries& iEntries, const ZORSysSimpleHashTable& iSubstHTab);
+    // letter listed again is dropped by the table); each record to the
+    // [subst] entry it was made of.
+    explicit EntryAttribution(const ParamEntries& iEntries);
 
     // The index among the entries of the entry that made iReplacement, or kNoEntry.
     std::size_t EntryOf(const TracedReplacement& iReplacement) const;
@@ -40,7 +38,7 @@ public:
 
 private:
     void PairLetters();
-    void PairRecords(const ZORSysSimpleHashTable& iSubstHTab);
+    void PairRecords();
 
     const ParamEntries& _Entries;
     std::unordered_map<const void*, std::size_t> _EntryOfLetter;

@@ -53,7 +53,7 @@ std::string Explain(const std::string& iText, const MigrationTables& iTables, co
     std::string lines = EscapeControlBytes(changed ? migrated : iText) + "\n";
 
     const bool severalLines = iText.find('\n') != std::string::npos;
-    const EntryAttribution attribution(iTables._Entries, *iTables._pSubsts);
+    const EntryAttribution attribution(iTables._Entries);
     CodeLexer lexer(iText.c_str(), iText.size());
     std::size_t replacements = 0;
     for (const TracedReplacement& replacement : trace) {

@@ -36,8 +36,7 @@ RunAudit::RunAudit(const MigrationTables& iTables, Diagnostics& ioDiagnostics, s
       _Fixes(iFixes),
       _Left(iLeft),
       _On(!_ReportPath.empty() || AnyRunTimeCheckOn(ioDiagnostics) || iFixes.any() || iLeft.Any()),
-      _pAttribution(_On ? std::make_unique<const EntryAttribution>(iTables._Entries, *iTables._pSubsts)
-                        : nullptr)
+      _pAttribution(_On ? std::make_unique<const EntryAttribution>(iTables._Entries) : nullptr)
 {
     for (std::size_t index = 0; index < kCheckCount; ++index)
         _CheckJson[index] = JsonString(CheckName(static_cast<Check>(index)));
