@@ -202,9 +202,10 @@ bool FollowForward(MacroDefinition& ioDefinition, const MacroDefinition::Forward
     if (iCallee._PastedUnnamed[parameter])
         markUnnamed();
     for (std::size_t index = 0; index < iCallee._MadeNames.size(); ++index) {
+        if (iCallee._MadeNames[index]._Parameter != parameter)
+            continue;
         const MacroDefinition::MadeName made = iCallee._MadeNames[index];  // a copy: the callee may be this
-        if (made._Parameter == parameter)
-            changed = AddMadeName(ioDefinition, {iForward._Parameter, made._Before, made._After}) || changed;
+        changed = AddMadeName(ioDefinition, {iForward._Parameter, made._Before, made._After}) || changed;
     }
     return changed;
 }
@@ -321,23 +322,32 @@ void MacroTable::Merge(MacroTable&& ioLater)
 
 void MacroTable::Finish()
 {
+    // The hand-ons to macros of the table, each callee looked up once.
+    struct HandOn {
+        MacroDefinition* _pCaller;
+        const MacroDefinition::Forward* _pForward;
+        const MacroDefinition* _pCallee;
+    };
+    std::vector<HandOn> handOns;
+    for (auto& named : _Definitions)
+        for (const MacroDefinition::Forward& forward : named.second._Forwards) {
+            const auto callee = _Definitions.find(forward._Callee);
+            if (callee != _Definitions.end())
+                handOns.push_back({&named.second, &forward, &callee->second});
+        }
     // Each round follows one more macro that hands a parameter on.
     constexpr int kMostRounds = 16;
     for (int round = 0; round < kMostRounds; ++round) {
         bool changed = false;
-        for (auto& named : _Definitions) {
-            MacroDefinition& definition = named.second;
-            for (const MacroDefinition::Forward& forward : definition._Forwards) {
-                const auto callee = _Definitions.find(forward._Callee);
-                if (callee == _Definitions.end())
-                    continue;
-                const ParameterUse use = UseOfArgument(callee->second, forward._Argument);
-                if (use > definition._Uses[forward._Parameter]) {
-                    definition._Uses[forward._Parameter] = use;
-                    changed = true;
-                }
-                changed = FollowForward(definition, forward, callee->second) || changed;
+        for (const HandOn& handOn : handOns) {
+            MacroDefinition& definition = *handOn._pCaller;
+            const MacroDefinition::Forward& forward = *handOn._pForward;
+            const ParameterUse use = UseOfArgument(*handOn._pCallee, forward._Argument);
+            if (use > definition._Uses[forward._Parameter]) {
+                definition._Uses[forward._Parameter] = use;
+                changed = true;
             }
+            changed = FollowForward(definition, forward, *handOn._pCallee) || changed;
         }
         if (!changed)
             break;

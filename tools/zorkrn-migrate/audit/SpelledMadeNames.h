@@ -32,7 +32,7 @@ void RunOnThreads(unsigned iThreads, const std::function<void()>& iWork);
 // Holds may be asked from any thread.
 class SpelledMadeNames {
 public:
-    static constexpr std::size_t kMostSearched = 8;
+    static constexpr std::size_t kMostSearched = 2;
 
     // Reads the names of iFiles (the selection; those migrated) now.
     void ReadNow(const std::deque<SelectedFile>& iFiles, const MacroTable& iMacros, unsigned iThreads);
