@@ -165,9 +165,7 @@ void AddOutputOptions(CLI::App& ioApp, Options& oOptions, OptionsLeftToTake& oLe
                                 "The preview lists each changed file with its changed lines and the "
                                 "totals (git diff --stat)");
     wordDiff->excludes(stat);
-    const ModeOptions& modes = oLeft._Modes;
-    for (CLI::Option* mode :
-         {modes._pInPlace, modes._pOutputDir, modes._pCheck, modes._pStdout, modes._pInteractive}) {
+    for (CLI::Option* mode : oLeft._Modes.All()) {
         wordDiff->excludes(mode);
         stat->excludes(mode);
     }
@@ -239,9 +237,10 @@ void AddModesApart(CLI::App& ioApp, Options& oOptions, const ModeOptions& iModes
                         .add_option("--explain", oOptions._ExplainText,
                                     "Migrate TEXT and tell what made each replacement")
                         ->type_name("TEXT");
-    for (CLI::Option* mode :
-         {iModes._pInPlace, iModes._pOutputDir, iModes._pCheck, iModes._pStdout,
-          ioApp.get_option("--word-diff"), ioApp.get_option("--stat"), iModes._pInteractive}) {
+    std::vector<CLI::Option*> excluded = iModes.All();
+    excluded.push_back(ioApp.get_option("--word-diff"));
+    excluded.push_back(ioApp.get_option("--stat"));
+    for (CLI::Option* mode : excluded) {
         merge->excludes(mode);
         explain->excludes(mode);
     }

@@ -20,6 +20,11 @@ struct ModeOptions {
     CLI::Option* _pCheck = nullptr;
     CLI::Option* _pStdout = nullptr;
     CLI::Option* _pInteractive = nullptr;
+
+    std::vector<CLI::Option*> All() const
+    {
+        return {_pInPlace, _pOutputDir, _pCheck, _pStdout, _pInteractive};
+    }
 };
 
 // What CLI11 parses as text or as a flag of its own, for ParsedOptions to
