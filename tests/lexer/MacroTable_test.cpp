@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpelledCase{"#define LOG(s) LOG_##s\n",
                     "xLOG_A LOG_Ax \"LOG_A\" /* LOG_A */ LOG_A ##b LOG_A\n",
                     {"LOG_A", "LOG_Ax"}},
-        // Long enough for the search's blocks of 16, a name at the very end.
+        // A longer text, with a name at its very end.
         SpelledCase{"#define LOG(s) LOG_##s\n",
                     "int padding_padding_padding_padding; // LOG_B\nint q = LOG_C + LOG_Bx;\n\"LOG_C\" LOG_D",
                     {"LOG_C", "LOG_Bx", "LOG_D"}},

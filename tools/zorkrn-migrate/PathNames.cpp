@@ -19,8 +19,31 @@ std::string ShortPath(std::string iPath)
     return iPath;
 }
 
+namespace {
+
+// Whether NormalPath gives iPath back as it is: no empty part but a leading
+// slash's, and no "." part.
+bool IsNormal(const std::string& iPath)
+{
+    if (iPath.empty())
+        return false;
+    for (std::size_t begin = iPath[0] == '/' ? 1 : 0; begin <= iPath.size();) {
+        std::size_t end = iPath.find('/', begin);
+        if (end == std::string::npos)
+            end = iPath.size();
+        if (end == begin || (end == begin + 1 && iPath[begin] == '.'))
+            return false;
+        begin = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string NormalPath(const std::string& iPath)
 {
+    if (IsNormal(iPath))
+        return iPath;
     std::string normal;
     std::size_t begin = 0;
     while (begin <= iPath.size()) {

@@ -3,12 +3,14 @@
 
 #include "FileReading.h"
 #include "PathNames.h"
+#include "Thread.h"
 #include "ZORKRNItfTextUtilities.h"
 #include "selection/FileSelection.h"
 
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 namespace zorkrn_migrate {
 
@@ -203,15 +205,32 @@ void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iF
                      const std::vector<std::string>& iFolders, Diagnostics& ioDiagnostics, TreeFacts& oFacts,
                      const MigrationTables* ipSettleBy)
 {
-    for (const std::string& folder : iFolders)
-        oFacts._Files.AddFolder(folder);
-    for (const SelectedFile& file : iFiles) {
-        if (!IsMigrated(file))
-            continue;
-        const std::string path = NormalPath(file._Path);
-        if (oFacts._Selected.insert(path).second && oFacts._Files.FindPathEnding(path) == nullptr)
-            oFacts._Files.AddFile(path);  // named itself, outside the folders
+    // The walk of the folders beside the selection's paths.
+    const auto walk = [&iFolders, &oFacts] {
+        for (const std::string& folder : iFolders)
+            oFacts._Files.AddFolder(folder);
+    };
+    std::vector<const std::string*> selected;  // each path once, in selection order
+    {
+        std::vector<Thread> walker;
+        try {
+            walker.emplace_back(walk);
+        } catch (const std::system_error&) {
+            walk();
+        }
+        for (const SelectedFile& file : iFiles) {
+            if (!IsMigrated(file))
+                continue;
+            const auto added = oFacts._Selected.insert(NormalPath(file._Path));
+            if (added.second)
+                selected.push_back(&*added.first);
+        }
+        for (Thread& thread : walker)
+            thread.Join();
     }
+    for (const std::string* path : selected)
+        if (oFacts._Files.FindPathEnding(*path) == nullptr)
+            oFacts._Files.AddFile(*path);  // named itself, outside the folders
     FirstPass(iOptions, iFiles, ioDiagnostics, oFacts, ipSettleBy).Run();
 }
 
