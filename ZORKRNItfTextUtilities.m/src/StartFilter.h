@@ -17,9 +17,8 @@ namespace zorkrn {
 
 namespace startfilter {
 
-// By a text's length (63 for all longer ones): the bits of its characters
-// in the key, and the length's, for a key without a shift or a branch on
-// the length.
+// By a text's length modulo 64: the bits of its characters in the key, and
+// the length's, for a key without a shift or a branch on the length.
 struct Kept {
     std::uint32_t _Characters;
     std::uint32_t _Length;
@@ -45,17 +44,18 @@ public:
     // few collisions, and a fuller one only lets more words on to the next
     // test.
     static constexpr unsigned kIndexBits = 17;
-    // The key tells the lengths up to this one apart; all longer ones have
-    // the same key.
-    static constexpr std::size_t kLongestKeyedLength = 63;
+    // The key has the length modulo this: a text of 64 characters or more
+    // is keyed by as many of its first three as its length modulo 64 (a
+    // 65-character text by its first alone), and shares its key with the
+    // shorter texts of that length.
+    static constexpr std::size_t kLengthsApart = 64;
 
     // The key of a text by its first three characters and its length:
     // iFirst holds its first characters in its low bytes (behind those of a
     // shorter text, anything), iLength is its length.
     static std::uint64_t Key(std::uint64_t iFirst, std::size_t iLength)
     {
-        const startfilter::Kept& kept =
-            startfilter::kKept[iLength < kLongestKeyedLength ? iLength : kLongestKeyedLength];
+        const startfilter::Kept& kept = startfilter::kKept[iLength % kLengthsApart];
         return ((iFirst & kept._Characters) | kept._Length) * 0x9E3779B97F4A7C15ull;
     }
 

@@ -75,14 +75,15 @@ void WordIndex::AddLetter(ZORKRNLetterAndItf* iLetter, bool iNotToSubst)
 
 // The words of every length from three on that begin with a prefix, a
 // Create marker alone or behind a tag ("Cre", "GMC", "KRN": the first three
-// characters), and the new rule's word.
+// characters), and the new rule's word. The lengths 3 to 66 give every key
+// that such a word can have.
 void WordIndex::AddLandmarkStarts()
 {
     constexpr std::uint64_t kFirstThree = 0xFFFFFF;
     const std::uint64_t gmCreate = Chars(kGmTag) | Chars(kCreateMarker) << (8 * (sizeof kGmTag - 1));
     for (const std::uint64_t start :
          {Chars(kZorPrefix), Chars(kHydPrefix), Chars(kCreateMarker), gmCreate, Chars(kKrnTag)})
-        for (std::size_t length = 3; length <= StartFilter::kLongestKeyedLength; ++length)
+        for (std::size_t length = 3; length < 3 + StartFilter::kLengthsApart; ++length)
             _Starts.Add(StartFilter::Key(start & kFirstThree, length));
     _Starts.Add(StartFilter::Key(Chars(kNewWord), sizeof kNewWord - 1));
 }

@@ -271,7 +271,8 @@ private:
     }
 
     // What a word that begins with a character may begin with: a prefix, a
-    // tag, the Create marker, or be the new rule's word; the mask keeps the
+    // tag ("GM" with a "C" behind), the Create marker, or be the new rule's
+    // word; the mask keeps the
     // characters to compare. No landmark begins with the other characters
     // (mask 0, value 1: never equal).
     struct LandmarkStart {
@@ -299,7 +300,8 @@ private:
                 start = LandmarkStart{0, 1};
             SetStart(kZorPrefix);
             SetStart(kHydPrefix);
-            SetStart(kGmTag);
+            // A tag marks a letter only with the Create marker behind it.
+            Set(Chars(kGmTag) | std::uint64_t(static_cast<unsigned char>(kCreateMarker[0])) << 16, 0xFFFFFF);
             SetStart(kKrnTag);
             SetStart(kCreateMarker);
             Set(Chars(kNewWord), ~std::uint64_t(0));  // the whole word

@@ -82,7 +82,12 @@ TEST(WordIndexTest, NeverRulesOutAKeyOrACutNameWhereverItStands)
     std::mt19937 random(7);
     IndexedTables tables;
     std::vector<std::string> keys, cutNames;
-    for (std::size_t length = 1; length <= 40; ++length) {
+    // Every length up to 40, and the long ones around those whose key takes
+    // fewer of their first characters (the first test keys lengths modulo 64).
+    std::vector<std::size_t> lengths = {63, 64, 65, 66, 67, 127, 128, 129, 130};
+    for (std::size_t length = 1; length <= 40; ++length)
+        lengths.push_back(length);
+    for (const std::size_t length : lengths) {
         for (int copy = 0; copy < 5; ++copy) {
             keys.push_back(RandomWord(random, length));
             tables.AddKey(keys.back());
@@ -149,6 +154,13 @@ TEST(WordIndexTest, WordsThatMayNameALetterOrStartTheNewRuleAlwaysPass)
     for (const std::string word :
          {"ZOR", "ZORBody", "HYDEdge", "HYDBRS", "GMCreateBody", "KRNCreateBody", "CreateBody", "new"}) {
         EXPECT_TRUE(MayStartReplacement(*index, word)) << word;
+    }
+    // Long words too, whose lengths the first test takes modulo 64.
+    for (std::size_t length = 60; length <= 200; ++length) {
+        for (const std::string start : {"ZOR", "HYD", "GMCreate", "KRNCreate", "Create"}) {
+            const std::string word = start + std::string(length - start.size(), 'q');
+            EXPECT_TRUE(MayStartReplacement(*index, word)) << word;
+        }
     }
     // A tag without a Create marker behind it marks nothing (GMPlate).
     for (const std::string word :
