@@ -115,6 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"ns_|_", "state_|_"}},
                       // Defined in two branches: the names of both.
                       FormsCase{"#define TOP(s) A_##s\n#define TOP(s) B_##s\n", true, {"A_|", "B_|"}},
+                      // A continuation before the name; a blank or one before "(" makes
+                      // an object-like macro.
+                      FormsCase{"#define \\\n  TOP(s) LOG_##s\n", true, {"LOG_|"}},
+                      FormsCase{"#define TOP(s) A_##s\n#define TOP \\\n(s) B_##s\n#define TOP\t(s) C_##s\n"
+                                "#define TOP\\\n(s) D_##s\n",
+                                true,
+                                {"A_|"}},
                       FormsCase{"#define INNER(x) LOG_##x\n#define TOP(s) INNER(s##_1)\n", false, {}},
                       FormsCase{"#define TOP(s) A ## s ## B ## C\n", false, {}},
                       FormsCase{

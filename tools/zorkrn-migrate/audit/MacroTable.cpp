@@ -212,9 +212,12 @@ bool FollowForward(MacroDefinition& ioDefinition, const MacroDefinition::Forward
 
 }  // namespace
 
-std::string LogicalLine(const char* iText, std::size_t iSize, std::size_t iAt, std::size_t& oEnd)
+namespace {
+
+// Where the logical line from iAt ends (its last newline, which no backslash
+// continues), and its text into *ipLine unless null.
+std::size_t WalkLogicalLine(const char* iText, std::size_t iSize, std::size_t iAt, std::string* ipLine)
 {
-    std::string line;
     std::size_t at = iAt;
     for (;;) {
         const void* const found = std::memchr(iText + at, '\n', iSize - at);
@@ -227,14 +230,40 @@ std::string LogicalLine(const char* iText, std::size_t iSize, std::size_t iAt, s
         const bool continues = newline < iSize && end > at &&
                                ContinuationLength(iText, iSize, end - 1) == newline + 1 - (end - 1);
         if (!continues) {
-            line.append(iText + at, newline - at);
-            oEnd = newline;
-            return line;
+            if (ipLine != nullptr)
+                ipLine->append(iText + at, newline - at);
+            return newline;
         }
-        line.append(iText + at, end - 1 - at);
-        line += ' ';
+        if (ipLine != nullptr) {
+            ipLine->append(iText + at, end - 1 - at);
+            *ipLine += ' ';
+        }
         at = newline + 1;
     }
+}
+
+// False where the definition after "#define" at iAt is certainly no
+// function-like macro: its name, after spaces and tabs, is not followed by
+// "(" (a backslash on the way leaves it to AddDefinition).
+bool MayBeFunctionLike(const char* iText, std::size_t iSize, std::size_t iAt)
+{
+    while (iAt < iSize && (iText[iAt] == ' ' || iText[iAt] == '\t'))
+        ++iAt;
+    if (iAt < iSize && iText[iAt] == '\\')
+        return true;
+    const std::size_t name = iAt;
+    while (iAt < iSize && IsIdentifierChar(iText[iAt]))
+        ++iAt;
+    return iAt > name && iAt < iSize && (iText[iAt] == '(' || iText[iAt] == '\\');
+}
+
+}  // namespace
+
+std::string LogicalLine(const char* iText, std::size_t iSize, std::size_t iAt, std::size_t& oEnd)
+{
+    std::string line;
+    oEnd = WalkLogicalLine(iText, iSize, iAt, &line);
+    return line;
 }
 
 void MacroTable::AddDefinitions(const std::string& iPath, const char* iText, std::size_t iSize)
@@ -252,12 +281,17 @@ void MacroTable::AddDefinitions(const std::string& iPath, const char* iText, std
             while (name < iSize && IsBlank(iText[name]))
                 ++name;
             if (iSize - name > 7 && std::memcmp(iText + name, "define", 6) == 0 && IsBlank(iText[name + 6])) {
-                std::size_t end = 0;
-                const std::string definition = LogicalLine(iText, iSize, name + 6, end);
-                line += CountNewlines(iText + counted, iText + at);
-                counted = at;
-                AddDefinition(iPath + ":" + std::to_string(line), definition);
-                next = end;
+                // Most definitions are of objects: their text is only passed over.
+                if (!MayBeFunctionLike(iText, iSize, name + 6)) {
+                    next = WalkLogicalLine(iText, iSize, name + 6, nullptr);
+                } else {
+                    std::size_t end = 0;
+                    const std::string definition = LogicalLine(iText, iSize, name + 6, end);
+                    line += CountNewlines(iText + counted, iText + at);
+                    counted = at;
+                    AddDefinition(iPath + ":" + std::to_string(line), definition);
+                    next = end;
+                }
             }
         }
         hash =
