@@ -220,6 +220,63 @@ WarningChoice ChecksToRun(const Options& iOptions)
     return choice;
 }
 
+// The run of the options from the parameter files on: the migration, its
+// checks, the report and the SARIF log, and the exit status of them all.
+int MigrateAndAudit(const Options& iOptions)
+{
+    Diagnostics diagnostics(ChecksToRun(iOptions), iOptions._Quiet,
+                            UsesColour(iOptions._Colour, STDERR_FILENO));
+    SarifLog sarif(iOptions._SarifPath);
+    if (sarif.IsOn())
+        diagnostics.ObserveReports([&sarif](Check iCheck, Severity iLevel, const std::string& iPath,
+                                            int iLine, int iColumn, const std::string& iMessage) {
+            sarif.AddHit(iCheck, iLevel, iPath, iLine, iColumn, iMessage);
+        });
+    // A broken parameter file ends the run here, before any source is read.
+    // Each entry's place serves the checks, the report and --explain alone.
+    const bool recordEntries = diagnostics.AnyEnabled() || !iOptions._ReportPath.empty() ||
+                               iOptions._Explain || iOptions._Fixes.any() || iOptions._Left.Any();
+    MigrationTables tables;
+    if (!LoadMigrationTables(iOptions._ParamFiles, iOptions._CommandLineRules, iOptions._ProtectedMode,
+                             recordEntries, diagnostics, tables))
+        return kExitParamFile;
+    if (iOptions._Explain)
+        return ExplainToStandardOutput(iOptions._ExplainText, tables, diagnostics);
+    RunAudit audit(tables, diagnostics, iOptions._ReportPath, iOptions._Fixes, iOptions._Left);
+    // A report that cannot be written stops the run before any source is.
+    std::string reportProblem = audit.StartReport(iOptions._ShardIndex + 1, iOptions._ShardCount);
+    if (reportProblem.empty())
+        reportProblem = sarif.Open();
+    if (!reportProblem.empty()) {
+        std::fputs(reportProblem.c_str(), stderr);
+        return kExitFileFailed;
+    }
+    audit.SetSarifLog(sarif.IsOn() ? &sarif : nullptr);
+    Selection selection;
+    int status = iOptions._Mode == Mode::Stdout ? MigrateToStandardOutput(iOptions, audit, diagnostics)
+                                                : MigrateSelection(iOptions, audit, diagnostics, selection);
+    // A run refused before any file was read writes no report: its temporary file goes.
+    if (status == kExitUsage)
+        return status;
+    const std::string reportFailure = audit.WriteReport();
+    if (!reportFailure.empty()) {
+        std::fputs(reportFailure.c_str(), stderr);
+        status = kExitFileFailed;
+    }
+    if (iOptions._Mode == Mode::Stdout && !iOptions._Quiet)
+        std::fputs(audit.UnlistedLines().c_str(), stderr);
+    status = WithSarifLog(status, audit, diagnostics, sarif);
+    status = WithCheckFailures(status, audit, iOptions._Quiet);
+#ifndef ZORKRN_MIGRATE_FREES_AT_EXIT
+    // Without a report, what is left here is memory alone (the selection, the
+    // records of the run, the entries), which the system takes back whole:
+    // std::exit flushes and ends the run without freeing it block by block.
+    if (iOptions._ReportPath.empty())
+        std::exit(status);
+#endif
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -249,55 +306,5 @@ int main(int argc, char** argv)
     const std::string placeProblem = ReportPlaceProblem(options);
     if (!placeProblem.empty())
         return UsageRefusal(placeProblem);
-
-    Diagnostics diagnostics(ChecksToRun(options), options._Quiet, UsesColour(options._Colour, STDERR_FILENO));
-    SarifLog sarif(options._SarifPath);
-    if (sarif.IsOn())
-        diagnostics.ObserveReports([&sarif](Check iCheck, Severity iLevel, const std::string& iPath,
-                                            int iLine, int iColumn, const std::string& iMessage) {
-            sarif.AddHit(iCheck, iLevel, iPath, iLine, iColumn, iMessage);
-        });
-    // A broken parameter file ends the run here, before any source is read.
-    // Each entry's place serves the checks, the report and --explain alone.
-    const bool recordEntries = diagnostics.AnyEnabled() || !options._ReportPath.empty() || options._Explain ||
-                               options._Fixes.any() || options._Left.Any();
-    MigrationTables tables;
-    if (!LoadMigrationTables(options._ParamFiles, options._CommandLineRules, options._ProtectedMode,
-                             recordEntries, diagnostics, tables))
-        return kExitParamFile;
-    if (options._Explain)
-        return ExplainToStandardOutput(options._ExplainText, tables, diagnostics);
-    RunAudit audit(tables, diagnostics, options._ReportPath, options._Fixes, options._Left);
-    // A report that cannot be written stops the run before any source is.
-    std::string reportProblem = audit.StartReport(options._ShardIndex + 1, options._ShardCount);
-    if (reportProblem.empty())
-        reportProblem = sarif.Open();
-    if (!reportProblem.empty()) {
-        std::fputs(reportProblem.c_str(), stderr);
-        return kExitFileFailed;
-    }
-    audit.SetSarifLog(sarif.IsOn() ? &sarif : nullptr);
-    Selection selection;
-    int status = options._Mode == Mode::Stdout ? MigrateToStandardOutput(options, audit, diagnostics)
-                                               : MigrateSelection(options, audit, diagnostics, selection);
-    // A run refused before any file was read writes no report: its temporary file goes.
-    if (status == kExitUsage)
-        return status;
-    const std::string reportFailure = audit.WriteReport();
-    if (!reportFailure.empty()) {
-        std::fputs(reportFailure.c_str(), stderr);
-        status = kExitFileFailed;
-    }
-    if (options._Mode == Mode::Stdout && !options._Quiet)
-        std::fputs(audit.UnlistedLines().c_str(), stderr);
-    status = WithSarifLog(status, audit, diagnostics, sarif);
-    status = WithCheckFailures(status, audit, options._Quiet);
-#ifndef ZORKRN_MIGRATE_FREES_AT_EXIT
-    // Without a report, what is left here is memory alone (the selection, the
-    // records of the run, the entries), which the system takes back whole:
-    // std::exit flushes and ends the run without freeing it block by block.
-    if (options._ReportPath.empty())
-        std::exit(status);
-#endif
-    return status;
+    return MigrateAndAudit(options);
 }
