@@ -114,6 +114,19 @@ class NulFileTest(ToolTestCase):
 
 
 class DeterminismTest(ToolTestCase):
+    def test_diffs_past_what_waiting_files_may_hold_come_out_whole_and_in_order(self):
+        # A slow first file, then diffs of about 40 MB in all: the files
+        # finished behind it hold more than the run lets them hold, so the
+        # others wait for its report and go on.
+        files = {"a/first.cpp": b"ZORBody x; // ZORBody\n" * 60000}
+        for i in range(120):
+            files["b/f%03d.cpp" % i] = b"ZORBody v%d;\n" % i * 12000
+        make_tree(self.path("tree"), files)
+        runs = [self.run_tool("-j", jobs, "--no-warn=all", "tree") for jobs in ("1", "8")]
+        self.assertStatus(runs[1], 0)
+        self.assertGreater(len(runs[0].stdout), 32 << 20)
+        self.assertEqual(runs[0].stdout, runs[1].stdout)
+
     def test_one_job_and_eight_jobs_print_the_same_bytes(self):
         files = {}
         for i in range(300):

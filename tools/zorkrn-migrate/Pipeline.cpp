@@ -60,6 +60,7 @@ RunCounts PipelineRun::Execute(const std::function<void()>& iWalk, Progress& ioP
     for (std::size_t index = 0; index < total; ++index) {
         JobPointer job = AwaitFinished(index, counts, ioProgress);
         if (IsLaterName(*job)) {
+            _Held.Release(job->_HeldBytes);
             GiveBack(std::move(job));
             _Window.Release();
             continue;
@@ -67,6 +68,7 @@ RunCounts PipelineRun::Execute(const std::function<void()>& iWalk, Progress& ioP
         if (!job->_Messages.empty() || !job->_Audit._Hits.empty())
             ioProgress.Erase();
         Report(*job, counts);
+        _Held.Release(job->_HeldBytes);
         GiveBack(std::move(job));
         _Window.Release();
         ioProgress.Update(counts);
@@ -149,10 +151,12 @@ RunBudget BudgetOfRun(const Options& iOptions)
     return BudgetFor(shape);
 }
 
-void KeepHeapMarginForBuffers()
+void KeepHeapsSmall(const RunBudget& iBudget, unsigned iJobs)
 {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the most the allocator takes
-    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    const unsigned threadsAtWork = iJobs + iBudget._Writers + (iBudget._ReadsAhead ? 1 : 0) + 1;
+    mallopt(M_ARENA_MAX, static_cast<int>(threadsAtWork));
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
     mallopt(M_TOP_PAD, 1 << 20);
 }
 

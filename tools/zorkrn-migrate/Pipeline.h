@@ -27,12 +27,14 @@ namespace zorkrn_migrate {
 // descriptor limit as it is.
 RunBudget BudgetOfRun(const Options& iOptions);
 
-// Each file's buffer is as large as the file. Left to itself, the allocator
-// maps and unmaps the large ones and shrinks and grows each thread's heap
-// from file to file; each such change of the memory map holds up every
-// thread that touches a new page. Here buffers of up to 32 MB come from the
-// heaps, which grow by 1 MB at least and keep up to 32 MB free at their top.
-void KeepHeapMarginForBuffers();
+// Each file's buffers are about as large as the file, and each thread's
+// heap keeps what it freed. Here blocks of 1 MB and more are mapped for
+// themselves and unmapped when freed, a heap keeps at most 1 MB free at its
+// top and grows by 1 MB at least (a change of the memory map holds up
+// every thread touching a new page), and there are only as many heaps as
+// threads at work at once: the threads of the first pass, started while
+// the migration threads wait, take theirs.
+void KeepHeapsSmall(const RunBudget& iBudget, unsigned iJobs);
 
 // The files are migrated with the audit's tables. iWalk runs on the calling
 // thread while the migration threads take the files it adds to ioFiles; it

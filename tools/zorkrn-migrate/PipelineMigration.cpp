@@ -47,6 +47,7 @@ void PipelineRun::ReadFiles()
 JobPointer PipelineRun::TakeAndRead(ReturnedItems<FileJob>& ioMadeJobs)
 {
     for (;;) {
+        _Held.AwaitRoom();
         _Window.Acquire();
         std::size_t index = 0;
         const SelectedFile* file = _Files.TakeNext(index);
@@ -117,6 +118,7 @@ void PipelineRun::Migrate(JobPointer ioJob)
         _Audit.PrepareReportItems(ioJob->_pFile->_Path,
                                   std::string_view(ioJob->_Text._Bytes.get(), ioJob->_Text._Size),
                                   ioJob->_Audit);
+        _Audit.KeepListedHitsOnly(ioJob->_Audit);
         ioJob->_HitsAt = ioJob->_Messages.size();
     } catch (const std::bad_alloc&) {
         ioJob->_Failed = true;

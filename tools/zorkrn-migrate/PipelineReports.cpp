@@ -26,6 +26,17 @@ std::size_t PipelineRun::WalkEnded()
     return total;
 }
 
+namespace {
+
+std::size_t HeldBytesOf(const FileJob& iJob)
+{
+    return sizeof(FileJob) + iJob._Output.capacity() + iJob._Messages.capacity() +
+           iJob._Stat._Path.capacity() + iJob._Text._Size + iJob._Migrated.capacity() +
+           BytesHeld(iJob._Audit);
+}
+
+}  // namespace
+
 void PipelineRun::Finish(JobPointer ioJob)
 {
     // The buffers are not needed for the report, but for the review.
@@ -37,6 +48,8 @@ void PipelineRun::Finish(JobPointer ioJob)
     if (ioJob->_CountedPrepared)
         --_PreparedTexts;
     _Buffers.Release();
+    ioJob->_HeldBytes = HeldBytesOf(*ioJob);
+    _Held.Hold(ioJob->_HeldBytes);
     const std::size_t index = ioJob->_Index;
     bool wake;
     {

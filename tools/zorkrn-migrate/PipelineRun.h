@@ -52,6 +52,7 @@ struct FileJob {
     mutable FileAudit _Audit;                   // moved into the report by the reporting thread
     mutable UnnamedText _Prepared;              // -o: the output's text, made by the migration thread
     bool _CountedPrepared = false;              // among the run's prepared texts
+    std::size_t _HeldBytes = 0;                 // held from its end to its report
     ReturnedItems<FileJob>* _pMaker = nullptr;  // of the migration thread that made it
     FileJob* _pNextReturned = nullptr;          // once given back, in its maker's list
 };
@@ -70,6 +71,10 @@ inline std::string_view WrittenText(const FileJob& iJob)
 // all are finished), not for every file: a wake-up costs more than a report.
 // It looks by itself every 100 ms for the progress line anyway.
 constexpr std::size_t kReportBatch = 16;
+
+// What the files finished and not yet reported may hold in all: past it, a
+// slow file holds up the others, however few have finished behind it.
+constexpr std::size_t kMostHeldBytes = 16 << 20;
 
 class PipelineRun {
 public:
@@ -123,6 +128,7 @@ private:
     // Files taken and not yet reported, so a slow file holds up the others
     // only once this many have finished behind it.
     InFlightLimit _Window;
+    HeldBytesLimit _Held{kMostHeldBytes};
     WorkQueue<JobPointer> _ToWrite;
 
     std::mutex _FinishedMutex;

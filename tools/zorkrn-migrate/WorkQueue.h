@@ -108,6 +108,49 @@ private:
     std::size_t _Waiting = 0;
 };
 
+// The bytes that finished files hold until they are reported (their diff,
+// messages and hits), kept near a limit: a thread waits for room before it
+// takes its next file. The file reported next is always taken already or
+// holds nothing up, so the wait always ends.
+class HeldBytesLimit {
+public:
+    explicit HeldBytesLimit(std::size_t iLimit) : _Limit(iLimit) {}
+
+    void AwaitRoom()
+    {
+        if (_Held.load(std::memory_order_relaxed) <= _Limit)
+            return;
+        std::unique_lock<std::mutex> lock(_Mutex);
+        ++_Waiting;
+        _Released.wait(lock, [this] { return _Held.load(std::memory_order_relaxed) <= _Limit; });
+        --_Waiting;
+    }
+
+    void Hold(std::size_t iBytes) { _Held.fetch_add(iBytes, std::memory_order_relaxed); }
+
+    // Waiters are woken once the bytes held are down to half the limit.
+    void Release(std::size_t iBytes)
+    {
+        const std::size_t held = _Held.fetch_sub(iBytes, std::memory_order_relaxed) - iBytes;
+        if (held > _Limit / 2)
+            return;
+        bool wake;
+        {
+            std::lock_guard<std::mutex> lock(_Mutex);
+            wake = _Waiting > 0;
+        }
+        if (wake)
+            _Released.notify_all();
+    }
+
+private:
+    std::mutex _Mutex;
+    std::condition_variable _Released;
+    const std::size_t _Limit;
+    std::atomic<std::size_t> _Held{0};
+    std::size_t _Waiting = 0;
+};
+
 // Items handed back to the thread that allocated them, for it to free: an
 // item freed by another thread goes back to its maker's heap under that
 // heap's lock, which the maker takes for each allocation of its own. Any

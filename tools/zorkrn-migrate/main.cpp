@@ -296,8 +296,9 @@ int main(int argc, char** argv)
         if (options._ReviewTerminal < 0)
             return UsageRefusal(terminalProblem);
     }
-    RaiseDescriptorLimitTo(BudgetOfRun(options)._DescriptorsWanted);
-    KeepHeapMarginForBuffers();
+    const RunBudget budget = BudgetOfRun(options);
+    RaiseDescriptorLimitTo(budget._DescriptorsWanted);
+    KeepHeapsSmall(budget, options._Jobs);
     // Reads reports only: no parameter file, no source.
     if (options._MergeReports)
         return MergeReports(options._Paths);

@@ -208,6 +208,17 @@ bool Diagnostics::CountAndList(Check iCheck, Severity iSeverity)
     return true;
 }
 
+bool Diagnostics::MayList(Check iCheck, Severity iSeverity) const
+{
+    const std::size_t check = Index(iCheck);
+    const Severity severity = Effective(iCheck, iSeverity);
+    if (severity == Severity::Error)
+        return true;
+    if (_Quiet || (severity == Severity::Note && !_Choice._NotesListed.test(check)))
+        return false;
+    return _Choice._MaxListed == 0 || _Listed[check].load(std::memory_order_relaxed) < _Choice._MaxListed;
+}
+
 void Diagnostics::Report(Check iCheck, Severity iSeverity, const std::string& iPath, int iLine, int iColumn,
                          const std::string& iMessage)
 {

@@ -102,6 +102,12 @@ public:
     void Append(Check iCheck, Severity iSeverity, const std::string& iPath, int iLine, int iColumn,
                 const std::string& iMessage, std::string& ioLines);
 
+    // False when a hit of iCheck with iSeverity (before --strict and
+    // --fatal) is sure not to be listed, however the files before it are:
+    // -q, a note --warn does not list, or --max-listed of its check listed
+    // already. Any thread may ask.
+    bool MayList(Check iCheck, Severity iSeverity) const;
+
     // A hit that --fix mended: counted apart from the warnings, and listed
     // as "PATH:LINE:COL: fixed: MESSAGE [CHECK]" (not with -q).
     void Fixed(Check iCheck, const std::string& iPath, int iLine, int iColumn, const std::string& iMessage,
@@ -141,8 +147,8 @@ private:
     bool _Quiet;
     bool _Colour;
     std::array<std::array<std::atomic<std::size_t>, kSeverityCount>, kCheckCount> _Counts{};
-    std::array<std::size_t, kCheckCount> _Listed{};    // warnings and notes listed
-    std::array<std::size_t, kCheckCount> _Unlisted{};  // those past the limit
+    std::array<std::atomic<std::size_t>, kCheckCount> _Listed{};  // warnings and notes listed
+    std::array<std::size_t, kCheckCount> _Unlisted{};             // those past the limit
     std::array<std::atomic<std::size_t>, kCheckCount> _FixedCounts{};
     HitObserver _Observer;
     std::mutex _Mutex;

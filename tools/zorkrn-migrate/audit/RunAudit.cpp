@@ -149,6 +149,36 @@ void RunAudit::PrepareReportItems(const std::string& iPath, std::string_view iSo
     reportLeftOutBefore(static_cast<std::size_t>(-1), 0);
 }
 
+void RunAudit::KeepListedHitsOnly(FileAudit& ioAudit) const
+{
+    std::vector<RiskyHit>& hits = ioAudit._Hits;
+    std::size_t kept = 0;
+    for (RiskyHit& hit : hits) {
+        if (hit._Fixed || _Diagnostics.MayList(hit._Check, hit._Severity)) {
+            if (&hits[kept] != &hit)
+                hits[kept] = std::move(hit);
+            ++kept;
+        } else if (IsReported(hit)) {
+            ioAudit._Counted.push_back(CountedHit{hit._Check, hit._Severity, hit._Fix._Sound, hit._Entry});
+        }
+    }
+    if (kept == hits.size())
+        return;
+    hits.erase(hits.begin() + static_cast<std::ptrdiff_t>(kept), hits.end());
+    hits.shrink_to_fit();
+}
+
+void RunAudit::CountHit(const CountedHit& iHit, const std::string& iPath, int iLine, int iColumn,
+                        const std::string& iMessage, std::string& ioLines)
+{
+    _Diagnostics.Append(iHit._Check, iHit._Severity, iPath, iLine, iColumn, iMessage, ioLines);
+    const Severity severity = _Diagnostics.Effective(iHit._Check, iHit._Severity);
+    if (iHit._Entry != EntryAttribution::kNoEntry)
+        ++_HitsOfEntry[iHit._Entry][static_cast<std::size_t>(severity)];
+    if (severity == Severity::Error && iHit._SoundFix && !_Fixes.test(static_cast<std::size_t>(iHit._Check)))
+        ++_FixableErrors[static_cast<std::size_t>(iHit._Check)];
+}
+
 std::string RunAudit::ListHits(const std::string& iPath, FileAudit& ioAudit)
 {
     std::string lines;
@@ -159,17 +189,16 @@ std::string RunAudit::ListHits(const std::string& iPath, FileAudit& ioAudit)
             _Diagnostics.Fixed(hit._Check, iPath, line, column, hit._Message, lines);
             continue;
         }
-        if (!IsReported(hit))
-            continue;
-        _Diagnostics.Append(hit._Check, hit._Severity, iPath, line, column, hit._Message, lines);
-        const Severity severity = _Diagnostics.Effective(hit._Check, hit._Severity);
-        if (hit._Entry != EntryAttribution::kNoEntry)
-            ++_HitsOfEntry[hit._Entry][static_cast<std::size_t>(severity)];
-        if (severity == Severity::Error && hit._Fix._Sound &&
-            !_Fixes.test(static_cast<std::size_t>(hit._Check)))
-            ++_FixableErrors[static_cast<std::size_t>(hit._Check)];
+        if (IsReported(hit))
+            CountHit(CountedHit{hit._Check, hit._Severity, hit._Fix._Sound, hit._Entry}, iPath, line, column,
+                     hit._Message, lines);
     }
+    // Sure not to be listed: their place in the count does not matter.
+    static const std::string kNoMessage;
+    for (const CountedHit& hit : ioAudit._Counted)
+        CountHit(hit, iPath, 0, 0, kNoMessage, lines);
     std::vector<RiskyHit>().swap(ioAudit._Hits);
+    std::vector<CountedHit>().swap(ioAudit._Counted);
     return lines;
 }
 
@@ -202,6 +231,18 @@ void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, File
         if (_ReportBuffer.size() >= kReportBufferSize)
             FlushReport();
     }
+}
+
+std::size_t BytesHeld(const FileAudit& iAudit)
+{
+    std::size_t bytes = iAudit._EntryOfReplacement.capacity() * sizeof(std::size_t) +
+                        iAudit._Hits.capacity() * sizeof(RiskyHit) +
+                        iAudit._Counted.capacity() * sizeof(CountedHit) + iAudit._WarningItems.capacity() +
+                        iAudit._SarifItems.capacity();
+    for (const RiskyHit& hit : iAudit._Hits)
+        bytes += hit._Before.capacity() + hit._After.capacity() + hit._Message.capacity() +
+                 hit._Fix._Text.capacity() + hit._Fix._After.capacity() + hit._Fix._Message.capacity();
+    return bytes;
 }
 
 RunAudit::~RunAudit() = default;

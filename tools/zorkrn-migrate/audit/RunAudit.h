@@ -27,14 +27,26 @@
 
 namespace zorkrn_migrate {
 
+// A hit that is counted and never listed, without its texts.
+struct CountedHit {
+    Check _Check;
+    Severity _Severity;
+    bool _SoundFix;
+    std::size_t _Entry;
+};
+
 // What one file's migration did, as the reporting thread needs it.
 struct FileAudit {
     std::vector<std::size_t> _EntryOfReplacement;  // one per replacement
     std::vector<RiskyHit> _Hits;
-    std::string _WarningItems;  // the hits as JSON items of the report
-    std::string _SarifItems;    // and as results of the SARIF log
+    std::vector<CountedHit> _Counted;  // the hits taken out of _Hits by KeepListedHitsOnly
+    std::string _WarningItems;         // the hits as JSON items of the report
+    std::string _SarifItems;           // and as results of the SARIF log
     std::size_t _WarningCount = 0;
 };
+
+// The heap bytes that iAudit holds, about.
+std::size_t BytesHeld(const FileAudit& iAudit);
 
 class RunAudit {
 public:
@@ -74,6 +86,10 @@ public:
     // text the hits were found in. The report's items take in the
     // include-not-selected hits of the first pass too.
     void PrepareReportItems(const std::string& iPath, std::string_view iSource, FileAudit& ioAudit) const;
+    // Once the items are written: leaves in ioAudit._Hits only the hits
+    // that may be listed, and the others as counted hits (thread-safe), so
+    // that a file waiting for its turn holds little.
+    void KeepListedHitsOnly(FileAudit& ioAudit) const;
     // In selection order, on one thread: counts the file's hits through the
     // diagnostics, and for each entry, and gives the lines to print.
     std::string ListHits(const std::string& iPath, FileAudit& ioAudit);
@@ -113,6 +129,9 @@ private:
     // A hit that is listed and reported: one fixed, or of a check that is
     // on (not one looked for only to be fixed).
     bool IsReported(const RiskyHit& iHit) const;
+    // Counts a hit that is reported, for its check and its entry.
+    void CountHit(const CountedHit& iHit, const std::string& iPath, int iLine, int iColumn,
+                  const std::string& iMessage, std::string& ioLines);
     // The first pass's include-not-selected hits of the file, or null.
     const std::vector<IncludeLeftOut>* IncludesLeftOut(const std::string& iPath) const;
     // Makes the fixes of ioAudit's hits in ioMigrated; the outcome after them.

@@ -13,6 +13,8 @@ namespace zorkrn_migrate {
 
 namespace {
 
+constexpr std::size_t kNamesJoinedAtOnce = 4096;
+
 // -o's whole tree also lists the files it copies, which the selection leaves out.
 bool IsMigrated(const SelectedFile& iFile) { return iFile._Kind == OutputKind::Migrated; }
 
@@ -101,15 +103,23 @@ std::unordered_set<std::string> SpelledMadeNames::ReadAll() const
     std::unordered_set<std::string> all;
     std::atomic<std::size_t> next{0};
     RunOnThreads(_Threads, [&] {
+        // A thread's names join the whole set every few thousand: a set of
+        // each thread's own would hold most names once a thread.
         std::unordered_set<std::string> names;
+        const auto join = [&] {
+            const std::lock_guard<std::mutex> guard(lock);
+            while (!names.empty())
+                all.insert(names.extract(names.begin()));
+        };
         for (std::size_t index = next++; index < _pFiles->size(); index = next++) {
             FileText text;
             const SelectedFile& file = (*_pFiles)[index];
             if (IsMigrated(file) && ReadFileText(file._Path.c_str(), text) == 0)
                 _pMacros->AddSpelledMadeNames(text._Bytes.get(), text._Size, names);
+            if (names.size() >= kNamesJoinedAtOnce)
+                join();
         }
-        const std::lock_guard<std::mutex> guard(lock);
-        all.insert(names.begin(), names.end());
+        join();
     });
     return all;
 }
