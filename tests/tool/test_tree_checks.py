@@ -229,17 +229,20 @@ class MacroPasteTest(TreeCheckCase):
 
     def test_many_made_names_asked_get_the_answers_of_one_read_of_them_all(self):
         """A run looks for the first names asked one by one, then reads them
-        all: past that point, and with any -j, -i, which reads them all at
-        once, the spelled-out old names are told alike."""
+        all (at once where most files change): past that point, and with any
+        -j, -i, which reads them all at once, the spelled-out old names are
+        told alike."""
         count = 12
-        make_tree(self.dir, {"lib/macros.h": b"#define LOG(s) LOG_##s\n",
-                             "lib/log.h": b"".join(b"int LOG_A%d;\n" % n for n in range(0, count, 2)),
-                             "app/a.cpp": b"".join(b"int v%d = LOG(A%d);\n" % (n, n) for n in range(count))})
         with open(self.params, "wb") as file:
             file.write(b"[subst]\n" + b"".join(b"A%d B%d\n" % (n, n) for n in range(count)))
         expected = ["error" if n % 2 == 0 else "warning" for n in range(count)]
-        for args in (["--check", "-j1"], ["--check", "-j4"], ["-i"]):
-            with self.subTest(args=args):
+        for changing, args in [(0, ["--check", "-j1"]), (0, ["--check", "-j4"]), (100, ["--check", "-j1"]),
+                               (0, ["-i"])]:
+            make_tree(self.dir, {"lib/macros.h": b"#define LOG(s) LOG_##s\n",
+                                 "lib/log.h": b"".join(b"int LOG_A%d;\n" % n for n in range(0, count, 2)),
+                                 "app/a.cpp": b"".join(b"int v%d = LOG(A%d);\n" % (n, n) for n in range(count))})
+            make_tree(self.dir, {"app/more%03d.cpp" % n: b"int w = A1;\n" for n in range(changing)})
+            with self.subTest(args=args, changing=changing):
                 result = self.run_tool(*args, "lib", "app")
                 found = [(row, message) for path, row, _, message in warnings(result, "macro-paste")
                          if path == "app/a.cpp"]

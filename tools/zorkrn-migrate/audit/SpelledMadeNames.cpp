@@ -59,11 +59,12 @@ void SpelledMadeNames::ReadNow(const std::deque<SelectedFile>& iFiles, const Mac
 }
 
 void SpelledMadeNames::SearchWhenAsked(const std::deque<SelectedFile>& iFiles, const MacroTable& iMacros,
-                                       unsigned iThreads)
+                                       unsigned iThreads, std::size_t iMostSearched)
 {
     _pFiles = &iFiles;
     _pMacros = &iMacros;
     _Threads = iThreads;
+    _MostSearched = iMostSearched;
 }
 
 void SpelledMadeNames::Fill(std::unordered_set<std::string>&& iNames)
@@ -81,7 +82,7 @@ bool SpelledMadeNames::Holds(const std::string& iName) const
         const auto answered = _Answers.find(iName);
         if (answered != _Answers.end())
             return answered->second;
-        if (_Answers.size() < kMostSearched)
+        if (_Answers.size() < _MostSearched)
             return _Answers.emplace(iName, Search(iName)).first->second;
         _Names = ReadAll();
         _HasAll = true;

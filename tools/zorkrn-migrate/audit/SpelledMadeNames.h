@@ -5,8 +5,9 @@
 // Where the sources stay as they are for the whole run, each name asked is
 // looked for on its own, on the first question, through the tree: a run
 // asks of few names, and a search for one skips through the texts far
-// faster than reading every word of them. Past kMostSearched names asked,
-// all the names are read at once. Where the run rewrites the sources (-i,
+// faster than reading every word of them. Past kMostSearched names asked
+// (none, where most files change and many names will be), all the names
+// are read at once. Where the run rewrites the sources (-i,
 // --interactive), they are read before the first file is migrated.
 #ifndef ZORKRN_MIGRATE_SPELLEDMADENAMES_H
 #define ZORKRN_MIGRATE_SPELLEDMADENAMES_H
@@ -36,9 +37,10 @@ public:
 
     // Reads the names of iFiles (the selection; those migrated) now.
     void ReadNow(const std::deque<SelectedFile>& iFiles, const MacroTable& iMacros, unsigned iThreads);
-    // Looks for them as asked; iFiles and iMacros are kept by the caller.
-    void SearchWhenAsked(const std::deque<SelectedFile>& iFiles, const MacroTable& iMacros,
-                         unsigned iThreads);
+    // Looks for them as asked, the first iMostSearched names one by one;
+    // iFiles and iMacros are kept by the caller.
+    void SearchWhenAsked(const std::deque<SelectedFile>& iFiles, const MacroTable& iMacros, unsigned iThreads,
+                         std::size_t iMostSearched = kMostSearched);
     // The names of one text, for a run over that text alone.
     void Fill(std::unordered_set<std::string>&& iNames);
 
@@ -51,6 +53,7 @@ private:
     const std::deque<SelectedFile>* _pFiles = nullptr;
     const MacroTable* _pMacros = nullptr;
     unsigned _Threads = 1;
+    std::size_t _MostSearched = kMostSearched;
     mutable std::mutex _Lock;
     mutable bool _HasAll = false;
     mutable std::unordered_set<std::string> _Names;          // once _HasAll

@@ -82,7 +82,8 @@ public:
             if (_Options._Mode == Mode::InPlace || _Options._Interactive)
                 _Facts._SpelledMadeNames.ReadNow(_Files, _Facts._Macros, threads);
             else
-                _Facts._SpelledMadeNames.SearchWhenAsked(_Files, _Facts._Macros, threads);
+                _Facts._SpelledMadeNames.SearchWhenAsked(
+                    _Files, _Facts._Macros, threads, MostFilesChange() ? 0 : SpelledMadeNames::kMostSearched);
         }
         const Severity severity = RowOf(Check::IncludeNotSelected)._InCode;
         for (std::size_t index = 0; index < _Files.size(); ++index) {
@@ -119,6 +120,9 @@ private:
                 Settle(index, text, settler);
         }
     }
+
+    // Whether settling stopped: most files that the pass tried change.
+    bool MostFilesChange() const { return _pSettleBy != nullptr && !_Settling; }
 
     // A thread's buffers for the migrations of Settle.
     struct Settler {
