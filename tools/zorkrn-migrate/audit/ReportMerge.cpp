@@ -180,8 +180,11 @@ int MergeReports(const std::vector<std::string>& iPaths)
     whole._ShardIndex = 1;
     whole._ShardCount = 1;
     SortByPath(whole);
-    const std::string json = ReportJson(whole);
-    if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0) {
+    bool written = true;
+    WriteReportJson(whole, [&written](const std::string& iPiece) {
+        written = written && std::fwrite(iPiece.data(), 1, iPiece.size(), stdout) == iPiece.size();
+    });
+    if (!written || std::fflush(stdout) != 0) {
         std::fputs(SystemFailure("write", "standard output", errno).c_str(), stderr);
         return kExitFileFailed;
     }

@@ -205,10 +205,15 @@ std::string RunAudit::ListHits(const std::string& iPath, FileAudit& ioAudit)
 void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, FileAudit& ioAudit)
 {
     const std::size_t fileIndex = _Report._FilesScanned;
-    // The list of files is the report's alone.
-    if (!_ReportPath.empty())
-        _Report._Files.push_back(
-            ReportFile{iPath, iOutcome == MigrationOutcome::Changed, ioAudit._EntryOfReplacement.size()});
+    // The list of files is the report's alone; it follows the totals, and
+    // waits for them out of the memory.
+    if (_ReportOutput.IsOpen()) {
+        std::string item;
+        AppendFileItem(
+            ReportFile{iPath, iOutcome == MigrationOutcome::Changed, ioAudit._EntryOfReplacement.size()},
+            _FileItems.IsEmpty(), item);
+        _FileItems.Append(item);
+    }
     ++_Report._FilesScanned;
     if (iOutcome == MigrationOutcome::Changed)
         ++_Report._FilesChanged;
@@ -276,7 +281,13 @@ std::string RunAudit::WriteReport()
     for (Check check : kFixableChecks)
         if (_Fixes.test(static_cast<std::size_t>(check)))
             _Report._Fixes.push_back(ReportFix{CheckName(check), _Diagnostics.FixedCountOf(check)});
-    _ReportBuffer += ReportTail(_Report);
+    _ReportBuffer += ReportTailBeforeFiles(_Report);
+    FlushReport();
+    const int listFailure = _FileItems.ReadBack(
+        [this](const char* iBytes, std::size_t iSize) { _ReportOutput.Write(iBytes, iSize); });
+    if (listFailure != 0)  // the report is not put in its place
+        return SystemFailure("write", ReportName(_ReportPath), listFailure);
+    _ReportBuffer += ReportTailAfterFiles(_Report, !_FileItems.IsEmpty());
     FlushReport();
     const int failure = _ReportOutput.Finish();
     return failure == 0 ? "" : SystemFailure("write", ReportName(_ReportPath), failure);

@@ -16,6 +16,7 @@
 #include "audit/RunReport.h"
 #include "audit/TreeFacts.h"
 #include "output/ReportOutput.h"
+#include "output/SpooledText.h"
 #include "sarif/SarifLog.h"
 
 #include <array>
@@ -152,6 +153,7 @@ private:
     // The report being written, and what waits to be written to it.
     ReportOutput _ReportOutput;
     std::string _ReportBuffer;
+    SpooledText _FileItems;                     // the report's list of files
     std::vector<std::size_t> _LastFileOfEntry;  // for counting each entry's files once
     // The run-time hits owed to each entry, by severity.
     std::vector<std::array<std::size_t, kSeverityCount>> _HitsOfEntry;

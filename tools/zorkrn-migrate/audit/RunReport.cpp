@@ -204,16 +204,33 @@ void AppendWarningItem(const WarningItem& iItem, std::string& ioFragment)
     WriteWarning(iItem, ioFragment);
 }
 
-std::string ReportTail(const RunReport& iReport)
+std::string ReportTailBeforeFiles(const RunReport& iReport)
 {
     std::string json = ItemsEnd(iReport.WarningCount() == 0);
-    json.reserve(256 * (iReport._Files.size() + iReport._Entries.size()));
     JsonLayout layout(json);
     layout.Member("totals", Json{{"files_scanned", iReport._FilesScanned},
                                  {"files_changed", iReport._FilesChanged},
                                  {"replacements", iReport._Replacements},
                                  {"warnings", iReport.WarningCount()}});
-    AppendArray("files", iReport._Files, WriteFile, json);
+    layout.NextKey("files");
+    json += '[';
+    return json;
+}
+
+void AppendFileItem(const ReportFile& iFile, bool iFirst, std::string& ioJson)
+{
+    JsonLayout layout(ioJson);
+    ioJson += ItemSeparator(iFirst);
+    ioJson += '{';
+    WriteFile(iFile, layout);
+    ioJson += '}';
+}
+
+std::string ReportTailAfterFiles(const RunReport& iReport, bool iAnyFile)
+{
+    std::string json = ItemsEnd(!iAnyFile);
+    json.reserve(256 * iReport._Entries.size());
+    JsonLayout layout(json);
     AppendArray("entries", iReport._Entries, WriteEntry, json);
     if (!iReport._Fixes.empty()) {
         Json fixes = Json::object();
@@ -225,15 +242,34 @@ std::string ReportTail(const RunReport& iReport)
     return json;
 }
 
-std::string ReportJson(const RunReport& iReport)
+void WriteReportJson(const RunReport& iReport, const std::function<void(const std::string&)>& iWrite)
 {
     std::string json = ReportHead(iReport);
-    json.reserve(512 * iReport._Warnings.size());
+    const auto flushWhenFull = [&] {
+        if (json.size() < kReportPieceSize)
+            return;
+        iWrite(json);
+        json.clear();
+    };
     for (std::size_t index = 0; index < iReport._Warnings.size(); ++index) {
         json += WarningSeparator(index);
         WriteWarning(iReport._Warnings[index], json);
+        flushWhenFull();
     }
-    return json + ReportTail(iReport);
+    json += ReportTailBeforeFiles(iReport);
+    for (std::size_t index = 0; index < iReport._Files.size(); ++index) {
+        AppendFileItem(iReport._Files[index], index == 0, json);
+        flushWhenFull();
+    }
+    json += ReportTailAfterFiles(iReport, !iReport._Files.empty());
+    iWrite(json);
+}
+
+std::string ReportJson(const RunReport& iReport)
+{
+    std::string json;
+    WriteReportJson(iReport, [&json](const std::string& iPiece) { json += iPiece; });
+    return json;
 }
 
 }  // namespace zorkrn_migrate

@@ -23,6 +23,7 @@
 #include "ParamEntries.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,10 +83,11 @@ struct RunReport {
 };
 
 // The JSON document, ending with a newline: ReportHead(), each warning
-// item after its WarningSeparator, then ReportTail(). A run writes the
-// warnings as it finds them, and the rest at its end: the document begins
-// with the version, the run and the warnings, and the totals, files and
-// entries follow.
+// item after its WarningSeparator, then the tail: ReportTailBeforeFiles(),
+// each file's item, ReportTailAfterFiles(). A run writes the warnings as it
+// finds them, and the rest at its end: the document begins with the
+// version, the run and the warnings, and the totals, files and entries
+// follow.
 std::string ReportHead(const RunReport& iReport);
 const char* WarningSeparator(std::size_t iWarningsBefore);
 // The members that name the file iPath in the report: "path", and
@@ -117,10 +119,18 @@ struct WarningItem {
 // Appends iItem to ioFragment as a JSON item, after a separator when the
 // fragment already holds one.
 void AppendWarningItem(const WarningItem& iItem, std::string& ioFragment);
-std::string ReportTail(const RunReport& iReport);
-// The whole document of iReport. Text that is not UTF-8 (source bytes;
-// paths have PathMembers) is written as JsonText writes it, each stray byte
-// as the character of the same code (Latin-1).
+// The tail in three parts, so that the files can be written as they are
+// listed: up to the files' items, each item (the first with iFirst), and
+// what follows them. iReport's own _Files are not written.
+std::string ReportTailBeforeFiles(const RunReport& iReport);
+void AppendFileItem(const ReportFile& iFile, bool iFirst, std::string& ioJson);
+std::string ReportTailAfterFiles(const RunReport& iReport, bool iAnyFile);
+// The whole document of iReport, given to iWrite in pieces of about
+// kReportPieceSize. Text that is not UTF-8 (source bytes; paths have
+// PathMembers) is written as JsonText writes it, each stray byte as the
+// character of the same code (Latin-1).
+constexpr std::size_t kReportPieceSize = 1 << 20;
+void WriteReportJson(const RunReport& iReport, const std::function<void(const std::string&)>& iWrite);
 std::string ReportJson(const RunReport& iReport);
 
 // "interfaced", "renamed", "letter_no_subst" or "subst", and back (false for
