@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -102,6 +103,13 @@ void AddLengthOfPair(unsigned iEnds, std::size_t iLength,
 
 const std::vector<std::size_t>* LengthsOf(
     unsigned iEnds, const std::unordered_map<unsigned, std::vector<std::size_t>>& iLengths);
+
+// The parameters of a function-like macro's list ("__VA_ARGS__" for "...").
+std::vector<std::string> Parameters(const std::string& iList);
+
+// Reads the body of ioDefinition (its _Parameters set): its _Uses, the names
+// it makes and the parameters it hands on.
+void ReadBody(const std::string& iBody, MacroDefinition& ioDefinition);
 
 // The parameter that takes argument iArgument of a call of iDefinition, or
 // the count of its parameters when none does.
