@@ -12,9 +12,11 @@
 # on the machine, scripts/generate-real-corpus.py, where most files change)
 # and `real-few` (the same headers with a few letters and [subst] entries,
 # where few change). Then the peak memory (/usr/bin/time -f %M) and time of
-# each mode with the checks on, all cores, on `real` written 1, 4 and 8
-# times, against the goal of 64 MB + 256 bytes a file, and the growth of
-# both per file and per byte from the smallest tree to the largest.
+# each mode with the checks on (--check -q, --check, the preview, --stat,
+# --report, --sarif, -o, -i on a copy, --merge-reports of three shards'
+# reports), all cores, on `real` written 1, 4 and 8 times, against the goal
+# of 64 MB + 256 bytes a file, and the growth of both per file and per byte
+# from the smallest tree to the largest.
 #
 #   scripts/perf-checks.sh [WORKDIR]
 #
@@ -110,17 +112,30 @@ for copies in "${memory_copies[@]}"; do
   files=$(find "$tree" -type f | wc -l)
   bytes=$(find "$tree" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
   run --check -q
-  for mode in "--check -q" "--check" "--check --report" "-o"; do
+  for ((shard = 1; shard <= 3; shard++)); do
+    run --check -q --shard "$shard/3" --report "$work/shard$shard.json"
+  done
+  for mode in "--check -q" "--check" "preview" "--stat" "--check --report" "--check --sarif" "-o" "-i" \
+    "--merge-reports"; do
     read -r -a args <<<"$mode"
+    target=$tree
     case $mode in
+      preview) args=() ;;
       *--report) args+=("$work/report.json") ;;
+      *--sarif) args+=("$work/report.sarif") ;;
       -o) args+=("$out") ;;
+      -i) rm -rf "$work/in-place" && cp -a "$tree" "$work/in-place" && target=$work/in-place ;;
     esac
     rm -rf "$out"
-    read -r seconds kilobytes < <(/usr/bin/time -f '%e %M' "$tool" "${params[@]}" --no-ignore "${args[@]}" "$tree" 2>&1 >/dev/null | tail -1)
+    if [[ $mode == --merge-reports ]]; then
+      command=("$tool" --merge-reports "$work"/shard[123].json)
+    else
+      command=("$tool" "${params[@]}" --no-ignore "${args[@]}" "$target")
+    fi
+    read -r seconds kilobytes < <(/usr/bin/time -f '%e %M' "${command[@]}" 2>&1 >/dev/null | tail -1)
     echo "$copies $files $bytes $mode $seconds $kilobytes" >>"$memory"
   done
-  rm -rf "$out" "$work/report.json"
+  rm -rf "$out" "$work/in-place" "$work"/report.json "$work"/report.sarif "$work"/shard[123].json
 done
 
 python3 - "$times" "$work" "$memory" "$cores" "${corpora[@]}" <<'EOF'
@@ -167,9 +182,10 @@ if rows:
         mode, seconds, kilobytes = " ".join(row[3:-2]), float(row[-2]), int(row[-1])
         by_mode.setdefault(mode, []).append((copies, files, size, seconds, kilobytes))
         goal = 64e6 + 256 * files
-        print("  %-18s x%d: %6d files, %6.1f MB: %6.1f MB peak (goal %.1f MB: %s), %.2f s"
-              % (mode, copies, files, size / 1e6, kilobytes * 1024 / 1e6, goal / 1e6,
-                 "met" if kilobytes * 1024 <= goal else "NOT MET", seconds))
+        print("  %-18s x%d: %6d files, %6.1f MB: %6.1f MB peak, %5.0f bytes a file past 64 MB "
+              "(goal %.1f MB, 256: %s), %.2f s"
+              % (mode, copies, files, size / 1e6, kilobytes * 1024 / 1e6, (kilobytes * 1024 - 64e6) / files,
+                 goal / 1e6, "met" if kilobytes * 1024 <= goal else "NOT MET", seconds))
     for mode, points in by_mode.items():
         if len(points) < 2:
             continue
