@@ -74,7 +74,7 @@ constexpr std::size_t kReportBatch = 16;
 
 // What the files finished and not yet reported may hold in all: past it, a
 // slow file holds up the others, however few have finished behind it.
-constexpr std::size_t kMostHeldBytes = 16 << 20;
+constexpr std::size_t kMostHeldBytes = 4 << 20;
 
 class PipelineRun {
 public:
