@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 namespace zorkrn_migrate {
@@ -63,7 +64,8 @@ public:
           _Facts(ioFacts),
           _pSettleBy(ipSettleBy),
           _LeftOut(iFiles.size()),
-          _Finds(iFiles.size())
+          _Finds(iFiles.size()),
+          _Read(new std::atomic<bool>[iFiles.size()]())
     {
         if (_pSettleBy != nullptr)
             _Facts._Settled.resize(iFiles.size());
@@ -73,9 +75,7 @@ public:
     {
         const unsigned threads = std::max(1u, std::min<unsigned>(_Options._Jobs, 64));
         OnThreads(threads, &FirstPass::ReadDefinitions);
-        for (FileFinds& finds : _Finds)
-            if (finds._pMacros)
-                _Facts._Macros.Merge(std::move(*finds._pMacros));
+        MergeReadInOrder(std::unique_lock<std::mutex>(_MergeLock));
         _Facts._Macros.Finish();
         if (_Diagnostics.IsEnabled(Check::MacroPaste) && _Facts._Macros.MakesNames()) {
             // -i and --interactive rewrite the sources while the run goes on.
@@ -102,33 +102,58 @@ private:
         RunOnThreads(iThreads, [this, iWork] { (this->*iWork)(); });
     }
 
-    void ReadDefinitions()
-    {
-        Settler settler;
-        for (std::size_t index = _Next++; index < _Files.size(); index = _Next++) {
-            const std::string& path = _Files[index]._Path;
-            FileText text;
-            if (!IsMigrated(_Files[index]) || ReadFileText(path.c_str(), text) != 0)
-                continue;  // the migration reports it
-            auto macros = std::make_unique<MacroTable>();
-            macros->AddDefinitions(path, text._Bytes.get(), text._Size);
-            if (macros->HasDefinitions())
-                _Finds[index]._pMacros = std::move(macros);
-            if (_Diagnostics.IsEnabled(Check::IncludeNotSelected))
-                CheckIncludes(path, text, _LeftOut[index]);
-            if (_pSettleBy != nullptr && _Settling.load(std::memory_order_relaxed))
-                Settle(index, text, settler);
-        }
-    }
-
-    // Whether settling stopped: most files that the pass tried change.
-    bool MostFilesChange() const { return _pSettleBy != nullptr && !_Settling; }
-
     // A thread's buffers for the migrations of Settle.
     struct Settler {
         std::string _Migrated;
         ReplacementTrace _Trace;
     };
+
+    void ReadDefinitions()
+    {
+        Settler settler;
+        for (std::size_t index = _Next++; index < _Files.size(); index = _Next++) {
+            ReadFile(index, settler);
+            _Read[index].store(true, std::memory_order_release);
+            MergeReadInOrder(std::unique_lock<std::mutex>(_MergeLock, std::try_to_lock));
+        }
+    }
+
+    void ReadFile(std::size_t iIndex, Settler& ioSettler)
+    {
+        const std::string& path = _Files[iIndex]._Path;
+        FileText text;
+        if (!IsMigrated(_Files[iIndex]) || ReadFileText(path.c_str(), text) != 0)
+            return;  // the migration reports it
+        auto macros = std::make_unique<MacroTable>();
+        macros->AddDefinitions(path, text._Bytes.get(), text._Size);
+        if (macros->HasDefinitions())
+            _Finds[iIndex]._pMacros = std::move(macros);
+        if (_Diagnostics.IsEnabled(Check::IncludeNotSelected))
+            CheckIncludes(path, text, _LeftOut[iIndex]);
+        if (_pSettleBy != nullptr && _Settling.load(std::memory_order_relaxed))
+            Settle(iIndex, text, ioSettler);
+    }
+
+    // The macros of the files read join the tree's in selection order as
+    // soon as the files before them are read, so that only those of the
+    // files read ahead of a slow one wait. A thread that finds another
+    // merging goes on reading (iLock does not own the lock); the pass's end
+    // merges what is left.
+    void MergeReadInOrder(std::unique_lock<std::mutex> iLock)
+    {
+        if (!iLock.owns_lock())
+            return;
+        for (; _NextMerged < _Files.size() && _Read[_NextMerged].load(std::memory_order_acquire);
+             ++_NextMerged) {
+            std::unique_ptr<MacroTable>& macros = _Finds[_NextMerged]._pMacros;
+            if (macros)
+                _Facts._Macros.Merge(std::move(*macros));
+            macros.reset();
+        }
+    }
+
+    // Whether settling stopped: most files that the pass tried change.
+    bool MostFilesChange() const { return _pSettleBy != nullptr && !_Settling; }
 
     // Where most files change, the migration reads and migrates them again:
     // past the first kSettleTrial files, settling stops once fewer than half
@@ -190,7 +215,10 @@ private:
     TreeFacts& _Facts;
     const MigrationTables* const _pSettleBy;
     std::vector<std::vector<IncludeLeftOut>> _LeftOut;  // each file's hits
-    std::vector<FileFinds> _Finds;                      // each file's macros
+    std::vector<FileFinds> _Finds;                      // each file's macros, until merged
+    const std::unique_ptr<std::atomic<bool>[]> _Read;   // each file's read is done
+    std::mutex _MergeLock;
+    std::size_t _NextMerged = 0;  // the first file whose macros are not merged
     std::atomic<std::size_t> _Next{0};
     std::atomic<bool> _Settling{true};
     std::atomic<std::size_t> _Tried{0};
