@@ -11,6 +11,8 @@ import jsonschema
 from tool_test_support import ToolTestCase, load_schema, make_tree
 
 TREE = {"src/f%d.cpp" % index: b"ZORBody x%d; Alpha;\n" % index for index in range(8)}
+WARNING = {"check": "in-comment", "path": "src/f0.cpp", "line": 1, "column": 4, "severity": "note",
+           "before": "ZORBody", "after": "ZORKRNBody", "message": "a comment"}
 
 
 class MergeCheckTest(ToolTestCase):
@@ -84,6 +86,13 @@ class MergeCheckTest(ToolTestCase):
             (set_in(["left"], []), "left is empty: it stands only for a run with --leave"),
             (lambda report: report.pop("shard"), "no shard"),
             (set_in(["version"], 1), "version 1, not 2"),
+            # The warnings are read as they are parsed, yet each problem is
+            # named in the order of the document's checks.
+            (set_in(["warnings"], [dict(WARNING, size=1)]), "unknown key warnings[0].size"),
+            (set_in(["warnings"], [WARNING, [1]]), "warnings[1] is no object"),
+            (lambda report: report.update(version=1, warnings=[dict(WARNING, size=1)]), "version 1, not 2"),
+            (lambda report: (report["files"][0].update(size=1), report.update(warnings=[7])),
+             "unknown key files[0].size"),
         ]
         schema = load_schema()
         for change, detail in cases:

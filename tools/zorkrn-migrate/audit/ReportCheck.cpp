@@ -214,7 +214,51 @@ void ReadRun(const Json& iJson, RunReport& oReport)
         throw NoReport("tables is " + iJson.at("tables").dump() + ", not 16 lower-case hexadecimal digits");
 }
 
-void ReadLists(const Json& iJson, RunReport& oReport)
+void ReadWarning(const Json& iWarning, RunReport& oReport)
+{
+    const std::string where = Item("warnings", oReport._Warnings.size());
+    const Json& warning =
+        Object(iWarning, where, {"check", "path", "line", "column", "severity", "before", "after", "message"},
+               {"path_hex", "fixed"});
+    if (warning.contains("fixed") && !Boolean(warning, where, "fixed"))
+        throw NoReport(Where(where, "fixed") + " is false: it stands only for a fixed hit");
+    oReport._Warnings.push_back(ReportWarning{
+        CheckOf(warning, where), PathOf(warning, where), Count(warning, where, "line", 1),
+        Count(warning, where, "column", 1), SeverityOf(warning, where), Text(warning, where, "before"),
+        Text(warning, where, "after"), Text(warning, where, "message", true), warning.contains("fixed")});
+}
+
+// The document, but for the items of its "warnings", which go into
+// oReport as each is parsed: the parsed document of a large report would
+// hold several times its size. What is wrong with the first item that is
+// wrong goes to oWarningProblem, told where the checks of the whole
+// document come to the warnings.
+Json ParseReport(const char* iBegin, const char* iEnd, RunReport& oReport, std::string& oWarningProblem)
+{
+    bool inWarnings = false;
+    std::string key;
+    return Json::parse(iBegin, iEnd, [&](int iDepth, Json::parse_event_t iEvent, Json& ioParsed) {
+        using Event = Json::parse_event_t;
+        if (iDepth == 1 && iEvent == Event::key)
+            key = ioParsed.get<std::string>();
+        else if (iDepth == 1 && (iEvent == Event::array_start || iEvent == Event::array_end))
+            inWarnings = iEvent == Event::array_start && key == "warnings";
+        else if (inWarnings && iDepth == 2 &&
+                 (iEvent == Event::object_end || iEvent == Event::array_end || iEvent == Event::value)) {
+            if (oWarningProblem.empty()) {
+                try {
+                    ReadWarning(ioParsed, oReport);
+                } catch (const NoReport& problem) {
+                    oWarningProblem = problem.what();
+                }
+            }
+            return false;
+        }
+        return true;
+    });
+}
+
+void ReadLists(const Json& iJson, const std::string& iWarningProblem, RunReport& oReport)
 {
     const Json& files = Array(iJson, "", "files");
     for (std::size_t index = 0; index < files.size(); ++index) {
@@ -230,20 +274,9 @@ void ReadLists(const Json& iJson, RunReport& oReport)
         oReport._Entries.push_back(ReportEntry{std::move(entry), Count(entries[index], where, "occurrences"),
                                                Count(entries[index], where, "files")});
     }
-    const Json& warnings = Array(iJson, "", "warnings");
-    for (std::size_t index = 0; index < warnings.size(); ++index) {
-        const std::string where = Item("warnings", index);
-        const Json& warning =
-            Object(warnings[index], where,
-                   {"check", "path", "line", "column", "severity", "before", "after", "message"},
-                   {"path_hex", "fixed"});
-        if (warning.contains("fixed") && !Boolean(warning, where, "fixed"))
-            throw NoReport(Where(where, "fixed") + " is false: it stands only for a fixed hit");
-        oReport._Warnings.push_back(ReportWarning{
-            CheckOf(warning, where), PathOf(warning, where), Count(warning, where, "line", 1),
-            Count(warning, where, "column", 1), SeverityOf(warning, where), Text(warning, where, "before"),
-            Text(warning, where, "after"), Text(warning, where, "message", true), warning.contains("fixed")});
-    }
+    Array(iJson, "", "warnings");  // its items were read as they were parsed
+    if (!iWarningProblem.empty())
+        throw NoReport(iWarningProblem);
 }
 
 void ReadFixes(const Json& iJson, RunReport& oReport)
@@ -255,7 +288,7 @@ void ReadFixes(const Json& iJson, RunReport& oReport)
         oReport._Fixes.push_back(ReportFix{fix.key(), Count(fixes, "fixes", fix.key().c_str())});
 }
 
-void FillReport(const Json& iJson, RunReport& oReport)
+void FillReport(const Json& iJson, const std::string& iWarningProblem, RunReport& oReport)
 {
     Object(iJson, "", {"version", "shard", "mode", "tables", "warnings", "totals", "files", "entries"},
            {"fixes", "left"});
@@ -269,7 +302,7 @@ void FillReport(const Json& iJson, RunReport& oReport)
     oReport._FilesChanged = Count(totals, "totals", "files_changed");
     oReport._Replacements = Count(totals, "totals", "replacements");
     oReport._StreamedWarnings = Count(totals, "totals", "warnings");  // checked against the list below
-    ReadLists(iJson, oReport);
+    ReadLists(iJson, iWarningProblem, oReport);
     ReadFixes(iJson, oReport);
 }
 
@@ -340,7 +373,10 @@ std::string ReadReport(const std::string& iPath, RunReport& oReport)
     if (failure != 0)
         return SystemFailure("read", iPath, failure);
     try {
-        FillReport(Json::parse(text._Bytes.get(), text._Bytes.get() + text._Size), oReport);
+        std::string warningProblem;
+        const Json document =
+            ParseReport(text._Bytes.get(), text._Bytes.get() + text._Size, oReport, warningProblem);
+        FillReport(document, warningProblem, oReport);
         CheckAgreement(oReport);
     } catch (const Contradiction& contradiction) {
         return MessageLine(iPath + " contradicts itself: " + contradiction.what());
