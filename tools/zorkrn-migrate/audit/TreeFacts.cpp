@@ -242,7 +242,7 @@ void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iF
         for (const std::string& folder : iFolders)
             oFacts._Files.AddFolder(folder);
     };
-    std::vector<const std::string*> selected;  // each path once, in selection order
+    std::vector<std::string_view> selected;  // each path once, in selection order
     {
         std::vector<Thread> walker;
         try {
@@ -253,16 +253,21 @@ void GatherTreeFacts(const Options& iOptions, const std::deque<SelectedFile>& iF
         for (const SelectedFile& file : iFiles) {
             if (!IsMigrated(file))
                 continue;
-            const auto added = oFacts._Selected.insert(NormalPath(file._Path));
-            if (added.second)
-                selected.push_back(&*added.first);
+            std::string normal = NormalPath(file._Path);
+            std::string_view path = file._Path;
+            if (normal != file._Path) {
+                oFacts._NormalPaths.push_back(std::move(normal));
+                path = oFacts._NormalPaths.back();
+            }
+            if (oFacts._Selected.insert(path).second)
+                selected.push_back(path);
         }
         for (Thread& thread : walker)
             thread.Join();
     }
-    for (const std::string* path : selected)
-        if (oFacts._Files.FindPathEnding(*path) == nullptr)
-            oFacts._Files.AddFile(*path);  // named itself, outside the folders
+    for (const std::string_view path : selected)
+        if (oFacts._Files.FindPathEnding(path) == nullptr)
+            oFacts._Files.AddFile(std::string(path));  // named itself, outside the folders
     FirstPass(iOptions, iFiles, ioDiagnostics, oFacts, ipSettleBy).Run();
 }
 

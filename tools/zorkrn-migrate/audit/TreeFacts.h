@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -48,7 +49,10 @@ struct SettledFile {
 struct TreeFacts {
     MacroTable _Macros;
     TreeIndex _Files;
-    std::unordered_set<std::string> _Selected;  // NormalPath of each selected file
+    // NormalPath of each selected file: its own path where that is normal
+    // already (the selection outlives the facts), else a copy kept here.
+    std::unordered_set<std::string_view> _Selected;
+    std::deque<std::string> _NormalPaths;
     SpelledMadeNames _SpelledMadeNames;
     // The include-not-selected hits of each file with any, by its path as
     // selected, in text order: listed by the first pass, reported with the
