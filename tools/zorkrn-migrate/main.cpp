@@ -251,7 +251,7 @@ int MigrateAndAudit(const Options& iOptions)
         std::fputs(reportProblem.c_str(), stderr);
         return kExitFileFailed;
     }
-    audit.SetSarifLog(sarif.IsOn() ? &sarif : nullptr);
+    audit.SetHitLog(sarif.IsOn() ? &sarif : nullptr);
     Selection selection;
     int status = iOptions._Mode == Mode::Stdout ? MigrateToStandardOutput(iOptions, audit, diagnostics)
                                                 : MigrateSelection(iOptions, audit, diagnostics, selection);

@@ -5,7 +5,6 @@
 #include "Messages.h"
 #include "PathNames.h"
 #include "audit/HitFixes.h"
-#include "sarif/SarifResult.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -131,7 +130,7 @@ void RunAudit::PrepareReportItems(const std::string& iPath, std::string_view iSo
                                   ioAudit._WarningItems);
         }
     };
-    LineFinder lines(iSource);
+    std::vector<LoggedHit> logged;
     for (const RiskyHit& hit : ioAudit._Hits) {
         if (!IsReported(hit))
             continue;  // looked for only to be fixed
@@ -143,10 +142,12 @@ void RunAudit::PrepareReportItems(const std::string& iPath, std::string_view iSo
                                           hit._Line, hit._Column, SeverityName(severity), hit._Before,
                                           hit._After, hit._Message, hit._Fixed},
                               ioAudit._WarningItems);
-        if (_pSarif != nullptr)
-            AppendSarifResult(hit, severity, iPath, lines, ioAudit._SarifItems);
+        if (_pHitLog != nullptr)
+            logged.push_back(LoggedHit{&hit, severity});
     }
     reportLeftOutBefore(static_cast<std::size_t>(-1), 0);
+    if (!logged.empty())
+        _pHitLog->AppendFileHits(iPath, iSource, logged, ioAudit._LogItems);
 }
 
 void RunAudit::KeepListedHitsOnly(FileAudit& ioAudit) const
@@ -227,8 +228,8 @@ void RunAudit::AddFile(const std::string& iPath, MigrationOutcome iOutcome, File
             ++_Report._Entries[entry]._Files;
         }
     }
-    if (_pSarif != nullptr)
-        _pSarif->AddResults(ioAudit._SarifItems);
+    if (_pHitLog != nullptr)
+        _pHitLog->AddResults(ioAudit._LogItems);
     if (!ioAudit._WarningItems.empty() && _ReportOutput.IsOpen()) {
         _ReportBuffer += WarningSeparator(_Report._StreamedWarnings);
         _ReportBuffer += ioAudit._WarningItems;
@@ -243,7 +244,7 @@ std::size_t BytesHeld(const FileAudit& iAudit)
     std::size_t bytes = iAudit._EntryOfReplacement.capacity() * sizeof(std::size_t) +
                         iAudit._Hits.capacity() * sizeof(RiskyHit) +
                         iAudit._Counted.capacity() * sizeof(CountedHit) + iAudit._WarningItems.capacity() +
-                        iAudit._SarifItems.capacity();
+                        iAudit._LogItems.capacity();
     for (const RiskyHit& hit : iAudit._Hits)
         bytes += hit._Before.capacity() + hit._After.capacity() + hit._Message.capacity() +
                  hit._Fix._Text.capacity() + hit._Fix._After.capacity() + hit._Fix._Message.capacity();

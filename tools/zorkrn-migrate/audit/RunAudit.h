@@ -11,13 +11,13 @@
 #include "MigrationTables.h"
 #include "ParamEntries.h"
 #include "audit/EntryAttribution.h"
+#include "audit/HitLog.h"
 #include "audit/LeftContexts.h"
 #include "audit/RiskyHits.h"
 #include "audit/RunReport.h"
 #include "audit/TreeFacts.h"
 #include "output/ReportOutput.h"
 #include "output/SpooledText.h"
-#include "sarif/SarifLog.h"
 
 #include <array>
 #include <cstddef>
@@ -42,7 +42,7 @@ struct FileAudit {
     std::vector<RiskyHit> _Hits;
     std::vector<CountedHit> _Counted;  // the hits taken out of _Hits by KeepListedHitsOnly
     std::string _WarningItems;         // the hits as JSON items of the report
-    std::string _SarifItems;           // and as results of the SARIF log
+    std::string _LogItems;             // and as items of the hit log
     std::size_t _WarningCount = 0;
 };
 
@@ -72,8 +72,8 @@ public:
     {
         return _pTree != nullptr ? _pTree->SettledAt(iIndex) : nullptr;
     }
-    // The SARIF log that the run-time hits go to as well; kept by the caller.
-    void SetSarifLog(SarifLog* iLog) { _pSarif = iLog; }
+    // The log that the run-time hits go to as well (--sarif); kept by the caller.
+    void SetHitLog(HitLog* iLog) { _pHitLog = iLog; }
 
     // Migrates iText like MigrateText and audits the result (only migrates
     // it when the audit is off); with --leave, takes the replacements in the
@@ -144,7 +144,7 @@ private:
     const CheckSet _Fixes;
     const LeftContexts _Left;
     const TreeFacts* _pTree = nullptr;
-    SarifLog* _pSarif = nullptr;
+    HitLog* _pHitLog = nullptr;
     const bool _On;
     // Made only when the run is audited: nothing else asks which entry made a replacement.
     const std::unique_ptr<const EntryAttribution> _pAttribution;

@@ -11,9 +11,9 @@ namespace zorkrn_migrate {
 
 std::string RunAudit::UnlistedLines() const
 {
-    const std::string where = !_ReportPath.empty() ? "the report lists them all"
-                              : _pSarif != nullptr ? "the SARIF log lists them all"
-                                                   : "--max-listed 0 or --report FILE lists them all";
+    const std::string where = !_ReportPath.empty()  ? "the report lists them all"
+                              : _pHitLog != nullptr ? "the SARIF log lists them all"
+                                                    : "--max-listed 0 or --report FILE lists them all";
     std::string lines;
     for (std::size_t index = 0; index < kCheckCount; ++index) {
         const Check check = static_cast<Check>(index);

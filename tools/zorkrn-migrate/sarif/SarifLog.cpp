@@ -171,6 +171,14 @@ void SarifLog::AddHit(Check iCheck, Severity iLevel, const std::string& iPath, i
     AddResults(item);
 }
 
+void SarifLog::AppendFileHits(const std::string& iPath, std::string_view iSource,
+                              const std::vector<LoggedHit>& iHits, std::string& ioItems) const
+{
+    LineFinder lines(iSource);
+    for (const LoggedHit& hit : iHits)
+        AppendSarifResult(*hit._pHit, hit._Level, iPath, lines, ioItems);
+}
+
 void SarifLog::AddResults(const std::string& iItems)
 {
     if (iItems.empty() || !IsOn())

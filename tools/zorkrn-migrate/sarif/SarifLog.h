@@ -18,14 +18,17 @@
 #define ZORKRN_MIGRATE_SARIFLOG_H
 
 #include "audit/Diagnostics.h"
+#include "audit/HitLog.h"
 #include "output/ReportOutput.h"
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zorkrn_migrate {
 
-class SarifLog {
+class SarifLog final : public HitLog {
 public:
     // iPath empty: no log.
     explicit SarifLog(std::string iPath);
@@ -39,8 +42,11 @@ public:
     // place in characters. Results come before Open are kept until it.
     void AddHit(Check iCheck, Severity iLevel, const std::string& iPath, int iLine, int iColumn,
                 const std::string& iMessage);
-    // Results made by AppendSarifResult, one after the other.
-    void AddResults(const std::string& iItems);
+    // Each run-time hit as a result (AppendSarifResult).
+    void AppendFileHits(const std::string& iPath, std::string_view iSource,
+                        const std::vector<LoggedHit>& iHits, std::string& ioItems) const override;
+    // Results made by AppendFileHits, one file after the other.
+    void AddResults(const std::string& iItems) override;
 
     // Opens the log's place; an error message, or "".
     std::string Open();
