@@ -1,4 +1,4 @@
-// Options.h - the command line of zorkrn-migrate.
+// Options.h - what the command line asks of a run, and the exit statuses.
 #ifndef ZORKRN_MIGRATE_OPTIONS_H
 #define ZORKRN_MIGRATE_OPTIONS_H
 
@@ -64,18 +64,6 @@ inline bool TellsSkippedFiles(const Options& iOptions)
 {
     return !iOptions._Quiet || iOptions._Warnings._Strict;
 }
-
-// What the program does after parsing: run, or end at once with a status
-// (after --help, --version or a usage error, whose message is printed).
-struct ParseOutcome {
-    bool _Run;
-    int _ExitStatus;
-};
-
-ParseOutcome ParseOptions(int argc, char** argv, Options& oOptions);
-
-// The one-line usage summary printed with every usage error.
-extern const char* const kUsageLine;
 
 }  // namespace zorkrn_migrate
 

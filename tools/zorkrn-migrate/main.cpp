@@ -1,4 +1,5 @@
 // main.cpp - zorkrn-migrate: migrates C++ source trees with the module.
+#include "CommandLine.h"
 #include "FileMigration.h"
 #include "FileReading.h"
 #include "HunkReview.h"

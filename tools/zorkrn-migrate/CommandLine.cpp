@@ -1,6 +1,6 @@
-// Options.cpp - the command line: the program's description, the parse with
+// CommandLine.cpp - the command line: the program's description, the parse with
 // CLI11, and what it ends in.
-#include "Options.h"
+#include "CommandLine.h"
 
 #include "HelpLayout.h"
 #include "Messages.h"
