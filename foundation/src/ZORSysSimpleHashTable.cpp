@@ -72,12 +72,26 @@ ZORSysSimpleHashTable::~ZORSysSimpleHashTable()
 int ZORSysSimpleHashTable::Insert(void* iElement)
 {
     const unsigned int hash = _Hash(iElement);
-    if (LocateWithHash(iElement, hash) != nullptr)
-        return 0;
+    const unsigned char tag = TagOf(hash);
+    // The probe that finds no equal element ends at the empty slot where
+    // the element goes, as long as the table keeps its size.
+    std::size_t index = hash & _Mask;
+    for (;; index = (index + 1) & _Mask) {
+        const unsigned char slotTag = _pTags[index];
+        if (slotTag == 0)
+            break;
+        if (slotTag == tag && _pSlots[index]._Hash == hash &&
+            _Compare(iElement, _pSlots[index]._pElement) != 0)
+            return 0;
+    }
     // Keep the table at most half full so that misses stay short.
-    if ((_Count + 1) * 2 > _Mask + 1)
+    if ((_Count + 1) * 2 > _Mask + 1) {
         Grow();
-    PlaceWithoutCheck(iElement, hash);
+        PlaceWithoutCheck(iElement, hash);
+    } else {
+        _pTags[index] = tag;
+        _pSlots[index] = Slot{iElement, hash};
+    }
     ++_Count;
     _Stamp = NewStamp();
     return 1;
