@@ -64,11 +64,24 @@ unsigned int ZORComputeHashKey(const char* iText, int iLength)
 
 ZORString::ZORString() : _pChars(_Inline), _Length(0), _HeapCapacity(0) { _Inline[0] = '\0'; }
 
-ZORString::ZORString(const ZORString& iOther) : ZORString() { Assign(iOther._pChars, iOther._Length); }
+ZORString::ZORString(const ZORString& iOther) : ZORString(iOther._pChars, iOther._Length) {}
 
-ZORString::ZORString(const char* iText) : ZORString() { Assign(iText, static_cast<int>(std::strlen(iText))); }
+ZORString::ZORString(const char* iText) : ZORString(iText, static_cast<int>(std::strlen(iText))) {}
 
-ZORString::ZORString(const char* iText, int iLength) : ZORString() { Assign(iText, iLength); }
+// A new string has nothing to release and nothing that iText may overlap.
+ZORString::ZORString(const char* iText, int iLength)
+    : _pChars(_Inline), _Length(iLength > 0 ? iLength : 0), _HeapCapacity(0)
+{
+    const std::size_t length = static_cast<std::size_t>(_Length);
+    if (_Length > kInlineCapacity) {
+        _pChars = static_cast<char*>(std::malloc(length + 1));
+        if (_pChars == nullptr)
+            throw std::bad_alloc();
+        _HeapCapacity = _Length;
+    }
+    std::memcpy(_pChars, iText, length);
+    _pChars[length] = '\0';
+}
 
 ZORString::ZORString(ZORString&& ioOther) noexcept : ZORString()
 {
