@@ -117,4 +117,10 @@ MigrationOutcome CheckText(const FileText& iText, const MigrationTables& iTables
     return changed ? MigrationOutcome::Changed : MigrationOutcome::Unchanged;
 }
 
+void PrepareLookups(const MigrationTables& iTables)
+{
+    // Any migration builds them; the one of an empty text does nothing else.
+    MigrationChangesText("", 0, *iTables._pNoSubsts, *iTables._pSubsts, iTables._ProtectedMode);
+}
+
 }  // namespace zorkrn_migrate

@@ -47,6 +47,11 @@ MigrationOutcome MigrateText(const FileText& iText, const MigrationTables& iTabl
 // text and without scanning past the first change (for --check).
 MigrationOutcome CheckText(const FileText& iText, const MigrationTables& iTables);
 
+// Builds what the library looks the words up in for iTables, which the first
+// migration would otherwise build: a run may do it beside work that needs no
+// table.
+void PrepareLookups(const MigrationTables& iTables);
+
 }  // namespace zorkrn_migrate
 
 #endif

@@ -8,6 +8,7 @@
 #include "Options.h"
 #include "Pipeline.h"
 #include "Progress.h"
+#include "Thread.h"
 #include "audit/Diagnostics.h"
 #include "audit/Explain.h"
 #include "audit/ReportMerge.h"
@@ -28,7 +29,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
+#include <system_error>
 
 using namespace zorkrn_migrate;
 
@@ -103,6 +106,28 @@ int UsageRefusal(const std::string& iProblem)
     return kExitUsage;
 }
 
+// The walk and, for -o, the check of its targets, while a thread builds the
+// lookups of iTables, which neither needs; the problem that stops the run, if
+// any.
+std::string WalkFirst(const Options& iOptions, const RunBudget& iBudget, const MigrationTables& iTables,
+                      Selection& oSelection)
+{
+    std::optional<Thread> preparing;
+    try {
+        preparing.emplace([&iTables] { PrepareLookups(iTables); });
+    } catch (const std::system_error&) {
+        // The first migration builds them; a run that cannot start its
+        // threads says so when it starts them.
+    }
+    SelectFiles(iOptions, iBudget._WalkAlone, oSelection);
+    const std::string problem = !oSelection._Refusal.empty()        ? oSelection._Refusal
+                                : iOptions._Mode == Mode::OutputDir ? CheckOutputTargets(iOptions, oSelection)
+                                                                    : "";
+    if (preparing)
+        preparing->Join();
+    return problem;
+}
+
 // oSelection: the files, kept by the caller.
 int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Diagnostics& ioDiagnostics,
                      Selection& oSelection)
@@ -120,11 +145,7 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Diagnostics& io
     const bool walksFirst = iOptions._Mode == Mode::OutputDir || treeChecks;
     const RunBudget budget = BudgetOfRun(iOptions);
     if (walksFirst) {
-        SelectFiles(iOptions, budget._WalkAlone, oSelection);
-        const std::string problem = !oSelection._Refusal.empty() ? oSelection._Refusal
-                                    : iOptions._Mode == Mode::OutputDir
-                                        ? CheckOutputTargets(iOptions, oSelection)
-                                        : "";
+        const std::string problem = WalkFirst(iOptions, budget, ioAudit.Tables(), oSelection);
         if (!problem.empty())
             return UsageRefusal(problem);
     }
