@@ -54,6 +54,29 @@ class MergeCheckTest(ToolTestCase):
         self.write("merged.json", merged)
         self.assertStatus(self.merge("merged.json"), 0)
 
+    def test_warnings_past_what_stays_in_memory_come_out_in_path_order(self):
+        # Over a megabyte of warnings, each shard's in no path order: the
+        # merge parks them in a file and reads them back by path, those of
+        # one path in the order of the reports given.
+        def spread(shard, count, salt):
+            warnings = []
+            for index in range(count):
+                file = (index * 5 + salt) % 8
+                warnings.append(dict(WARNING, path="src/f%d.cpp" % file, line=index + 1,
+                                     message="%s %d " % (salt, index) + "m" * 300))
+            shard["warnings"] = warnings
+            shard["totals"]["warnings"] = count
+            return shard
+
+        first = spread(copy.deepcopy(self.shards[1]), 2500, 1)
+        second = spread(copy.deepcopy(self.shards[0]), 2000, 2)
+        merged = self.merge(self.write("w2.json", first), self.write("w1.json", second))
+        self.assertStatus(merged, 0)
+        warnings = json.loads(merged.stdout)["warnings"]
+        expected = sorted(first["warnings"] + second["warnings"], key=lambda warning: warning["path"])
+        self.assertEqual(warnings, expected)
+        self.assertEqual(json.loads(merged.stdout)["totals"]["warnings"], 4500)
+
     def test_reports_that_break_the_schema_are_refused(self):
         one = self.shards[0]
 

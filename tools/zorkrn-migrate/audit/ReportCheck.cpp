@@ -214,26 +214,27 @@ void ReadRun(const Json& iJson, RunReport& oReport)
         throw NoReport("tables is " + iJson.at("tables").dump() + ", not 16 lower-case hexadecimal digits");
 }
 
-void ReadWarning(const Json& iWarning, RunReport& oReport)
+void ReadWarning(const Json& iWarning, std::size_t iIndex, const WarningTaker& iTake)
 {
-    const std::string where = Item("warnings", oReport._Warnings.size());
+    const std::string where = Item("warnings", iIndex);
     const Json& warning =
         Object(iWarning, where, {"check", "path", "line", "column", "severity", "before", "after", "message"},
                {"path_hex", "fixed"});
     if (warning.contains("fixed") && !Boolean(warning, where, "fixed"))
         throw NoReport(Where(where, "fixed") + " is false: it stands only for a fixed hit");
-    oReport._Warnings.push_back(ReportWarning{
-        CheckOf(warning, where), PathOf(warning, where), Count(warning, where, "line", 1),
-        Count(warning, where, "column", 1), SeverityOf(warning, where), Text(warning, where, "before"),
-        Text(warning, where, "after"), Text(warning, where, "message", true), warning.contains("fixed")});
+    iTake(ReportWarning{CheckOf(warning, where), PathOf(warning, where), Count(warning, where, "line", 1),
+                        Count(warning, where, "column", 1), SeverityOf(warning, where),
+                        Text(warning, where, "before"), Text(warning, where, "after"),
+                        Text(warning, where, "message", true), warning.contains("fixed")});
 }
 
-// The document, but for the items of its "warnings", which go into
-// oReport as each is parsed: the parsed document of a large report would
-// hold several times its size. What is wrong with the first item that is
+// The document, but for the items of its "warnings", which go to iTake as
+// each is parsed (oWarningCount counts them): the parsed document of a
+// large report would hold several times its size. What is wrong with the first item that is
 // wrong goes to oWarningProblem, told where the checks of the whole
 // document come to the warnings.
-Json ParseReport(const char* iBegin, const char* iEnd, RunReport& oReport, std::string& oWarningProblem)
+Json ParseReport(const char* iBegin, const char* iEnd, const WarningTaker& iTake, std::size_t& oWarningCount,
+                 std::string& oWarningProblem)
 {
     bool inWarnings = false;
     std::string key;
@@ -247,7 +248,8 @@ Json ParseReport(const char* iBegin, const char* iEnd, RunReport& oReport, std::
                  (iEvent == Event::object_end || iEvent == Event::array_end || iEvent == Event::value)) {
             if (oWarningProblem.empty()) {
                 try {
-                    ReadWarning(ioParsed, oReport);
+                    ReadWarning(ioParsed, oWarningCount, iTake);
+                    ++oWarningCount;
                 } catch (const NoReport& problem) {
                     oWarningProblem = problem.what();
                 }
@@ -332,7 +334,7 @@ void CheckEntries(const RunReport& iReport)
 }
 
 // The totals against the lists, each file once.
-void CheckAgreement(RunReport& ioReport)
+void CheckAgreement(RunReport& ioReport, std::size_t iWarningCount)
 {
     std::size_t changed = 0;
     std::size_t replacements = 0;
@@ -347,7 +349,7 @@ void CheckAgreement(RunReport& ioReport)
     Agree("files_scanned", ioReport._FilesScanned, "files lists", ioReport._Files.size());
     Agree("files_changed", ioReport._FilesChanged, "the files changed are", changed);
     Agree("replacements", ioReport._Replacements, "the files' replacements add up to", replacements);
-    Agree("warnings", ioReport._StreamedWarnings, "warnings lists", ioReport._Warnings.size());
+    Agree("warnings", ioReport._StreamedWarnings, "warnings lists", iWarningCount);
     ioReport._StreamedWarnings = 0;
     CheckEntries(ioReport);
 }
@@ -364,6 +366,13 @@ bool AddCount(std::size_t& ioSum, std::size_t iAdded)
 
 std::string ReadReport(const std::string& iPath, RunReport& oReport)
 {
+    return ReadReport(iPath, oReport, [&oReport](ReportWarning&& ioWarning) {
+        oReport._Warnings.push_back(std::move(ioWarning));
+    });
+}
+
+std::string ReadReport(const std::string& iPath, RunReport& oReport, const WarningTaker& iTake)
+{
     const int fd = open(iPath.c_str(), O_RDONLY | O_CLOEXEC);
     FileText text;
     // A folder opens, but reading it fails: EISDIR.
@@ -374,10 +383,11 @@ std::string ReadReport(const std::string& iPath, RunReport& oReport)
         return SystemFailure("read", iPath, failure);
     try {
         std::string warningProblem;
-        const Json document =
-            ParseReport(text._Bytes.get(), text._Bytes.get() + text._Size, oReport, warningProblem);
+        std::size_t warningCount = 0;
+        const Json document = ParseReport(text._Bytes.get(), text._Bytes.get() + text._Size, iTake,
+                                          warningCount, warningProblem);
         FillReport(document, warningProblem, oReport);
-        CheckAgreement(oReport);
+        CheckAgreement(oReport, warningCount);
     } catch (const Contradiction& contradiction) {
         return MessageLine(iPath + " contradicts itself: " + contradiction.what());
     } catch (const std::exception& error) {

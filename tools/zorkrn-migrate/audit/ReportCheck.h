@@ -6,6 +6,7 @@
 
 #include "audit/RunReport.h"
 
+#include <functional>
 #include <string>
 
 namespace zorkrn_migrate {
@@ -16,6 +17,10 @@ namespace zorkrn_migrate {
 // contradicts itself (totals that disagree with its files, counts that
 // cannot be, a file listed twice).
 std::string ReadReport(const std::string& iPath, RunReport& oReport);
+// The same, each warning given to iTake in the report's order instead of
+// kept in oReport; those of a report found wrong may have gone to it.
+using WarningTaker = std::function<void(ReportWarning&&)>;
+std::string ReadReport(const std::string& iPath, RunReport& oReport, const WarningTaker& iTake);
 
 // iSum + iAdded; false when that overflows.
 bool AddCount(std::size_t& ioSum, std::size_t iAdded);

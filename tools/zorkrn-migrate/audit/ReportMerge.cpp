@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "Options.h"
 #include "audit/ReportCheck.h"
+#include "audit/SpooledWarnings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -144,13 +145,15 @@ private:
     std::unordered_map<std::string, const std::string*> _PathOfFile;
 };
 
-std::string MergeInto(const std::vector<std::string>& iPaths, RunReport& oWhole)
+// The shards' warnings go to oWarnings as they are read.
+std::string MergeInto(const std::vector<std::string>& iPaths, RunReport& oWhole, SpooledWarnings& oWarnings)
 {
     ShardRoll roll;
     bool first = true;
+    const WarningTaker spool = [&oWarnings](ReportWarning&& iWarning) { oWarnings.Add(iWarning); };
     for (const std::string& path : iPaths) {
         RunReport shard;
-        std::string problem = ReadReport(path, shard);
+        std::string problem = ReadReport(path, shard, spool);
         if (problem.empty() && first) {
             first = false;
             problem = roll.Add(shard, path);
@@ -171,7 +174,8 @@ std::string MergeInto(const std::vector<std::string>& iPaths, RunReport& oWhole)
 int MergeReports(const std::vector<std::string>& iPaths)
 {
     RunReport whole;
-    const std::string problem = MergeInto(iPaths, whole);
+    SpooledWarnings warnings;
+    const std::string problem = MergeInto(iPaths, whole, warnings);
     if (!problem.empty()) {
         std::fputs(problem.c_str(), stderr);
         return kExitFileFailed;
@@ -179,13 +183,18 @@ int MergeReports(const std::vector<std::string>& iPaths)
     // The report of the whole run, as one run without shards.
     whole._ShardIndex = 1;
     whole._ShardCount = 1;
+    whole._StreamedWarnings = warnings.Count();
     SortByPath(whole);
     bool written = true;
-    WriteReportJson(whole, [&written](const std::string& iPiece) {
+    const auto write = [&written](const std::string& iPiece) {
         written = written && std::fwrite(iPiece.data(), 1, iPiece.size(), stdout) == iPiece.size();
-    });
-    if (!written || std::fflush(stdout) != 0) {
-        std::fputs(SystemFailure("write", "standard output", errno).c_str(), stderr);
+    };
+    std::string json = ReportHead(whole);
+    const int failure = warnings.WriteInPathOrder(json, write);
+    if (failure == 0)
+        WriteReportTail(whole, json, write);
+    if (failure != 0 || !written || std::fflush(stdout) != 0) {
+        std::fputs(SystemFailure("write", "standard output", failure != 0 ? failure : errno).c_str(), stderr);
         return kExitFileFailed;
     }
     return kExitOk;

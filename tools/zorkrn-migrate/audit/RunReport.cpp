@@ -195,6 +195,8 @@ std::string TablesFingerprint(const ParamEntries& iEntries)
     return digits;
 }
 
+void AppendWarningJson(const ReportWarning& iWarning, std::string& ioJson) { WriteWarning(iWarning, ioJson); }
+
 const char* WarningSeparator(std::size_t iWarningsBefore) { return ItemSeparator(iWarningsBefore == 0); }
 
 void AppendWarningItem(const WarningItem& iItem, std::string& ioFragment)
@@ -245,24 +247,33 @@ std::string ReportTailAfterFiles(const RunReport& iReport, bool iAnyFile)
 void WriteReportJson(const RunReport& iReport, const std::function<void(const std::string&)>& iWrite)
 {
     std::string json = ReportHead(iReport);
-    const auto flushWhenFull = [&] {
-        if (json.size() < kReportPieceSize)
-            return;
-        iWrite(json);
-        json.clear();
-    };
     for (std::size_t index = 0; index < iReport._Warnings.size(); ++index) {
         json += WarningSeparator(index);
         WriteWarning(iReport._Warnings[index], json);
-        flushWhenFull();
+        WriteWhenFull(json, iWrite);
     }
-    json += ReportTailBeforeFiles(iReport);
+    WriteReportTail(iReport, json, iWrite);
+}
+
+void WriteWhenFull(std::string& ioJson, const std::function<void(const std::string&)>& iWrite)
+{
+    if (ioJson.size() < kReportPieceSize)
+        return;
+    iWrite(ioJson);
+    ioJson.clear();
+}
+
+void WriteReportTail(const RunReport& iReport, std::string& ioJson,
+                     const std::function<void(const std::string&)>& iWrite)
+{
+    ioJson += ReportTailBeforeFiles(iReport);
     for (std::size_t index = 0; index < iReport._Files.size(); ++index) {
-        AppendFileItem(iReport._Files[index], index == 0, json);
-        flushWhenFull();
+        AppendFileItem(iReport._Files[index], index == 0, ioJson);
+        WriteWhenFull(ioJson, iWrite);
     }
-    json += ReportTailAfterFiles(iReport, !iReport._Files.empty());
-    iWrite(json);
+    ioJson += ReportTailAfterFiles(iReport, !iReport._Files.empty());
+    iWrite(ioJson);
+    ioJson.clear();
 }
 
 std::string ReportJson(const RunReport& iReport)

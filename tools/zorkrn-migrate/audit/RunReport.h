@@ -90,6 +90,8 @@ struct RunReport {
 // follow.
 std::string ReportHead(const RunReport& iReport);
 const char* WarningSeparator(std::size_t iWarningsBefore);
+// Appends iWarning's item, without a separator, to ioJson.
+void AppendWarningJson(const ReportWarning& iWarning, std::string& ioJson);
 // The members that name the file iPath in the report: "path", and
 // "path_hex" for a name that is not UTF-8 (see PathShown).
 std::string PathMembers(const std::string& iPath);
@@ -131,6 +133,12 @@ std::string ReportTailAfterFiles(const RunReport& iReport, bool iAnyFile);
 // character of the same code (Latin-1).
 constexpr std::size_t kReportPieceSize = 1 << 20;
 void WriteReportJson(const RunReport& iReport, const std::function<void(const std::string&)>& iWrite);
+// Gives ioJson to iWrite and empties it once it holds kReportPieceSize.
+void WriteWhenFull(std::string& ioJson, const std::function<void(const std::string&)>& iWrite);
+// What follows the warnings' items (ReportTailBeforeFiles on), appended to
+// ioJson, which goes to iWrite in pieces and is left empty.
+void WriteReportTail(const RunReport& iReport, std::string& ioJson,
+                     const std::function<void(const std::string&)>& iWrite);
 std::string ReportJson(const RunReport& iReport);
 
 // "interfaced", "renamed", "letter_no_subst" or "subst", and back (false for
