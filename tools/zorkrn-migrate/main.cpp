@@ -106,27 +106,31 @@ int UsageRefusal(const std::string& iProblem)
     return kExitUsage;
 }
 
-// The walk and, for -o, the check of its targets, while a thread builds the
-// lookups of iTables, which neither needs; the problem that stops the run, if
-// any.
-std::string WalkFirst(const Options& iOptions, const RunBudget& iBudget, const MigrationTables& iTables,
-                      Selection& oSelection)
-{
-    std::optional<Thread> preparing;
-    try {
-        preparing.emplace([&iTables] { PrepareLookups(iTables); });
-    } catch (const std::system_error&) {
-        // The first migration builds them; a run that cannot start its
-        // threads says so when it starts them.
+// The library's lookups for iTables, built on a thread of their own beside
+// the work that needs no table (the walk, -o's check of its targets, the
+// first reads); the first migration waits for them. Joined when destroyed.
+class LookupsBeside {
+public:
+    explicit LookupsBeside(const MigrationTables& iTables)
+    {
+        try {
+            _Thread.emplace([&iTables] { PrepareLookups(iTables); });
+        } catch (const std::system_error&) {
+            // The first migration builds them; a run that cannot start its
+            // threads says so when it starts them.
+        }
     }
-    SelectFiles(iOptions, iBudget._WalkAlone, oSelection);
-    const std::string problem = !oSelection._Refusal.empty()        ? oSelection._Refusal
-                                : iOptions._Mode == Mode::OutputDir ? CheckOutputTargets(iOptions, oSelection)
-                                                                    : "";
-    if (preparing)
-        preparing->Join();
-    return problem;
-}
+    ~LookupsBeside()
+    {
+        if (_Thread)
+            _Thread->Join();
+    }
+    LookupsBeside(const LookupsBeside&) = delete;
+    LookupsBeside& operator=(const LookupsBeside&) = delete;
+
+private:
+    std::optional<Thread> _Thread;
+};
 
 // oSelection: the files, kept by the caller.
 int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Diagnostics& ioDiagnostics,
@@ -144,8 +148,14 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Diagnostics& io
     const bool treeChecks = ioAudit.IsOn() && NeedsTreeFacts(ioDiagnostics);
     const bool walksFirst = iOptions._Mode == Mode::OutputDir || treeChecks;
     const RunBudget budget = BudgetOfRun(iOptions);
+    std::optional<LookupsBeside> lookups;
     if (walksFirst) {
-        const std::string problem = WalkFirst(iOptions, budget, ioAudit.Tables(), oSelection);
+        lookups.emplace(ioAudit.Tables());
+        SelectFiles(iOptions, budget._WalkAlone, oSelection);
+        const std::string problem = !oSelection._Refusal.empty() ? oSelection._Refusal
+                                    : iOptions._Mode == Mode::OutputDir
+                                        ? CheckOutputTargets(iOptions, oSelection)
+                                        : "";
         if (!problem.empty())
             return UsageRefusal(problem);
     }
