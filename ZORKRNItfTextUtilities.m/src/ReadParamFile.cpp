@@ -149,11 +149,17 @@ void ZORKRNParamFileReading::GetLineAndColumn(const char* iInText, int& oLine, i
         _pPositionLineStart = _pText;
         _PositionLine = 1;
     }
-    for (; _pPositionAt < iInText; ++_pPositionAt) {
-        if (*_pPositionAt == '\n') {
-            ++_PositionLine;
-            _pPositionLineStart = _pPositionAt + 1;
+    // From newline to newline up to the place asked for.
+    while (_pPositionAt < iInText) {
+        const void* const newline =
+            std::memchr(_pPositionAt, '\n', static_cast<std::size_t>(iInText - _pPositionAt));
+        if (newline == nullptr) {
+            _pPositionAt = iInText;
+            break;
         }
+        ++_PositionLine;
+        _pPositionLineStart = static_cast<const char*>(newline) + 1;
+        _pPositionAt = _pPositionLineStart;
     }
     oLine = _PositionLine;
     oColumn = static_cast<int>(iInText - _pPositionLineStart) + 1;
