@@ -8,6 +8,7 @@
 #include "Options.h"
 #include "Pipeline.h"
 #include "Progress.h"
+#include "TableLoading.h"
 #include "Thread.h"
 #include "audit/Diagnostics.h"
 #include "audit/Explain.h"

@@ -1,5 +1,5 @@
-// MigrationTables.cpp - parameter files to migration tables.
-#include "MigrationTables.h"
+// TableLoading.cpp - parameter files to migration tables.
+#include "TableLoading.h"
 
 #include "audit/ParamLint.h"
 
@@ -13,8 +13,6 @@
 #include <unordered_map>
 
 namespace zorkrn_migrate {
-
-const char* const kCommandLineRulesName = "<command line>";
 
 namespace {
 
