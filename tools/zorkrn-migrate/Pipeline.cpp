@@ -20,6 +20,22 @@
 
 namespace zorkrn_migrate {
 
+namespace {
+
+// -i's files wait for the fsync of their writes, and meanwhile the heaps
+// of the threads that freed them keep their pages: every so many reports
+// the free pages go back to the system. The disk sets -i's pace; in the
+// other modes the threads would fault the pages back in at a cost.
+constexpr std::size_t kReportsBetweenTrims = 256;
+
+void ReturnFreePages(const Options& iOptions, std::size_t iReported)
+{
+    if (iOptions._Mode == Mode::InPlace && !iOptions._Interactive && iReported % kReportsBetweenTrims == 0)
+        malloc_trim(0);
+}
+
+}  // namespace
+
 PipelineRun::PipelineRun(const Options& iOptions, const RunBudget& iBudget, FileFeed& ioFiles,
                          RunAudit& ioAudit)
     : _Options(iOptions),
@@ -72,6 +88,7 @@ RunCounts PipelineRun::Execute(const std::function<void()>& iWalk, Progress& ioP
         GiveBack(std::move(job));
         _Window.Release();
         ioProgress.Update(counts);
+        ReturnFreePages(_Options, index + 1);
     }
     EndReports(threads);
     for (const std::string& folder : _RenamedInto)
