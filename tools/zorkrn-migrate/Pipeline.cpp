@@ -173,8 +173,8 @@ void KeepHeapsSmall(const RunBudget& iBudget, unsigned iJobs)
     const unsigned threadsAtWork = iJobs + iBudget._Writers + (iBudget._ReadsAhead ? 1 : 0) + 1;
     mallopt(M_ARENA_MAX, static_cast<int>(threadsAtWork));
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 20);
-    mallopt(M_TOP_PAD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 18);
+    mallopt(M_TOP_PAD, 1 << 18);
 }
 
 RunCounts RunPipeline(const Options& iOptions, const RunBudget& iBudget, FileFeed& ioFiles,

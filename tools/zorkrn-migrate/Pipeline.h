@@ -29,8 +29,8 @@ RunBudget BudgetOfRun(const Options& iOptions);
 
 // Each file's buffers are about as large as the file, and each thread's
 // heap keeps what it freed. Here blocks of 1 MB and more are mapped for
-// themselves and unmapped when freed, a heap keeps at most 1 MB free at its
-// top and grows by 1 MB at least (a change of the memory map holds up
+// themselves and unmapped when freed, a heap keeps at most 256 kB free at
+// its top and grows by 256 kB at least (a change of the memory map holds up
 // every thread touching a new page), and there are only as many heaps as
 // threads at work at once: the threads of the first pass, started while
 // the migration threads wait, take theirs.
