@@ -109,7 +109,7 @@ int UsageRefusal(const std::string& iProblem)
 
 // The library's lookups for iTables, built on a thread of their own beside
 // the work that needs no table (the walk, -o's check of its targets, the
-// first reads); the first migration waits for them. Joined when destroyed.
+// first pass's reads). Joined when destroyed.
 class LookupsBeside {
 public:
     explicit LookupsBeside(const MigrationTables& iTables)
@@ -168,6 +168,10 @@ int MigrateSelection(const Options& iOptions, RunAudit& ioAudit, Diagnostics& io
                         settles ? &ioAudit.Tables() : nullptr);
         ioAudit.SetTreeFacts(&tree);
     }
+    // Joined before the pipeline starts its threads, whose first migration
+    // would wait for the lookups anyway: under a limit of threads it takes
+    // none of theirs (the first pass makes do with the threads it gets).
+    lookups.reset();
     RunCounts counts = RunPipeline(
         iOptions, budget, oSelection._Files,
         [&] {
