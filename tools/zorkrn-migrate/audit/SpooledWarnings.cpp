@@ -2,56 +2,30 @@
 // file, and read back in path order.
 #include "audit/SpooledWarnings.h"
 
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <numeric>
 
 namespace zorkrn_migrate {
 
 namespace {
 
+// The most bytes read back at once.
 constexpr std::size_t kPieceSize = 1 << 20;
 
-int ErrnoOr(int iDefault) { return errno != 0 ? errno : iDefault; }
-
 }  // namespace
-
-SpooledWarnings::~SpooledWarnings()
-{
-    if (_pFile != nullptr)
-        std::fclose(_pFile);
-}
 
 void SpooledWarnings::Add(const ReportWarning& iWarning)
 {
     const auto number = static_cast<std::uint32_t>(_PathNumbers.size());
     const std::uint32_t path = _PathNumbers.emplace(iWarning._Path, number).first->second;
-    const std::size_t start = _Buffer.size();
-    AppendWarningJson(iWarning, _Buffer);
-    const std::size_t size = _Buffer.size() - start;
-    if (size > UINT32_MAX && _Failure == 0)
+    _Item.clear();
+    AppendWarningJson(iWarning, _Item);
+    if (_Item.size() > UINT32_MAX && _Failure == 0)
         _Failure = EFBIG;
-    _Items.push_back(Item{_Spooled + start, static_cast<std::uint32_t>(size), path});
-    if (_Buffer.size() >= kPieceSize)
-        Spool();
+    _Items.push_back(Item{_Text.Size(), static_cast<std::uint32_t>(_Item.size()), path});
+    _Text.Append(_Item);
 }
-
-void SpooledWarnings::Spool()
-{
-    if (!_Opened) {
-        _Opened = true;
-        _pFile = std::tmpfile();
-    }
-    if (_pFile == nullptr)
-        return;  // kept in memory
-    if (_Failure == 0 && std::fwrite(_Buffer.data(), 1, _Buffer.size(), _pFile) != _Buffer.size())
-        _Failure = ErrnoOr(EIO);
-    _Spooled += _Buffer.size();
-    _Buffer.clear();
-}
-
 // Each item's path number becomes the rank of its path among all the paths.
 void SpooledWarnings::RankByPath()
 {
@@ -70,32 +44,9 @@ void SpooledWarnings::RankByPath()
     _PathNumbers.clear();
 }
 
-int SpooledWarnings::Read(std::uint64_t iOffset, std::size_t iSize, std::string& oBytes) const
-{
-    oBytes.resize(iSize);
-    if (_pFile == nullptr) {
-        std::memcpy(&oBytes[0], _Buffer.data() + iOffset, iSize);
-        return 0;
-    }
-    for (std::size_t done = 0; done < iSize;) {
-        const ssize_t read =
-            pread(fileno(_pFile), &oBytes[done], iSize - done, static_cast<off_t>(iOffset + done));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0)
-            return read < 0 ? ErrnoOr(EIO) : EIO;
-        done += static_cast<std::size_t>(read);
-    }
-    return 0;
-}
-
 int SpooledWarnings::WriteInPathOrder(std::string& ioJson,
                                       const std::function<void(const std::string&)>& iWrite)
 {
-    if (!_Buffer.empty() && _Opened)
-        Spool();
-    if (_Failure == 0 && _pFile != nullptr && std::fflush(_pFile) != 0)
-        _Failure = ErrnoOr(EIO);
     if (_Failure != 0)
         return _Failure;
     RankByPath();
@@ -109,7 +60,7 @@ int SpooledWarnings::WriteInPathOrder(std::string& ioJson,
         while (end < _Items.size() && _Items[end]._Offset == runEnd &&
                runEnd - _Items[index]._Offset < kPieceSize)
             runEnd += _Items[end++]._Size;
-        const int failure = Read(_Items[index]._Offset, runEnd - _Items[index]._Offset, run);
+        const int failure = _Text.Read(_Items[index]._Offset, runEnd - _Items[index]._Offset, run);
         if (failure != 0)
             return failure;
         for (std::size_t at = 0; index < end; at += _Items[index++]._Size) {

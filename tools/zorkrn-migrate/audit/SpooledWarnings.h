@@ -1,15 +1,14 @@
 // SpooledWarnings.h - the warnings of --merge-reports' shards, out of the
 // memory until they are written in path order: each warning's JSON item goes
-// to an unnamed temporary file (tmpfile), and only where it stands and the
-// rank of its path stay in memory. Where no such file can be made, the items
-// stay in memory.
+// to a SpooledText (an unnamed temporary file), and only where it stands and
+// the rank of its path stay in memory.
 #ifndef ZORKRN_MIGRATE_SPOOLEDWARNINGS_H
 #define ZORKRN_MIGRATE_SPOOLEDWARNINGS_H
 
 #include "audit/RunReport.h"
+#include "output/SpooledText.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -20,7 +19,6 @@ namespace zorkrn_migrate {
 class SpooledWarnings {
 public:
     SpooledWarnings() = default;
-    ~SpooledWarnings();
     SpooledWarnings(const SpooledWarnings&) = delete;
     SpooledWarnings& operator=(const SpooledWarnings&) = delete;
 
@@ -34,21 +32,17 @@ public:
 
 private:
     struct Item {
-        std::uint64_t _Offset;  // in the file, then the buffer
+        std::uint64_t _Offset;  // in _Text
         std::uint32_t _Size;
         std::uint32_t _Path;  // its path's number, then the path's rank
     };
 
-    void Spool();
     void RankByPath();
-    int Read(std::uint64_t iOffset, std::size_t iSize, std::string& oBytes) const;
 
     std::unordered_map<std::string, std::uint32_t> _PathNumbers;
     std::vector<Item> _Items;
-    std::string _Buffer;         // the items not in the file
-    std::uint64_t _Spooled = 0;  // the bytes in the file
-    std::FILE* _pFile = nullptr;
-    bool _Opened = false;  // a file was asked for
+    SpooledText _Text;  // the items' JSON, one after the other
+    std::string _Item;
     int _Failure = 0;
 };
 
