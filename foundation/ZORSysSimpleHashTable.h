@@ -61,6 +61,10 @@ private:
     };
 
     void Grow();
+    // The slot of the element equal to iKey, or the empty slot where the
+    // probe for it ends.
+    std::size_t FindSlot(void* iKey, unsigned int iHash) const;
+    void PlaceAt(std::size_t iIndex, void* iElement, unsigned int iHash);
     void PlaceWithoutCheck(void* iElement, unsigned int iHash);
 
     Slot* _pSlots;

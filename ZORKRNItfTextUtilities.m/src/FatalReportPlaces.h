@@ -2,10 +2,10 @@
 // fatal reports names.
 //
 // The reports of broken invariants name the place of their check as the
-// module's users and their logs have always known it: a source file in the
-// module's original layout, without extension, and a line there. These are
-// identifiers of the reports, not places in today's files, so they stay as
-// they are when the code around them moves.
+// module's users and their logs know it: a source file of the module's own
+// layout, without extension, and a line there. They identify the reports,
+// not places in the files of this tree, so they stay as they are when the
+// code around them moves.
 #ifndef ZORKRN_FATALREPORTPLACES_H
 #define ZORKRN_FATALREPORTPLACES_H
 

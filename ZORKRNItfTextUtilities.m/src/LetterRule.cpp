@@ -32,7 +32,7 @@ void HandOver(MigrationRun& ioRun, const char* iWord, const MigrationRun::Letter
 {
     const ZORKRNLetterAndItf& letter = *iReplacement._pLetter;
     ioRun.BeginReplacement(iWord);
-    ioRun.HandOverPiece(!iReplacement._AlwaysZor && letter._Interfaced != 0 ? kZoriPiece : kZorPiece);
+    ioRun.HandOverPiece(!iReplacement._AlwaysZor && letter._Interfaced != 0 ? kZoriPiece : kZorPrefix);
     ioRun.HandOverPiece(ioRun.TagPiece(letter));
     ioRun.HandOverPiece(ioRun.WordBuffer() + iReplacement._RestOffset);
     ioRun.EndReplacement(iWord + iReplacement._Length);

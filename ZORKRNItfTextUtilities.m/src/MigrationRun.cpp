@@ -98,7 +98,7 @@ void MigrationRun::HandOverRest(bool iAlways)
 
 const char* MigrationRun::TagPiece(const ZORKRNLetterAndItf& iLetter) const
 {
-    return (_ProtectedMode || iLetter._Public == 0) ? kVrnPiece : kKrnPiece;
+    return (_ProtectedMode || iLetter._Public == 0) ? kVrnTag : kKrnTag;
 }
 
 // The letters come from the index, which has already asked the
@@ -136,11 +136,10 @@ void MigrationRun::HandOverTextPiece(const char* iBegin, const char* iEnd)
     _Output(iBegin, static_cast<int>(iEnd - iBegin));
 }
 
-const char* MigrationRun::CopyToWordBuffer(const char* iWord, std::size_t iLength)
+void MigrationRun::CopyToWordBuffer(const char* iWord, std::size_t iLength)
 {
     std::memcpy(_WordBuffer, iWord, iLength);
     _WordBuffer[iLength] = '\0';
-    return _WordBuffer;
 }
 
 }  // namespace zorkrn

@@ -27,12 +27,9 @@ constexpr std::size_t kWordBufferSize = 4096;
 // The output function takes an int length: longer runs go in several pieces.
 constexpr std::size_t kLongestPiece = INT_MAX;
 
-// The constant pieces of the replacements.
-inline constexpr const char* kZorPiece = kZorPrefix;
-inline constexpr char kZoriPiece[] = "ZORI";  // the prefix of an interface
-inline constexpr const char* kKrnPiece = kKrnTag;
-inline constexpr const char* kVrnPiece = kVrnTag;
-inline constexpr const char* kCreatePiece = kCreateMarker;
+// The prefix of an interface's name; the other constant pieces of the
+// replacements are the landmarks (ClassNameLandmarks.h).
+inline constexpr char kZoriPiece[] = "ZORI";
 
 class MigrationRun {
 public:
@@ -91,9 +88,6 @@ public:
         if (_pTrace != nullptr)
             _pTrace(ZORKRNReplacement{iRule, iOld, iOldEnd, iLetter, iRecord, iMatched}, _pTraceContext);
     }
-    // A NUL-terminated copy of the word in the word buffer.
-    const char* CopyToWordBuffer(const char* iWord, std::size_t iLength);
-
     // What the letter rule found for the word it replaced last, which the
     // word buffer still holds: a class name tends to recur in a text, and
     // the same word again gives the same replacement without a lookup.
@@ -120,6 +114,8 @@ public:
     const char* WordBuffer() const { return _WordBuffer; }
 
 private:
+    // A NUL-terminated copy of the word in the word buffer.
+    void CopyToWordBuffer(const char* iWord, std::size_t iLength);
     // The rules for a word that passed the index's first test: where the
     // scan goes on, or null once the run is to stop.
     [[gnu::noinline]] const char* ProbeAndApplyRules(const WordIndex::WordProber& iIndex, const char* iWord,

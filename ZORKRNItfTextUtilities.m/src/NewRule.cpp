@@ -29,9 +29,9 @@ const char* ApplyNewRule(MigrationRun& ioRun, const char* iNew)
 
     // "new" and the blanks are dropped; of the name only a leading "ZOR" is.
     ioRun.BeginReplacement(iNew);
-    ioRun.HandOverPiece(kZorPiece);
+    ioRun.HandOverPiece(kZorPrefix);
     ioRun.HandOverPiece(ioRun.TagPiece(*match._pLetter));
-    ioRun.HandOverPiece(kCreatePiece);
+    ioRun.HandOverPiece(kCreateMarker);
     const char* const afterZor = SkipLiteral(name, kZorPrefix);
     ioRun.HandOverTextPiece(afterZor != nullptr ? afterZor : name, nameEnd);
     ioRun.EndReplacement(nameEnd);

@@ -272,8 +272,7 @@ private:
 
     // What a word that begins with a character may begin with: a prefix, a
     // tag ("GM" with a "C" behind), the Create marker, or be the new rule's
-    // word; the mask keeps the
-    // characters to compare. No landmark begins with the other characters
+    // word; the mask keeps the characters to compare. No landmark begins with the other characters
     // (mask 0, value 1: never equal).
     struct LandmarkStart {
         std::uint64_t _Mask;

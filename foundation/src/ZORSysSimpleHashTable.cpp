@@ -72,25 +72,16 @@ ZORSysSimpleHashTable::~ZORSysSimpleHashTable()
 int ZORSysSimpleHashTable::Insert(void* iElement)
 {
     const unsigned int hash = _Hash(iElement);
-    const unsigned char tag = TagOf(hash);
-    // The probe that finds no equal element ends at the empty slot where
-    // the element goes, as long as the table keeps its size.
-    std::size_t index = hash & _Mask;
-    for (;; index = (index + 1) & _Mask) {
-        const unsigned char slotTag = _pTags[index];
-        if (slotTag == 0)
-            break;
-        if (slotTag == tag && _pSlots[index]._Hash == hash &&
-            _Compare(iElement, _pSlots[index]._pElement) != 0)
-            return 0;
-    }
-    // Keep the table at most half full so that misses stay short.
+    const std::size_t index = FindSlot(iElement, hash);
+    if (_pTags[index] != 0)
+        return 0;
+    // Keep the table at most half full so that misses stay short; the empty
+    // slot found is where the element goes as long as the table keeps its size.
     if ((_Count + 1) * 2 > _Mask + 1) {
         Grow();
         PlaceWithoutCheck(iElement, hash);
     } else {
-        _pTags[index] = tag;
-        _pSlots[index] = Slot{iElement, hash};
+        PlaceAt(index, iElement, hash);
     }
     ++_Count;
     _Stamp = NewStamp();
@@ -101,16 +92,19 @@ void* ZORSysSimpleHashTable::Locate(void* iKey) const { return LocateWithHash(iK
 
 void* ZORSysSimpleHashTable::LocateWithHash(void* iKey, unsigned int iHash) const
 {
+    const std::size_t index = FindSlot(iKey, iHash);
+    return _pTags[index] != 0 ? _pSlots[index]._pElement : nullptr;
+}
+
+std::size_t ZORSysSimpleHashTable::FindSlot(void* iKey, unsigned int iHash) const
+{
     const unsigned char tag = TagOf(iHash);
     for (std::size_t index = iHash & _Mask;; index = (index + 1) & _Mask) {
         const unsigned char slotTag = _pTags[index];
         if (slotTag == 0)
-            return nullptr;
-        if (slotTag != tag)
-            continue;
-        const Slot& slot = _pSlots[index];
-        if (slot._Hash == iHash && _Compare(iKey, slot._pElement) != 0)
-            return slot._pElement;
+            return index;
+        if (slotTag == tag && _pSlots[index]._Hash == iHash && _Compare(iKey, _pSlots[index]._pElement) != 0)
+            return index;
     }
 }
 
@@ -156,6 +150,11 @@ void ZORSysSimpleHashTable::PlaceWithoutCheck(void* iElement, unsigned int iHash
     std::size_t index = iHash & _Mask;
     while (_pTags[index] != 0)
         index = (index + 1) & _Mask;
-    _pTags[index] = TagOf(iHash);
-    _pSlots[index] = Slot{iElement, iHash};
+    PlaceAt(index, iElement, iHash);
+}
+
+void ZORSysSimpleHashTable::PlaceAt(std::size_t iIndex, void* iElement, unsigned int iHash)
+{
+    _pTags[iIndex] = TagOf(iHash);
+    _pSlots[iIndex] = Slot{iElement, iHash};
 }
