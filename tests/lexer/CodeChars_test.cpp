@@ -89,7 +89,8 @@ TEST(ByteStops, NextOrWordStopsAtTheWordsAskedForAndAtTheStops)
                 const char c = text[expected];
                 const bool starts =
                     IsIdentifierChar(c) && (expected == 0 || !IsIdentifierChar(text[expected - 1]));
-                if (stops.Stops(c) || (starts && mayStop(text.data() + expected)))
+                const bool isStop = c == '"' || c == '\'' || c == '/';  // the stops given above
+                if (isStop || (starts && mayStop(text.data() + expected)))
                     break;
             }
             ASSERT_EQ(stops.NextOrWord(text.data(), from, text.size(), mayStop), expected)

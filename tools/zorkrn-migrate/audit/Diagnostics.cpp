@@ -275,14 +275,6 @@ std::size_t Diagnostics::TotalOf(Severity iSeverity) const
     return total;
 }
 
-std::size_t Diagnostics::TotalHits() const
-{
-    std::size_t total = 0;
-    for (std::size_t check = 0; check < kCheckCount; ++check)
-        total += CountOf(static_cast<Check>(check));
-    return total;
-}
-
 void Diagnostics::Print(const std::string& iLine)
 {
     const std::lock_guard<std::mutex> lock(_Mutex);

@@ -130,7 +130,6 @@ public:
     }
     std::size_t CountOf(Check iCheck) const;
     std::size_t TotalOf(Severity iSeverity) const;
-    std::size_t TotalHits() const;
     // The hits of a check past --max-listed, counted but not listed.
     std::size_t UnlistedOf(Check iCheck) const { return _Unlisted[Index(iCheck)]; }
     std::size_t FixedCountOf(Check iCheck) const { return _FixedCounts[Index(iCheck)].load(); }

@@ -364,13 +364,6 @@ bool AddCount(std::size_t& ioSum, std::size_t iAdded)
     return true;
 }
 
-std::string ReadReport(const std::string& iPath, RunReport& oReport)
-{
-    return ReadReport(iPath, oReport, [&oReport](ReportWarning&& ioWarning) {
-        oReport._Warnings.push_back(std::move(ioWarning));
-    });
-}
-
 std::string ReadReport(const std::string& iPath, RunReport& oReport, const WarningTaker& iTake)
 {
     const int fd = open(iPath.c_str(), O_RDONLY | O_CLOEXEC);

@@ -12,13 +12,11 @@
 namespace zorkrn_migrate {
 
 // Reads the report at iPath into oReport, its file paths as the bytes they
-// name. Returns an empty text, or the message that names iPath and says why
-// it is no report: it cannot be read, is not JSON, breaks the schema, or
-// contradicts itself (totals that disagree with its files, counts that
-// cannot be, a file listed twice).
-std::string ReadReport(const std::string& iPath, RunReport& oReport);
-// The same, each warning given to iTake in the report's order instead of
-// kept in oReport; those of a report found wrong may have gone to it.
+// name, and gives each warning to iTake in the report's order (those of a
+// report found wrong may have gone to it). Returns an empty text, or the
+// message that names iPath and says why it is no report: it cannot be read,
+// is not JSON, breaks the schema, or contradicts itself (totals that
+// disagree with its files, counts that cannot be, a file listed twice).
 using WarningTaker = std::function<void(ReportWarning&&)>;
 std::string ReadReport(const std::string& iPath, RunReport& oReport, const WarningTaker& iTake);
 

@@ -92,7 +92,6 @@ std::string AddShard(const RunReport& iShard, const std::string& iShardPath, con
     if (!AddTotals(iShard, ioWhole))
         return MessageLine(iShardPath + " has counts that, added to those before it, overflow");
     ioWhole._Files.insert(ioWhole._Files.end(), iShard._Files.begin(), iShard._Files.end());
-    ioWhole._Warnings.insert(ioWhole._Warnings.end(), iShard._Warnings.begin(), iShard._Warnings.end());
     return "";
 }
 
@@ -101,9 +100,6 @@ void SortByPath(RunReport& ioReport)
     std::stable_sort(
         ioReport._Files.begin(), ioReport._Files.end(),
         [](const ReportFile& iOne, const ReportFile& iOther) { return iOne._Path < iOther._Path; });
-    std::stable_sort(
-        ioReport._Warnings.begin(), ioReport._Warnings.end(),
-        [](const ReportWarning& iOne, const ReportWarning& iOther) { return iOne._Path < iOther._Path; });
 }
 
 namespace {

@@ -128,15 +128,17 @@ void FileChecks::CheckPlace()
         case CodeContext::Code:
             return;
         case CodeContext::Comment:
-            Add(Check::InComment, Change() + " inside a comment; only text people read changes");
+            if (IsEnabled(Check::InComment))  // before its message is built
+                Add(Check::InComment, Change() + " inside a comment; only text people read changes");
             return;
         case CodeContext::StringLiteral:
-            Add(Check::InString, Change() +
-                                     " inside a string or character literal: what the program "
-                                     "prints or looks up changes; check that it should");
+            if (IsEnabled(Check::InString))
+                Add(Check::InString, Change() +
+                                         " inside a string or character literal: what the program "
+                                         "prints or looks up changes; check that it should");
             return;
         case CodeContext::IncludeLine:
-            if (CheckIncludeMissing())
+            if (CheckIncludeMissing() || !IsEnabled(Check::InInclude))
                 return;
             Add(Check::InInclude, Change() +
                                       " on an #include line: the file includes a header of the new "

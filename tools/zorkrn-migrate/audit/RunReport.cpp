@@ -244,17 +244,6 @@ std::string ReportTailAfterFiles(const RunReport& iReport, bool iAnyFile)
     return json;
 }
 
-void WriteReportJson(const RunReport& iReport, const std::function<void(const std::string&)>& iWrite)
-{
-    std::string json = ReportHead(iReport);
-    for (std::size_t index = 0; index < iReport._Warnings.size(); ++index) {
-        json += WarningSeparator(index);
-        WriteWarning(iReport._Warnings[index], json);
-        WriteWhenFull(json, iWrite);
-    }
-    WriteReportTail(iReport, json, iWrite);
-}
-
 void WriteWhenFull(std::string& ioJson, const std::function<void(const std::string&)>& iWrite)
 {
     if (ioJson.size() < kReportPieceSize)
@@ -274,13 +263,6 @@ void WriteReportTail(const RunReport& iReport, std::string& ioJson,
     ioJson += ReportTailAfterFiles(iReport, !iReport._Files.empty());
     iWrite(ioJson);
     ioJson.clear();
-}
-
-std::string ReportJson(const RunReport& iReport)
-{
-    std::string json;
-    WriteReportJson(iReport, [&json](const std::string& iPiece) { json += iPiece; });
-    return json;
 }
 
 }  // namespace zorkrn_migrate

@@ -74,12 +74,11 @@ struct RunReport {
     std::size_t _Replacements = 0;
     std::vector<ReportFile> _Files;
     std::vector<ReportEntry> _Entries;
-    std::vector<ReportWarning> _Warnings;
     std::vector<ReportFix> _Fixes;  // the fixes asked for
-    // Further warnings, written out already as the run went on.
+    // The warnings, written out as the run went on (not held here).
     std::size_t _StreamedWarnings = 0;
 
-    std::size_t WarningCount() const { return _Warnings.size() + _StreamedWarnings; }
+    std::size_t WarningCount() const { return _StreamedWarnings; }
 };
 
 // The JSON document, ending with a newline: ReportHead(), each warning
@@ -127,19 +126,17 @@ void AppendWarningItem(const WarningItem& iItem, std::string& ioFragment);
 std::string ReportTailBeforeFiles(const RunReport& iReport);
 void AppendFileItem(const ReportFile& iFile, bool iFirst, std::string& ioJson);
 std::string ReportTailAfterFiles(const RunReport& iReport, bool iAnyFile);
-// The whole document of iReport, given to iWrite in pieces of about
-// kReportPieceSize. Text that is not UTF-8 (source bytes; paths have
-// PathMembers) is written as JsonText writes it, each stray byte as the
-// character of the same code (Latin-1).
+// The report is given to its writer in pieces of about this many bytes.
+// Text that is not UTF-8 (source bytes; paths have PathMembers) is written
+// as JsonText writes it, each stray byte as the character of the same code
+// (Latin-1).
 constexpr std::size_t kReportPieceSize = 1 << 20;
-void WriteReportJson(const RunReport& iReport, const std::function<void(const std::string&)>& iWrite);
 // Gives ioJson to iWrite and empties it once it holds kReportPieceSize.
 void WriteWhenFull(std::string& ioJson, const std::function<void(const std::string&)>& iWrite);
 // What follows the warnings' items (ReportTailBeforeFiles on), appended to
 // ioJson, which goes to iWrite in pieces and is left empty.
 void WriteReportTail(const RunReport& iReport, std::string& ioJson,
                      const std::function<void(const std::string&)>& iWrite);
-std::string ReportJson(const RunReport& iReport);
 
 // "interfaced", "renamed", "letter_no_subst" or "subst", and back (false for
 // any other name).

@@ -126,7 +126,7 @@ void AppendResult(const Json& iResult, std::string& ioItems)
 
 bool NamesAFile(const std::string& iPath)
 {
-    return !iPath.empty() && iPath != "-" && iPath != "<command line>";
+    return !iPath.empty() && iPath != "-" && iPath != kCommandLineRulesName;
 }
 
 std::string Sentence(const std::string& iText)
