@@ -64,13 +64,22 @@ CopyResult CopyWith(Step iStep, const OutputText& iText, off_t& ioOffset, int& o
     }
 }
 
+// Reads up to iSize bytes at iOffset of iFd (from its offset, where iOffset
+// is negative) into oPiece; the count, or -1.
+ssize_t ReadPiece(int iFd, char* oPiece, std::size_t iSize, off_t iOffset)
+{
+    for (;;) {
+        const ssize_t count = iOffset < 0 ? read(iFd, oPiece, iSize) : pread(iFd, oPiece, iSize, iOffset);
+        if (count >= 0 || errno != EINTR)
+            return count;
+    }
+}
+
 int ReadAndWrite(int iFromFd, int iToFd, off_t iOffset)
 {
     char piece[65536];
     for (;;) {
-        const ssize_t count = pread(iFromFd, piece, sizeof piece, iOffset);
-        if (count < 0 && errno == EINTR)
-            continue;
+        const ssize_t count = ReadPiece(iFromFd, piece, sizeof piece, iOffset);
         if (count < 0)
             return errno;
         if (count == 0)
@@ -106,17 +115,6 @@ int CopySourceFile(int iToFd, const OutputText& iText)
     if (result == CopyResult::Refused)
         return ReadAndWrite(from, iToFd, offset);
     return result == CopyResult::Done ? 0 : failure;
-}
-
-// Reads up to iSize bytes at iOffset of iFd (from its offset, where iOffset
-// is negative) into oPiece; the count, or -1.
-ssize_t ReadPiece(int iFd, char* oPiece, std::size_t iSize, off_t iOffset)
-{
-    for (;;) {
-        const ssize_t count = iOffset < 0 ? read(iFd, oPiece, iSize) : pread(iFd, oPiece, iSize, iOffset);
-        if (count >= 0 || errno != EINTR)
-            return count;
-    }
 }
 
 // Whether iFd holds what the source file iSourceFd holds, to their ends.
